@@ -1,0 +1,81 @@
+// Map of the framework held as two parallel vectors (keys, values).
+//
+// Both vectors refuse duplicates, so keys are unique and so are values: the
+// same value cannot be stored under two keys. Searches are linear. The map
+// owns nothing: DeleteKeyContents / DeleteElementContents delete pointed-to
+// objects explicitly.
+#pragma once
+
+#include "XVector.h"
+
+template <typename K, typename V>
+class XMAP
+{
+ public:
+  XMAP()
+  {
+    keys.SetAllowDuplicates(false);
+    values.SetAllowDuplicates(false);
+  }
+
+  virtual ~XMAP() {}
+
+  // Adds an entry. Refused when the key, or the value, is already stored.
+  bool Add(const K& key, const V& value)
+  {
+    if (!keys.Add(key)) return false;
+    if (!values.Add(value))
+    {
+      keys.Delete(key);
+      return false;
+    }
+    return true;
+  }
+
+  // Index of the key, searched from the last entry backwards, or -1.
+  int Find(const K& key) const { return keys.Find(key); }
+
+  // The value stored under the key, or the zero value.
+  V Get(const K& key) const
+  {
+    int index = Find(key);
+    if (index == -1) return V{};
+    return values.GetUnchecked(static_cast<uint32_t>(index));
+  }
+
+  K GetKey(uint32_t index) const { return keys.Get(index); }
+  V GetElement(uint32_t index) const { return values.Get(index); }
+
+  uint32_t GetSize() const { return keys.GetSize(); }
+  bool IsEmpty() const { return keys.GetSize() == 0; }
+
+  // Frees both vectors' storage; false for a map that never stored anything.
+  bool DeleteAll()
+  {
+    if (!keys.DeleteAll()) return false;
+    return values.DeleteAll();
+  }
+
+  bool DeleteKeyContents()
+    requires std::is_pointer_v<K>
+  {
+    return keys.DeleteContents();
+  }
+
+  bool DeleteElementContents()
+    requires std::is_pointer_v<V>
+  {
+    return values.DeleteContents();
+  }
+
+  void SetAllowDuplicates(bool allow)
+  {
+    keys.SetAllowDuplicates(allow);
+    values.SetAllowDuplicates(allow);
+  }
+
+  // The two parallel vectors: one entry is removed by calling DeleteIndex
+  // with its index on both.
+  XVECTOR<K> keys;
+  XVECTOR<V> values;
+};

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/XMap.h"
+#include "base/XStack.h"
+
+namespace {
+
+struct OBJECT
+{
+  static int deleted;
+  virtual ~OBJECT() { deleted++; }
+};
+int OBJECT::deleted = 0;
+
+}  // namespace
+
+TEST(XMap, KeysAndValuesAreBothUnique)
+{
+  XMAP<unsigned, unsigned> m;
+  EXPECT_TRUE(m.Add(1, 10));
+  EXPECT_TRUE(m.Add(2, 20));
+  // New key, value already stored under another key: refused, key removed.
+  EXPECT_FALSE(m.Add(3, 10));
+  EXPECT_EQ(m.Find(3), -1);
+  EXPECT_EQ(m.keys.GetSize(), 2u);
+  EXPECT_EQ(m.values.GetSize(), 2u);
+  // Key present, new value: refused, values unchanged.
+  EXPECT_FALSE(m.Add(1, 30));
+  EXPECT_EQ(m.values.Find(30), -1);
+  EXPECT_EQ(m.Get(1), 10u);
+  EXPECT_EQ(m.GetSize(), 2u);
+}
+
+TEST(XMap, LookupsAndRemovalThroughBothVectors)
+{
+  XMAP<std::string, int> m;
+  m.Add("one", 1);
+  m.Add("two", 2);
+  m.Add("three", 3);
+  struct { const char* key; int find; int value; } table[] = {
+    {"one", 0, 1}, {"two", 1, 2}, {"three", 2, 3}, {"four", -1, 0}};
+  for (auto& row : table)
+  {
+    EXPECT_EQ(m.Find(row.key), row.find) << row.key;
+    EXPECT_EQ(m.Get(row.key), row.value) << row.key;
+  }
+  EXPECT_EQ(m.GetKey(1), "two");
+  EXPECT_EQ(m.GetElement(2), 3);
+  EXPECT_EQ(m.GetKey(3), "");
+  EXPECT_EQ(m.GetElement(3), 0);
+
+  int index = m.Find("two");
+  m.keys.DeleteIndex(index);
+  m.values.DeleteIndex(index);
+  EXPECT_EQ(m.Get("three"), 3);
+  EXPECT_EQ(m.Get("two"), 0);
+  EXPECT_EQ(m.GetSize(), 2u);
+}
+
+TEST(XMap, DeleteAllAndContents)
+{
+  XMAP<int, int> empty;
+  EXPECT_FALSE(empty.DeleteAll());
+  EXPECT_TRUE(empty.IsEmpty());
+
+  OBJECT::deleted = 0;
+  XMAP<OBJECT*, OBJECT*> m;
+  EXPECT_FALSE(m.DeleteKeyContents());
+  m.Add(new OBJECT, new OBJECT);
+  m.Add(new OBJECT, nullptr);
+  EXPECT_TRUE(m.DeleteKeyContents());
+  EXPECT_TRUE(m.DeleteElementContents());
+  EXPECT_EQ(OBJECT::deleted, 3);
+  EXPECT_TRUE(m.IsEmpty());
+  EXPECT_TRUE(m.DeleteAll());
+}
+
+TEST(XMap, AllowDuplicatesOnBothVectors)
+{
+  XMAP<int, int> m;
+  m.SetAllowDuplicates(true);
+  EXPECT_TRUE(m.Add(1, 5));
+  EXPECT_TRUE(m.Add(1, 6));
+  EXPECT_TRUE(m.Add(2, 5));
+  EXPECT_EQ(m.Find(1), 1);
+  EXPECT_EQ(m.Get(1), 6);
+}
+
+TEST(XStack, PushPopOrder)
+{
+  int a = 1, b = 2;
+  XSTACK<int*> s;
+  EXPECT_EQ(s.GetTop(), nullptr);
+  EXPECT_TRUE(s.Push(&a));
+  EXPECT_TRUE(s.Push(&b));
+  EXPECT_EQ(s.GetTop(), &b);
+  EXPECT_EQ(s.Pop(), &b);
+  EXPECT_EQ(s.Pop(), &a);
+  EXPECT_EQ(s.Pop(), nullptr);
+  EXPECT_EQ(s.Pop(), nullptr);
+}
+
+TEST(XStack, EqualValuesPopFromTheTop)
+{
+  XSTACK<int> s;
+  s.Push(7);
+  s.Push(3);
+  s.Push(7);
+  EXPECT_EQ(s.Pop(), 7);
+  EXPECT_EQ(s.Pop(), 3);
+  EXPECT_EQ(s.Pop(), 7);
+  EXPECT_EQ(s.Pop(), 0);
+}
