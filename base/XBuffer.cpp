@@ -1,0 +1,691 @@
+// Byte buffer: storage, typed access, padding and bit packing.
+#include "XBuffer.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+bool XBUFFER::hardwareuselittleendian = (std::endian::native == std::endian::little);
+
+// Holds a buffer's own lock for one scope (nothing for a buffer without one).
+// The lock is re-entrant, so operations built from others may nest.
+class XBUFFERLOCK
+{
+public:
+  explicit XBUFFERLOCK(XBUFFER* buffer, bool take = true) : buffer(buffer)
+  {
+    locked = take && buffer->Lock();
+  }
+  ~XBUFFERLOCK()
+  {
+    if(locked) buffer->UnLock();
+  }
+
+private:
+  XBUFFER* buffer;
+  bool locked;
+};
+
+XBUFFER::XBUFFER(bool threadsafe)
+{
+  if(threadsafe) CreateMutex();
+}
+
+XBUFFER::XBUFFER(unsigned int size, bool threadsafe)
+{
+  if(threadsafe) CreateMutex();
+  XBUFFERLOCK lock(this);
+  if(Resize(size, false)) Fill(0);
+}
+
+XBUFFER::~XBUFFER()
+{
+  {
+    XBUFFERLOCK lock(this);
+    Delete(false);
+  }
+  DeleteMutex();
+}
+
+void XBUFFER::SetHardwareUseLittleEndian(bool value)
+{
+  hardwareuselittleendian = value;
+}
+
+bool XBUFFER::HardwareUseLittleEndian()
+{
+  return hardwareuselittleendian;
+}
+
+bool XBUFFER::SetBlocked(bool blocked)
+{
+  if(!mutex) return false;
+  return blocked ? Lock() : UnLock();
+}
+
+unsigned int XBUFFER::GetSize()
+{
+  XBUFFERLOCK lock(this);
+  return size;
+}
+
+bool XBUFFER::IsEmpty()
+{
+  XBUFFERLOCK lock(this);
+  return size == 0;
+}
+
+unsigned char* XBUFFER::Get()
+{
+  XBUFFERLOCK lock(this);
+  return data;
+}
+
+bool XBUFFER::SetSize(unsigned int newsize)
+{
+  XBUFFERLOCK lock(this);
+  // Only shrinking into storage already held makes sense; more would let
+  // readers run past the allocation.
+  if(newsize > allocated) return false;
+  size = newsize;
+  return true;
+}
+
+bool XBUFFER::Resize(unsigned int newsize, bool takelock)
+{
+  XBUFFERLOCK lock(this, takelock);
+  if(!newsize) return Delete(false);
+
+  unsigned char* newdata = new(std::nothrow) unsigned char[newsize];
+  if(!newdata) return false;
+  memset(newdata, 0, newsize);
+
+  if(data)
+  {
+    memcpy(newdata, data, (size < newsize) ? size : newsize);
+    delete[] data;
+    position = 0;
+  }
+  data = newdata;
+  allocated = newsize;
+  size = newsize;
+  if(position >= newsize) position = newsize - 1;
+  return true;
+}
+
+bool XBUFFER::Delete(bool takelock)
+{
+  XBUFFERLOCK lock(this, takelock);
+  delete[] data;
+  data = nullptr;
+  size = 0;
+  allocated = 0;
+  position = 0;
+  return true;
+}
+
+bool XBUFFER::Empty()
+{
+  return Delete(true);
+}
+
+bool XBUFFER::Fill(unsigned char value)
+{
+  XBUFFERLOCK lock(this);
+  if(!size) return false;
+  memset(data, value, size);
+  return true;
+}
+
+bool XBUFFER::Reverse()
+{
+  XBUFFERLOCK lock(this);
+  if(!size) return false;
+  for(unsigned int c = 0; c < size / 2; c++)
+  {
+    unsigned char b = data[c];
+    data[c] = data[size - 1 - c];
+    data[size - 1 - c] = b;
+  }
+  return true;
+}
+
+bool XBUFFER::Compare(const unsigned char* bytes, unsigned int n)
+{
+  if(!bytes || !n) return false;
+  XBUFFERLOCK lock(this);
+  if(n != size) return false;
+  return memcmp(data, bytes, n) == 0;
+}
+
+bool XBUFFER::Compare(XBUFFER* buffer)
+{
+  if(!buffer) return false;
+  unsigned char* bytes = nullptr;
+  unsigned int n = 0;
+  if(!buffer->CopyBytes(bytes, n)) return false;
+  bool status = Compare(bytes, n);
+  delete[] bytes;
+  return status;
+}
+
+unsigned int XBUFFER::GetPosition()
+{
+  XBUFFERLOCK lock(this);
+  return position;
+}
+
+bool XBUFFER::SetPosition(unsigned int newposition)
+{
+  XBUFFERLOCK lock(this);
+  position = newposition;
+  return true;
+}
+
+bool XBUFFER::ResetPosition()
+{
+  return SetPosition(0);
+}
+
+// Copies the bytes out under this buffer's lock, so a second buffer can use
+// them without holding two locks at once.
+bool XBUFFER::CopyBytes(unsigned char*& bytes, unsigned int& n)
+{
+  XBUFFERLOCK lock(this);
+  bytes = nullptr;
+  n = size;
+  if(!size) return true;
+  bytes = new(std::nothrow) unsigned char[size];
+  if(!bytes) return false;
+  memcpy(bytes, data, size);
+  return true;
+}
+
+//--------------------------------------------------------------------------
+// Byte order
+
+void XBUFFER::IntegerToBytes(const void* value, unsigned char* bytes, unsigned int n)
+{
+  memcpy(bytes, value, n);
+  if(hardwareuselittleendian)
+  {
+    for(unsigned int c = 0; c < n / 2; c++)
+    {
+      unsigned char b = bytes[c];
+      bytes[c] = bytes[n - 1 - c];
+      bytes[n - 1 - c] = b;
+    }
+  }
+}
+
+void XBUFFER::BytesToInteger(const unsigned char* bytes, void* value, unsigned int n)
+{
+  unsigned char work[8];
+  memcpy(work, bytes, n);
+  if(hardwareuselittleendian)
+  {
+    for(unsigned int c = 0; c < n / 2; c++)
+    {
+      unsigned char b = work[c];
+      work[c] = work[n - 1 - c];
+      work[n - 1 - c] = b;
+    }
+  }
+  memcpy(value, work, n);
+}
+
+//--------------------------------------------------------------------------
+// Appending
+
+bool XBUFFER::Add(const unsigned char* bytes, unsigned int n)
+{
+  if(!bytes || !n) return false;
+  XBUFFERLOCK lock(this);
+  if(n > UINT32_MAX - size) return false;
+  unsigned int oldsize = size;
+  if(!Resize(oldsize + n, false)) return false;
+  memcpy(data + oldsize, bytes, n);
+  return true;
+}
+
+bool XBUFFER::Add(XBUFFER& buffer)
+{
+  return Add(&buffer);
+}
+
+bool XBUFFER::Add(XBUFFER* buffer)
+{
+  if(!buffer) return false;
+  unsigned char* bytes = nullptr;
+  unsigned int n = 0;
+  if(!buffer->CopyBytes(bytes, n)) return false;
+  bool status = Add(bytes, n);
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Add(unsigned char value)
+{
+  return Add(&value, 1);
+}
+
+bool XBUFFER::AddInteger(const void* value, unsigned int n)
+{
+  unsigned char bytes[8];
+  IntegerToBytes(value, bytes, n);
+  return Add(bytes, n);
+}
+
+bool XBUFFER::Add(float value)
+{
+  unsigned char bytes[sizeof(float)];
+  memcpy(bytes, &value, sizeof(float));
+  return Add(bytes, sizeof(float));
+}
+
+bool XBUFFER::Add(double value)
+{
+  unsigned char bytes[sizeof(double)];
+  memcpy(bytes, &value, sizeof(double));
+  return Add(bytes, sizeof(double));
+}
+
+//--------------------------------------------------------------------------
+// Inserting
+
+bool XBUFFER::Insert(const unsigned char* bytes, unsigned int n, unsigned int index)
+{
+  if(!bytes || !n) return false;
+  XBUFFERLOCK lock(this);
+  if(index >= size) return false;
+  if(n > UINT32_MAX - size) return false;
+
+  XBUFFER work;
+  if(index && !work.Add(data, index)) return false;
+  if(!work.Add(bytes, n)) return false;
+  if(!work.Add(data + index, size - index)) return false;
+
+  Delete(false);
+  return Add(work.data, work.size);
+}
+
+bool XBUFFER::Insert(XBUFFER* buffer, unsigned int index)
+{
+  if(!buffer) return false;
+  unsigned char* bytes = nullptr;
+  unsigned int n = 0;
+  if(!buffer->CopyBytes(bytes, n)) return false;
+  bool status = Insert(bytes, n, index);
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Insert(XBUFFER& buffer, unsigned int index)
+{
+  return Insert(&buffer, index);
+}
+
+bool XBUFFER::Insert(unsigned char value, unsigned int index)
+{
+  return Insert(&value, 1, index);
+}
+
+bool XBUFFER::Insert(float value, unsigned int index)
+{
+  unsigned char bytes[sizeof(float)];
+  memcpy(bytes, &value, sizeof(float));
+  return Insert(bytes, sizeof(float), index);
+}
+
+bool XBUFFER::Insert(double value, unsigned int index)
+{
+  unsigned char bytes[sizeof(double)];
+  memcpy(bytes, &value, sizeof(double));
+  return Insert(bytes, sizeof(double), index);
+}
+
+//--------------------------------------------------------------------------
+// Overwriting
+
+bool XBUFFER::Set(const unsigned char* bytes, unsigned int n, int where)
+{
+  XBUFFERLOCK lock(this);
+  bool atcurrent = (where == -1);
+  unsigned long long start = atcurrent ? position : static_cast<unsigned int>(where);
+  if(start + n > size) return false;
+  if(n)
+  {
+    if(bytes)
+      memcpy(data + start, bytes, n);
+    else
+      memset(data + start, 0, n);
+  }
+  if(atcurrent) position += n;
+  return true;
+}
+
+bool XBUFFER::Set(unsigned char value, int where)
+{
+  XBUFFERLOCK lock(this);
+  unsigned int start = (where == -1) ? position : static_cast<unsigned int>(where);
+  if(start >= size) return false;
+  return Set(&value, 1, where);
+}
+
+bool XBUFFER::Set(float value, int where)
+{
+  unsigned char bytes[sizeof(float)];
+  memcpy(bytes, &value, sizeof(float));
+  return Set(bytes, sizeof(float), where);
+}
+
+bool XBUFFER::Set(double value, int where)
+{
+  unsigned char bytes[sizeof(double)];
+  memcpy(bytes, &value, sizeof(double));
+  return Set(bytes, sizeof(double), where);
+}
+
+//--------------------------------------------------------------------------
+// Reading
+
+bool XBUFFER::Get(unsigned char* target, unsigned int n, int where)
+{
+  if(!target) return false;
+  XBUFFERLOCK lock(this);
+  if(!data) return false;
+  unsigned long long start = (where == -1) ? position : static_cast<unsigned int>(where);
+  if(start + n > size) return false;
+  if(n) memcpy(target, data + start, n);
+  position = static_cast<unsigned int>(start + n);
+  return true;
+}
+
+bool XBUFFER::Get(unsigned char& value, int where)
+{
+  XBUFFERLOCK lock(this);
+  unsigned int start = (where == -1) ? position : static_cast<unsigned int>(where);
+  if(start >= size) return false;
+  return Get(&value, 1, where);
+}
+
+bool XBUFFER::Get(float& value, int where)
+{
+  unsigned char bytes[sizeof(float)];
+  if(!Get(bytes, sizeof(float), where)) return false;
+  memcpy(&value, bytes, sizeof(float));
+  return true;
+}
+
+bool XBUFFER::Get(double& value, int where)
+{
+  unsigned char bytes[sizeof(double)];
+  if(!Get(bytes, sizeof(double), where)) return false;
+  memcpy(&value, bytes, sizeof(double));
+  return true;
+}
+
+unsigned char XBUFFER::GetByte(unsigned int index)
+{
+  XBUFFERLOCK lock(this);
+  if(index >= size) return 0;
+  position++;
+  return data[index];
+}
+
+//--------------------------------------------------------------------------
+// Removing
+
+unsigned int XBUFFER::Extract(unsigned char* target, unsigned int index, unsigned int n)
+{
+  XBUFFERLOCK lock(this);
+  if(index >= size) return 0;
+  if(n > size - index) n = size - index;
+  if(target && n) memcpy(target, data + index, n);
+  memmove(data + index, data + index + n, size - index - n);
+  if(!Resize(size - n, false)) return 0;
+  return n;
+}
+
+// Removes exactly n bytes or nothing at all.
+bool XBUFFER::ExtractExactly(unsigned char* target, unsigned int index, unsigned int n)
+{
+  XBUFFERLOCK lock(this);
+  if(index >= size || n > size - index) return false;
+  return Extract(target, index, n) == n;
+}
+
+bool XBUFFER::Extract(unsigned char& value, unsigned int index)
+{
+  return ExtractExactly(&value, index, 1);
+}
+
+bool XBUFFER::Extract(float& value, unsigned int index)
+{
+  unsigned char bytes[sizeof(float)];
+  if(!ExtractExactly(bytes, index, sizeof(float))) return false;
+  memcpy(&value, bytes, sizeof(float));
+  return true;
+}
+
+bool XBUFFER::Extract(double& value, unsigned int index)
+{
+  unsigned char bytes[sizeof(double)];
+  if(!ExtractExactly(bytes, index, sizeof(double))) return false;
+  memcpy(&value, bytes, sizeof(double));
+  return true;
+}
+
+//--------------------------------------------------------------------------
+// Packed BCD
+
+unsigned long long XBUFFER::DecodeBCDLong(unsigned int index, unsigned int n)
+{
+  XBUFFERLOCK lock(this);
+  if(index >= size || n > size - index) return 0;
+  unsigned long long value = 0;
+  for(unsigned int c = 0; c < n; c++)
+  {
+    unsigned char b = data[index + c];
+    if((b & 0x0F) > 9 || b >= 0xA0) return 0;
+    value = value * 100 + (b >> 4) * 10 + (b & 0x0F);
+  }
+  return value;
+}
+
+unsigned int XBUFFER::DecodeBCD(unsigned int index, unsigned int n)
+{
+  return static_cast<unsigned int>(DecodeBCDLong(index, n));
+}
+
+//--------------------------------------------------------------------------
+// Padding
+
+bool XBUFFER::AddPadding(unsigned char blocksize, XBUFFER_PADDINGTYPE type)
+{
+  if(!blocksize) return false;
+  XBUFFERLOCK lock(this);
+  if(padded) return false;
+  if(type < XBUFFER_PADDINGTYPE_ZEROS || type > XBUFFER_PADDINGTYPE_ISOIEC7816_4) return false;
+
+  unsigned char p = static_cast<unsigned char>(blocksize - (size % blocksize));
+  unsigned char bytes[256];
+
+  switch(type)
+  {
+    case XBUFFER_PADDINGTYPE_ZEROS:
+      memset(bytes, 0x00, p);
+      break;
+    case XBUFFER_PADDINGTYPE_SPACES:
+      memset(bytes, 0x20, p);
+      break;
+    case XBUFFER_PADDINGTYPE_ANSIX923:
+      memset(bytes, 0x00, p);
+      bytes[p - 1] = p;
+      break;
+    case XBUFFER_PADDINGTYPE_ISO10126:
+      if(!RandomBytes(bytes, p - 1)) return false;
+      bytes[p - 1] = p;
+      break;
+    case XBUFFER_PADDINGTYPE_PKCS7:
+    case XBUFFER_PADDINGTYPE_PKCS5:
+      memset(bytes, p, p);
+      break;
+    case XBUFFER_PADDINGTYPE_ISOIEC7816_4:
+      memset(bytes, 0x00, p);
+      bytes[0] = 0x80;
+      break;
+    default:
+      return false;
+  }
+
+  if(!Add(bytes, p)) return false;
+  paddingblocksize = blocksize;
+  paddingsize = p;
+  padded = true;
+  return true;
+}
+
+bool XBUFFER::RemovePadding()
+{
+  XBUFFERLOCK lock(this);
+  if(!padded) return false;
+  if(paddingsize > size) return false;
+  unsigned int wanted = size - paddingsize;
+  Resize(wanted, false);
+  if(size != wanted) return false;
+  padded = false;
+  paddingblocksize = 0;
+  paddingsize = 0;
+  return true;
+}
+
+bool XBUFFER::IsPadded()
+{
+  XBUFFERLOCK lock(this);
+  return padded;
+}
+
+unsigned char XBUFFER::GetPaddingSize()
+{
+  XBUFFERLOCK lock(this);
+  return paddingsize;
+}
+
+//--------------------------------------------------------------------------
+// Bit packing
+
+bool XBUFFER::SetBitsPerValue(unsigned char bits)
+{
+  // Below 8 bits a value could need more than the two bytes the packer
+  // touches per step.
+  if(bits < 8 || bits > 16) return false;
+  XBUFFERLOCK lock(this);
+  bitspervalue = bits;
+  bitshift = static_cast<unsigned char>(16 - bits);
+  return true;
+}
+
+unsigned char XBUFFER::GetBitsPerValue()
+{
+  XBUFFERLOCK lock(this);
+  return bitspervalue;
+}
+
+bool XBUFFER::AddBits(unsigned short value)
+{
+  XBUFFERLOCK lock(this);
+  if(!bitspervalue) return false;
+
+  if(!freebits)
+  {
+    unsigned char shift = static_cast<unsigned char>(16 - bitspervalue);
+    unsigned short word = static_cast<unsigned short>(value << shift);
+    if(!Add(word)) return false;
+    freebits = shift;
+    return true;
+  }
+
+  if(!size) return false;
+  int shift = (16 - bitspervalue) + freebits - 8;
+  if(shift < 0) return false;
+  unsigned int shifted = static_cast<unsigned int>(value) << shift;
+  unsigned char last = static_cast<unsigned char>(data[size - 1] | ((shifted >> 8) & 0xFF));
+  if(!Add(static_cast<unsigned char>(shifted & 0xFF))) return false;
+  data[size - 2] = last;
+  freebits = static_cast<unsigned char>(shift);
+  return true;
+}
+
+bool XBUFFER::SetBits(unsigned short value, int where)
+{
+  XBUFFERLOCK lock(this);
+  if(!bitspervalue) return false;
+
+  if(!freebits)
+  {
+    unsigned char shift = static_cast<unsigned char>(16 - bitspervalue);
+    unsigned short word = static_cast<unsigned short>(value << shift);
+    if(!Set(word, where)) return false;
+    freebits = shift;
+    return true;
+  }
+
+  unsigned int start = (where == -1) ? position : static_cast<unsigned int>(where);
+  // The high bits go into the byte before the write position, which must
+  // exist inside the data.
+  if(start == 0 || start >= size) return false;
+  int shift = (16 - bitspervalue) + freebits - 8;
+  if(shift < 0) return false;
+  unsigned int shifted = static_cast<unsigned int>(value) << shift;
+  unsigned char previous = static_cast<unsigned char>(data[start - 1] | ((shifted >> 8) & 0xFF));
+  if(!Set(static_cast<unsigned char>(shifted & 0xFF), where)) return false;
+  data[start - 1] = previous;
+  freebits = static_cast<unsigned char>(shift);
+  return true;
+}
+
+unsigned char XBUFFER::GetFreeBits()
+{
+  XBUFFERLOCK lock(this);
+  return freebits;
+}
+
+bool XBUFFER::SetFreeBits(unsigned char bits)
+{
+  XBUFFERLOCK lock(this);
+  freebits = bits;
+  return true;
+}
+
+//--------------------------------------------------------------------------
+// Platform services: the own lock and the random bytes of ISO 10126 padding
+// come from the platform factory.
+
+void XBUFFER::CreateMutex()
+{
+}
+
+void XBUFFER::DeleteMutex()
+{
+}
+
+bool XBUFFER::Lock()
+{
+  return false;
+}
+
+bool XBUFFER::UnLock()
+{
+  return false;
+}
+
+bool XBUFFER::IsBlocked()
+{
+  return false;
+}
+
+bool XBUFFER::RandomBytes(unsigned char* bytes, unsigned int n)
+{
+  return false;
+}
