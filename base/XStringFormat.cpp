@@ -1,0 +1,624 @@
+// XSTRING formatter and scanner, base64, hexadecimal and Spanish number words.
+#include "XString.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// A directive is collected in 16 characters with its terminator.
+const int maxDirective = 15;
+
+const XCHAR base64Alphabet[65] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Whether character c belongs to the scan set text[0..n) ('^' first negates,
+// "a-z" is a range, a '-' first or last is itself).
+bool InScanSet(XCHAR c, const XCHAR* set, int n)
+{
+  bool negate = false;
+  if(n > 0 && set[0] == u'^')
+  {
+    negate = true;
+    set++;
+    n--;
+  }
+  bool found = false;
+  for(int i = 0; i < n && !found; i++)
+  {
+    if(i + 2 < n && set[i + 1] == u'-')
+    {
+      if(c >= set[i] && c <= set[i + 2]) found = true;
+      i += 2;
+    }
+    else if(c == set[i])
+    {
+      found = true;
+    }
+  }
+  return found != negate;
+}
+}  // namespace
+
+// ---- Formatter ------------------------------------------------------------
+
+bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
+{
+  FreeBuffer();
+  if(!format) return false;
+
+  XSTRING piece;
+  bool inTag = false;
+  const XCHAR* f = format;
+
+  while(*f)
+  {
+    XCHAR c = *f++;
+    switch(c)
+    {
+      case u'\n':
+        piece.Set((webMode && !inTag) ? u"<br />" : u"\n");
+        break;
+      case u' ':
+        piece.Set((webMode && !inTag) ? u"&nbsp" : u" ");
+        break;
+      case u'<':
+        inTag = true;
+        piece.Set(c);
+        break;
+      case u'>':
+        inTag = false;
+        piece.Set(c);
+        break;
+      case u'%':
+      {
+        XCHAR directive[maxDirective + 1] = {u'%', 0};
+        int n = 1;
+        bool ended = false;
+        piece.FreeBuffer();
+        while(!ended)
+        {
+          XCHAR d = *f;
+          if(!d) return true;  // the format ends inside a directive
+          if(n >= maxDirective) return false;
+          f++;
+          directive[n++] = d;
+          directive[n] = 0;
+
+          switch(d)
+          {
+            case u'%':
+              piece.Set(u"%");
+              ended = true;
+              break;
+            case u'c':
+            case u'C':
+              piece.Set((XCHAR)(va_arg(arg, int) & 0xFFFF));
+              ended = true;
+              break;
+            case u's':
+            case u'S':
+            {
+              piece.Set(va_arg(arg, const XCHAR*));
+              ended = true;
+              if(n <= 2) break;
+
+              XSTRING width;
+              for(int i = 0; i < n; i++)
+              {
+                XCHAR w = Character_ToUpper(directive[i]);
+                if(w != u'%' && w != u'S') width.Add(w);
+              }
+              if(width.IsEmpty() || !width.AreValidCharacters(u"0123456789-+")) break;
+              long long w = width.ConvertToInt(0, nullptr, true);
+              long long absw = w < 0 ? -w : w;
+              if((long long)piece.GetSize() < absw)
+              {
+                if(webMode)
+                  piece.AdjustSize((int)absw, w > 0, u"&nbsp", true);
+                else
+                  piece.AdjustSize((int)absw, w > 0, u" ", false);
+              }
+              break;
+            }
+            case u'd':
+            case u'i':
+            case u'o':
+            case u'u':
+            case u'x':
+            case u'X':
+            {
+              int nl = 0;
+              for(int i = 0; i < n; i++)
+                if(directive[i] == u'l') nl++;
+              if(nl >= 2)
+              {
+                piece.ConvertFromQWord((uint64_t)va_arg(arg, int64_t), directive);
+              }
+              else if(nl == 1)
+              {
+                // A single 'l' prints the low 32 bits of a 64-bit argument.
+                uint64_t v = (uint64_t)va_arg(arg, int64_t);
+                piece.ConvertFromInt((int)(uint32_t)v, directive);
+              }
+              else
+              {
+                piece.ConvertFromInt(va_arg(arg, int), directive);
+              }
+              ended = true;
+              break;
+            }
+            case u'g':
+            case u'G':
+              piece.ConvertFromDouble(va_arg(arg, double), directive);
+              ended = true;
+              break;
+            case u'f':
+              piece.ConvertFromFloat((float)va_arg(arg, double), directive);
+              ended = true;
+              break;
+            case u'e':
+            case u'E':
+            case u'n':
+            case u'p':
+              ended = true;
+              break;
+            default:
+              break;
+          }
+        }
+        break;
+      }
+      default:
+        if(webMode && !inTag && c > 128)
+          piece.Format(u"&#%d", (int)c);
+        else
+          piece.Set(c);
+        break;
+    }
+    Add(piece);
+  }
+  return true;
+}
+
+bool XSTRING::Format(const XCHAR* format, ...)
+{
+  va_list arg;
+  va_start(arg, format);
+  bool result = FormatArg(format, arg, false);
+  va_end(arg);
+  return result;
+}
+
+bool XSTRING::AddFormat(const XCHAR* format, ...)
+{
+  XSTRING formatted;
+  va_list arg;
+  va_start(arg, format);
+  bool result = formatted.FormatArg(format, arg, false);
+  va_end(arg);
+  Add(formatted);
+  return result;
+}
+
+// ---- Scanner --------------------------------------------------------------
+
+bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targets, int ntargets)
+{
+  if(IsEmpty() || !mask || !mask[0]) return false;
+
+  const int s = (int)size;
+  int t = 0;
+  int m = 0;
+  int next = 0;
+  bool scanSet = false;
+  const XSTRING_SCANTARGET none;
+
+  auto take = [&]() -> const XSTRING_SCANTARGET& {
+    if(next < ntargets) return targets[next++];
+    return none;
+  };
+  auto at = [&](int i) -> XCHAR { return (i >= 0 && i < s) ? text[i] : 0; };
+
+  while(mask[m])
+  {
+    if(mask[m] != u'%')
+    {
+      m++;
+      if(t < s) t++;
+      continue;
+    }
+
+    XCHAR directive[maxDirective + 1] = {u'%', 0};
+    int n = 1;
+    m++;
+    bool ended = false;
+
+    while(!ended && mask[m])
+    {
+      if(n >= maxDirective) return false;
+      XCHAR d = mask[m++];
+      directive[n++] = d;
+      directive[n] = 0;
+
+      switch(d)
+      {
+        case u'd':
+        case u'i':
+        case u'o':
+        case u'u':
+        case u'x':
+        case u'X':
+        {
+          const XSTRING_SCANTARGET& target = take();
+          ended = true;
+          if(!target.target) break;
+          switch(target.type)
+          {
+            case XSTRING_SCANTARGET::TYPE_INT:
+              *(int*)target.target = ConvertToInt(t, directive, false);
+              break;
+            case XSTRING_SCANTARGET::TYPE_UINT:
+              *(unsigned int*)target.target = ConvertToDWord(t, directive, false);
+              break;
+            case XSTRING_SCANTARGET::TYPE_LONG:
+              *(long*)target.target = (long)ConvertToQWord(t, directive, false);
+              break;
+            case XSTRING_SCANTARGET::TYPE_LONGLONG:
+              *(long long*)target.target = (long long)ConvertToQWord(t, directive, false);
+              break;
+            case XSTRING_SCANTARGET::TYPE_ULONG:
+              *(unsigned long*)target.target = (unsigned long)ConvertToQWord(t, directive, false);
+              break;
+            case XSTRING_SCANTARGET::TYPE_ULONGLONG:
+              *(unsigned long long*)target.target = (unsigned long long)ConvertToQWord(t, directive, false);
+              break;
+            default:
+              break;
+          }
+          break;
+        }
+        case u'f':
+        case u'g':
+        case u'G':
+        {
+          const XSTRING_SCANTARGET& target = take();
+          ended = true;
+          if(!target.target) break;
+          double value = d == u'f' ? (double)ConvertToFloat(t, directive, false) : ConvertToDouble(t, directive, false);
+          if(target.type == XSTRING_SCANTARGET::TYPE_DOUBLE)
+            *(double*)target.target = value;
+          else if(target.type == XSTRING_SCANTARGET::TYPE_FLOAT)
+            *(float*)target.target = (float)value;
+          break;
+        }
+        case u'c':
+        case u'C':
+        {
+          const XSTRING_SCANTARGET& target = take();
+          ended = true;
+          if(target.target && target.type == XSTRING_SCANTARGET::TYPE_XCHAR) *(XCHAR*)target.target = at(t);
+          if(t < s) t++;
+          break;
+        }
+        case u's':
+        case u'S':
+        {
+          const XSTRING_SCANTARGET& target = take();
+          ended = true;
+          XCHAR stop = mask[m];
+          int count = 0;
+          while(t + count < s)
+          {
+            XCHAR c = text[t + count];
+            if(!c || c == stop || c == u' ') break;
+            count++;
+          }
+          if(n > 2)
+          {
+            XSTRING number(directive + 1, n - 2);
+            int maximum = number.ConvertToInt(0, nullptr, true);
+            if(maximum < 0) maximum = -maximum;
+            if(maximum > 0 && maximum < count) count = maximum;
+          }
+          if(target.target && target.type == XSTRING_SCANTARGET::TYPE_XSTRING)
+            ((XSTRING*)target.target)->Set(text + t, count);
+          t += count;
+          break;
+        }
+        case u'[':
+          scanSet = true;
+          break;
+        case u']':
+        {
+          if(!scanSet) break;
+          const XSTRING_SCANTARGET& target = take();
+          ended = true;
+
+          int open = 1;
+          while(open < n && directive[open] != u'[') open++;
+          int width = 0;
+          for(int i = 1; i < open; i++)
+          {
+            if(Character_IsNumber(directive[i]))
+              width = width * 10 + (directive[i] - u'0');
+          }
+          const XCHAR* set = directive + open + 1;
+          int nset = n - open - 2;
+          if(nset < 0) nset = 0;
+
+          int count = 0;
+          while(t + count < s && (!width || count < width))
+          {
+            XCHAR c = text[t + count];
+            if(!c || !InScanSet(c, set, nset)) break;
+            count++;
+          }
+          if(count && target.target && target.type == XSTRING_SCANTARGET::TYPE_XSTRING)
+            ((XSTRING*)target.target)->Set(text + t, count);
+          t += count;
+          if(mask[m] == u's' || mask[m] == u'S') m++;
+          break;
+        }
+        case u'%':
+        case u'e':
+        case u'E':
+        case u'n':
+        case u'p':
+          ended = true;
+          break;
+        default:
+          break;
+      }
+    }
+
+    if(mask[m] != u'%')
+    {
+      while(t < s && text[t] != mask[m]) t++;
+    }
+    else if(at(t) == u' ')
+    {
+      t++;
+    }
+  }
+  return true;
+}
+
+// ---- Base64 ---------------------------------------------------------------
+
+XCHAR XSTRING::ConvertIndexBase64ToXCHAR(int index)
+{
+  if(index < 0 || index > 63) return 0;
+  return base64Alphabet[index];
+}
+
+uint8_t XSTRING::ConvertXCHARToIndexBase64(XCHAR character)
+{
+  for(uint8_t i = 0; i < 64; i++)
+    if(base64Alphabet[i] == character) return i;
+  return 0;
+}
+
+bool XSTRING::ConvertToBase64(XSTRING& out) const
+{
+  uint32_t n = GetSize();
+  XSTRING result;
+  if(n)
+  {
+    uint32_t outSize = 4 * ((n + 2) / 3);
+    if(!result.ReAllocBuffer(outSize)) return false;
+    uint32_t o = 0;
+    for(uint32_t i = 0; i < n; i += 3)
+    {
+      uint32_t v = (uint32_t)(text[i] & 0xFF) << 16;
+      if(i + 1 < n) v |= (uint32_t)(text[i + 1] & 0xFF) << 8;
+      if(i + 2 < n) v |= (uint32_t)(text[i + 2] & 0xFF);
+      result.text[o++] = base64Alphabet[(v >> 18) & 63];
+      result.text[o++] = base64Alphabet[(v >> 12) & 63];
+      result.text[o++] = base64Alphabet[(v >> 6) & 63];
+      result.text[o++] = base64Alphabet[v & 63];
+    }
+    uint32_t pad = (3 - n % 3) % 3;
+    for(uint32_t p = 0; p < pad; p++) result.text[outSize - 1 - p] = u'=';
+  }
+  out.Set(result);
+  return true;
+}
+
+bool XSTRING::ConvertFromBase64(const XSTRING& source)
+{
+  XSTRING copy(source);
+  FreeBuffer();
+  if(copy.IsEmpty()) return false;
+
+  int n = (int)copy.GetSize();
+  auto index = [&](int i) -> uint32_t { return i < n ? ConvertXCHARToIndexBase64(copy.text[i]) : 0; };
+
+  for(int i = 0; i < n; i += 4)
+  {
+    uint32_t v = (index(i) << 18) | (index(i + 1) << 12) | (index(i + 2) << 6) | index(i + 3);
+    Add((XCHAR)((v >> 16) & 0xFF));
+    Add((XCHAR)((v >> 8) & 0xFF));
+    Add((XCHAR)(v & 0xFF));
+  }
+  return true;
+}
+
+// ---- Hexadecimal ----------------------------------------------------------
+
+bool XSTRING::DecodeHexEscapes()
+{
+  if(IsEmpty()) return false;
+
+  int n = (int)size;
+  XSTRING result;
+  for(int i = 0; i < n; i++)
+  {
+    if(text[i] == u'\\' && i + 1 < n && text[i + 1] == u'x')
+    {
+      int digits = n - (i + 2);
+      if(digits > 2) digits = 2;
+      int value = 0;
+      if(digits > 0)
+      {
+        XSTRING hex(text + i + 2, digits);
+        hex.UnFormat(u"%02X", &value);
+      }
+      result.Add((XCHAR)(value & 0xFF));
+      i += 1 + digits;
+      continue;
+    }
+    result.Add(text[i]);
+  }
+  if(result.IsEmpty()) return false;
+  return Set(result);
+}
+
+bool XSTRING::ConvertToHexString(XSTRING& out, bool upperCase) const
+{
+  XSTRING result;
+  XSTRING one;
+  for(uint32_t i = 0; i < GetSize(); i++)
+  {
+    one.Format(upperCase ? u"%02X" : u"%02x", (int)text[i]);
+    result.Add(one);
+  }
+  out.Set(result);
+  return true;
+}
+
+// ---- Spanish number words -------------------------------------------------
+
+bool XSTRING::NumberWords(uint64_t n, XSTRING& out)
+{
+  static const char* const units[16] = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete",
+                                        "ocho", "nueve", "diez", "once", "doce", "trece", "catorce", "quince"};
+  static const char* const tens[10] = {"", "", "veinte", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta",
+                                       "ochenta", "noventa"};
+  const uint64_t million = 1000000ULL;
+  const uint64_t billion = 1000000000000ULL;
+
+  if(n < 16) return out.Add(units[n]);
+  if(n < 20)
+  {
+    out.Add("dieci");
+    return NumberWords(n - 10, out);
+  }
+  if(n == 20) return out.Add("veinte");
+  if(n < 30)
+  {
+    out.Add("veinti");
+    return NumberWords(n - 20, out);
+  }
+  if(n < 100)
+  {
+    out.Add(tens[n / 10]);
+    if(n % 10)
+    {
+      out.Add(" y ");
+      NumberWords(n % 10, out);
+    }
+    return true;
+  }
+  if(n == 100) return out.Add("cien");
+  if(n < 200)
+  {
+    out.Add("ciento ");
+    return NumberWords(n - 100, out);
+  }
+  if(n < 1000)
+  {
+    if(n % 100 == 0)
+    {
+      if(n == 500) return out.Add("quinientos");
+      if(n == 700) return out.Add("setecientos");
+      if(n == 900) return out.Add("novecientos");
+      NumberWords(n / 100, out);
+      return out.Add("cientos");
+    }
+    NumberWords((n / 100) * 100, out);
+    out.Add(" ");
+    return NumberWords(n % 100, out);
+  }
+  if(n == 1000) return out.Add("mil");
+  if(n < 2000)
+  {
+    out.Add("mil ");
+    return NumberWords(n % 1000, out);
+  }
+  if(n < million)
+  {
+    NumberWords(n / 1000, out);
+    out.Add(" mil");
+    if(n % 1000)
+    {
+      out.Add(" ");
+      NumberWords(n % 1000, out);
+    }
+    return true;
+  }
+  if(n == million) return out.Add("un millon");
+  if(n < 2 * million)
+  {
+    out.Add("un millon ");
+    return NumberWords(n % million, out);
+  }
+  if(n < billion)
+  {
+    NumberWords(n / million, out);
+    out.Add(" millones");
+    if(n % million)
+    {
+      out.Add(" ");
+      NumberWords(n % million, out);
+    }
+    return true;
+  }
+  if(n == billion) return out.Add("un billon");
+  if(n < 2 * billion)
+  {
+    out.Add("un billon ");
+    return NumberWords(n % billion, out);
+  }
+  NumberWords(n / billion, out);
+  out.Add(" billones");
+  if(n % billion)
+  {
+    out.Add(" ");
+    NumberWords(n % billion, out);
+  }
+  return true;
+}
+
+bool XSTRING::ConvertToSpanishWords(double value, bool withInteger, bool withDecimal, double& integerPart, double& fractionPart)
+{
+  FreeBuffer();
+  integerPart = 0;
+  fractionPart = 0;
+  // Negative values have no words; values from 2^64 on do not fit the count.
+  if(!(value >= 0) || value >= 18446744073709551616.0) return false;
+
+  fractionPart = std::modf(value, &integerPart);
+
+  if(withInteger)
+  {
+    uint64_t whole = (uint64_t)integerPart;
+    if(!whole)
+    {
+      Set(u"cero");
+      return false;
+    }
+    NumberWords(whole, *this);
+  }
+
+  if(withDecimal)
+  {
+    double scaled = fractionPart * 100.0;
+    double whole = std::floor(scaled);
+    uint64_t hundredths = (uint64_t)whole;
+    if(scaled - whole >= (double)0.9f) hundredths++;
+    if(!hundredths) return false;
+    if(withInteger) Add(u" con ");
+    NumberWords(hundredths, *this);
+  }
+  return true;
+}
