@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "XVector.h"
+
 namespace
 {
 const XCHAR emptyText[1] = {0};
@@ -911,6 +913,29 @@ int XSTRING::Copy(const XCHAR* startMark, int end, bool ignoreCase, int searchSt
   int stop = end > s ? s : end;
   if(stop > begin) out.SetRaw(text + begin, (uint32_t)(stop - begin));
   return end > s ? s : end;
+}
+
+bool XSTRING::Split(XCHAR separator, XVECTOR<XSTRING*>& pieces) const
+{
+  int s = (int)GetSize();
+  int b = 0;
+  while(b < s)
+  {
+    int n = FindCharacter(separator, b, false);
+    if(n < 0) n = s;
+    if(n > b)
+    {
+      XSTRING* piece = new(std::nothrow) XSTRING(text + b, n - b);
+      if(!piece) return false;
+      if(!pieces.Add(piece))
+      {
+        delete piece;
+        return false;
+      }
+    }
+    b = n + 1;
+  }
+  return true;
 }
 
 // ---- Raw text helpers -----------------------------------------------------

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "XString.h"
+#include "XVector.h"
 
 namespace
 {
@@ -408,4 +409,23 @@ TEST(XString, RawTextHelpersStayInsideTheirTarget)
   EXPECT_FALSE(XSTRING::AppendText(nullptr, 6, u"a"));
   EXPECT_EQ(XSTRING::GetSize(u"abcd"), 4);
   EXPECT_EQ(XSTRING::GetSize(nullptr), 0);
+}
+
+TEST(XString, SplitSkipsEmptyPieces)
+{
+  XVECTOR<XSTRING*> pieces;
+  EXPECT_TRUE(XSTRING(u"a,,b,").Split(u',', pieces));
+  ASSERT_EQ(pieces.GetSize(), 2u);
+  EXPECT_EQ(Text(*pieces.Get(0)), u"a");
+  EXPECT_EQ(Text(*pieces.Get(1)), u"b");
+  pieces.DeleteContents();
+  pieces.DeleteAll();
+
+  EXPECT_TRUE(XSTRING().Split(u',', pieces));
+  EXPECT_EQ(pieces.GetSize(), 0u);
+  EXPECT_TRUE(XSTRING(u",x").Split(u',', pieces));
+  ASSERT_EQ(pieces.GetSize(), 1u);
+  EXPECT_EQ(Text(*pieces.Get(0)), u"x");
+  pieces.DeleteContents();
+  pieces.DeleteAll();
 }
