@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "XBuffer.h"
 #include "XFactory.h"
 
 XFILEOPENLIST xfileopenlist;
@@ -13,6 +14,11 @@ XFILE::XFILE() : isopen(false), isreadonly(false), cachesize(0)
 
 XFILE::~XFILE()
 {
+}
+
+bool XFILE::Write(XBUFFER& buffer)
+{
+  return Write(buffer.Get(), (int)buffer.GetSize(), nullptr);
 }
 
 bool XFILE::EraseBlock(int size)

@@ -11,6 +11,7 @@
 #include "XVector.h"
 
 class CIPHER;
+class XBUFFER;
 
 // Open modes of a platform file.
 enum XFILEMODE
@@ -66,6 +67,8 @@ class XFILE
 
   bool Open(const XSTRING& path, bool readonly = true) { return Open(path.Get(), readonly); }
   bool Create(const XSTRING& path) { return Create(path.Get()); }
+  // Writes every byte of the buffer, without a cipher.
+  bool Write(XBUFFER& buffer);
 
   // Removes size bytes at the current position, moving the rest down. Stops
   // and answers false at the first failed read or write, leaving the size.
