@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "XString.h"
 
 bool XBUFFER::hardwareuselittleendian = (std::endian::native == std::endian::little);
 
@@ -474,6 +477,174 @@ bool XBUFFER::Extract(double& value, unsigned int index)
   if(!ExtractExactly(bytes, index, sizeof(double))) return false;
   memcpy(&value, bytes, sizeof(double));
   return true;
+}
+
+//--------------------------------------------------------------------------
+// Strings. Add, Insert and Extract carry each character as a 32-bit value in
+// machine order; Set and Get as a 32-bit value in the buffer's integer order.
+
+namespace
+{
+// Every character as a 32-bit value, in machine order or integer order.
+unsigned char* StringToBytes(XSTRING& string, bool integerorder, unsigned int& n)
+{
+  unsigned int count = string.GetSize();
+  n = count * 4;
+  unsigned char* bytes = new(std::nothrow) unsigned char[n];
+  if(!bytes) return nullptr;
+  const XCHAR* text = string.Get();
+  for(unsigned int c = 0; c < count; c++)
+  {
+    uint32_t value = text[c];
+    memcpy(bytes + c * 4, &value, 4);
+    if(integerorder && XBUFFER::HardwareUseLittleEndian())
+    {
+      std::swap(bytes[c * 4], bytes[c * 4 + 3]);
+      std::swap(bytes[c * 4 + 1], bytes[c * 4 + 2]);
+    }
+  }
+  return bytes;
+}
+
+// Low 16 bits of count 32-bit values as characters.
+bool BytesToString(const unsigned char* bytes, unsigned int count, bool integerorder, XCHAR* text)
+{
+  for(unsigned int c = 0; c < count; c++)
+  {
+    unsigned char work[4];
+    memcpy(work, bytes + c * 4, 4);
+    if(integerorder && XBUFFER::HardwareUseLittleEndian())
+    {
+      std::swap(work[0], work[3]);
+      std::swap(work[1], work[2]);
+    }
+    uint32_t value;
+    memcpy(&value, work, 4);
+    text[c] = static_cast<XCHAR>(value & 0xFFFF);
+  }
+  return true;
+}
+}  // namespace
+
+bool XBUFFER::Add(XSTRING& string)
+{
+  if(!string.GetSize()) return false;
+  unsigned int n = 0;
+  unsigned char* bytes = StringToBytes(string, false, n);
+  if(!bytes) return false;
+  bool status = Add(bytes, n);
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Insert(XSTRING& string, unsigned int index)
+{
+  if(!string.GetSize()) return false;
+  unsigned int n = 0;
+  unsigned char* bytes = StringToBytes(string, false, n);
+  if(!bytes) return false;
+  bool status = Insert(bytes, n, index);
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Set(XSTRING& string, int where)
+{
+  unsigned int n = 0;
+  unsigned char* bytes = StringToBytes(string, true, n);
+  if(!bytes) return false;
+  bool status = Set(bytes, n, where);
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Get(XSTRING& string, int count, int where)
+{
+  if(count < 0) return false;
+  // The string must already hold the characters to be read.
+  if(string.GetSize() < static_cast<unsigned int>(count)) return false;
+  if(!count) return true;
+  unsigned long long n = static_cast<unsigned long long>(count) * 4;
+  if(n > UINT32_MAX) return false;
+  unsigned char* bytes = new(std::nothrow) unsigned char[n];
+  if(!bytes) return false;
+  bool status = Get(bytes, static_cast<unsigned int>(n), where);
+  if(status)
+  {
+    // Characters past count keep their values.
+    XCHAR* text = new(std::nothrow) XCHAR[string.GetSize()];
+    status = (text != nullptr);
+    if(status)
+    {
+      memcpy(text, string.Get(), string.GetSize() * sizeof(XCHAR));
+      BytesToString(bytes, static_cast<unsigned int>(count), true, text);
+      status = string.Set(text, static_cast<int>(string.GetSize()));
+      delete[] text;
+    }
+  }
+  delete[] bytes;
+  return status;
+}
+
+bool XBUFFER::Extract(XSTRING& string, unsigned int index, unsigned int count)
+{
+  string.FreeBuffer();
+  unsigned long long n = static_cast<unsigned long long>(count) * 4;
+  if(n > UINT32_MAX) return false;
+  if(!count) return true;
+  unsigned char* bytes = new(std::nothrow) unsigned char[n];
+  XCHAR* text = new(std::nothrow) XCHAR[count];
+  bool status = bytes && text && ExtractExactly(bytes, index, static_cast<unsigned int>(n));
+  if(status)
+  {
+    BytesToString(bytes, count, false, text);
+    status = string.Set(text, static_cast<int>(count));
+  }
+  delete[] bytes;
+  delete[] text;
+  return status;
+}
+
+bool XBUFFER::ConvertToBase64(XSTRING& out)
+{
+  out.FreeBuffer();
+  XSTRING bytes;
+  {
+    XBUFFERLOCK lock(this);
+    if(size) bytes.Set(data, static_cast<int>(size));
+  }
+  bytes.ConvertToBase64(out);
+  return !out.IsEmpty();
+}
+
+// Decodes here rather than through the string decoder, which drops zero
+// bytes: the buffer keeps every decoded byte, and only the '=' padding (or
+// the end of the text) shortens the last group.
+bool XBUFFER::ConvertFromBase64(const XSTRING& in)
+{
+  XBUFFERLOCK lock(this);
+  Delete(false);
+  unsigned int n = in.GetSize();
+  if(!n) return false;
+  const XCHAR* text = in.Get();
+  unsigned char* bytes = new(std::nothrow) unsigned char[(n / 4 + 1) * 3];
+  if(!bytes) return false;
+  unsigned int count = 0;
+  for(unsigned int c = 0; c < n; c += 4)
+  {
+    uint32_t v = 0;
+    unsigned int present = 0;
+    for(unsigned int k = 0; k < 4; k++)
+    {
+      XCHAR character = (c + k < n) ? text[c + k] : u'=';
+      if(character != u'=') present++;
+      v = (v << 6) | XSTRING::ConvertXCHARToIndexBase64(character);
+    }
+    for(unsigned int k = 0; k + 1 < present; k++) bytes[count++] = static_cast<unsigned char>(v >> (16 - 8 * k));
+  }
+  bool status = count && Add(bytes, count);
+  delete[] bytes;
+  return status;
 }
 
 //--------------------------------------------------------------------------

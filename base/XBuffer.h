@@ -146,7 +146,7 @@ public:
 
   // Base64 and packed BCD.
   bool ConvertToBase64(XSTRING& out);
-  bool ConvertFromBase64(XSTRING& in);
+  bool ConvertFromBase64(const XSTRING& in);
   unsigned int DecodeBCD(unsigned int index, unsigned int size);
   unsigned long long DecodeBCDLong(unsigned int index, unsigned int size);
 

@@ -20,6 +20,7 @@
 
 template <class T> class XVECTOR;
 class XSTRING;
+class XBUFFER;
 
 // One target of XSTRING::UnFormat. Built implicitly from a pointer, so
 // UnFormat is called as  text.UnFormat(u"%d:%s", &number, &word);
@@ -287,6 +288,23 @@ class XSTRING
   // cincuenta y siete"). False for 0 integer part ("cero"), 0 hundredths or
   // a negative value.
   bool ConvertToSpanishWords(double value, bool withInteger, bool withDecimal, double& integerPart, double& fractionPart);
+
+  // ---- Buffers -----------------------------------------------------------
+  // Each byte widened without sign to one character (zeros included); an
+  // empty buffer empties the string.
+  bool Set(XBUFFER& buffer);
+  bool operator=(XBUFFER& buffer) { return Set(buffer); }
+  bool Add(XBUFFER& buffer);
+  bool ConvertFromUTF8(XBUFFER& buffer);
+  // The encoded bytes and a terminating zero; false for an empty string.
+  bool ConvertToUTF8(XBUFFER& buffer) const;
+  // Each character as a 32-bit value in the buffer's integer order, written
+  // from the buffer's current position / read from position 0.
+  bool ConvertToXBUFFER(XBUFFER& buffer);
+  bool ConvertFromXBUFFER(XBUFFER& buffer);
+  // Hexadecimal pairs ("%02X") to bytes and back.
+  bool ConvertHexStringToBuffer(XBUFFER& buffer);
+  bool ConvertHexStringFromBuffer(XBUFFER& buffer, bool upperCase = true);
 
  private:
   void Clean();

@@ -354,3 +354,126 @@ TEST_F(XBufferTest, BitPacking)
   EXPECT_FALSE(start.SetBits(0xABC, 0));
   EXPECT_EQ(Bytes(start), (V{0, 0}));
 }
+
+#include "XString.h"
+
+TEST_F(XBufferTest, StringForms)
+{
+  XSTRING ab(u"Ab");
+  XBUFFER added;
+  ASSERT_TRUE(added.Add(ab));
+  EXPECT_EQ(Bytes(added), (V{0x41, 0, 0, 0, 0x62, 0, 0, 0}));
+
+  XBUFFER set(8, false);
+  ASSERT_TRUE(set.Set(ab, 0));
+  EXPECT_EQ(Bytes(set), (V{0, 0, 0, 0x41, 0, 0, 0, 0x62}));
+  XBUFFER tooshort(7, false);
+  EXPECT_FALSE(tooshort.Set(ab, 0));
+
+  // Get writes into a string that already holds the characters.
+  XSTRING target(u"xyz");
+  ASSERT_TRUE(set.Get(target, 2, 0));
+  EXPECT_EQ(target, XSTRING(u"Abz"));
+  EXPECT_EQ(set.GetPosition(), 8u);
+  XSTRING small(u"q");
+  EXPECT_FALSE(set.Get(small, 2, 0));
+  EXPECT_EQ(small, XSTRING(u"q"));
+  XSTRING three(u"abc");
+  EXPECT_FALSE(set.Get(three, 3, 0));
+  EXPECT_EQ(three, XSTRING(u"abc"));
+
+  XBUFFER inserted(2, false);
+  ASSERT_TRUE(inserted.Insert(ab, 1));
+  EXPECT_EQ(Bytes(inserted), (V{0, 0x41, 0, 0, 0, 0x62, 0, 0, 0, 0}));
+  XSTRING empty;
+  EXPECT_FALSE(inserted.Add(empty));
+  EXPECT_FALSE(inserted.Insert(empty, 0));
+
+  // Extract reads what Add wrote, and refuses a short buffer untouched.
+  XSTRING out(u"old");
+  ASSERT_TRUE(added.Extract(out, 0, 2));
+  EXPECT_EQ(out, XSTRING(u"Ab"));
+  EXPECT_TRUE(added.IsEmpty());
+  XBUFFER partial;
+  partial.Add(ab);
+  EXPECT_FALSE(partial.Extract(out, 0, 3));
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(partial.GetSize(), 8u);
+}
+
+TEST_F(XBufferTest, Base64)
+{
+  const struct
+  {
+    V bytes;
+    const XCHAR* text;
+  } cases[] = {{{'M', 'a', 'n'}, u"TWFu"}, {{'M', 'a'}, u"TWE="}, {{'M'}, u"TQ=="}, {{0x00, 0xFF, 0x80}, u"AP+A"}};
+  for(const auto& c : cases)
+  {
+    XBUFFER b;
+    b.Add(c.bytes.data(), static_cast<unsigned int>(c.bytes.size()));
+    XSTRING text;
+    ASSERT_TRUE(b.ConvertToBase64(text));
+    EXPECT_EQ(text, XSTRING(c.text));
+    XBUFFER back;
+    back.Add(static_cast<unsigned char>(0x99));
+    ASSERT_TRUE(back.ConvertFromBase64(text));
+    EXPECT_EQ(Bytes(back), c.bytes);
+  }
+  XBUFFER empty;
+  XSTRING text(u"x");
+  EXPECT_FALSE(empty.ConvertToBase64(text));
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_FALSE(empty.ConvertFromBase64(XSTRING()));
+}
+
+TEST_F(XBufferTest, StringBufferConversions)
+{
+  // Bytes widened one per character, zeros included.
+  XBUFFER raw;
+  const unsigned char bytes[] = {'h', 0, 0xE9};
+  raw.Add(bytes, 3);
+  XSTRING s;
+  ASSERT_TRUE(s.Set(raw));
+  EXPECT_EQ(s.GetSize(), 3u);
+  EXPECT_EQ(s.Get()[2], 0xE9);
+  ASSERT_TRUE(s.Add(raw));
+  EXPECT_EQ(s.GetSize(), 6u);
+  XBUFFER none;
+  EXPECT_TRUE(s.Set(none));
+  EXPECT_EQ(s.GetSize(), 0u);
+
+  // UTF-8 with its terminating zero.
+  XSTRING euro(u"a\u20ac");
+  XBUFFER utf8;
+  ASSERT_TRUE(euro.ConvertToUTF8(utf8));
+  EXPECT_EQ(Bytes(utf8), (V{'a', 0xE2, 0x82, 0xAC, 0}));
+  XSTRING decoded;
+  utf8.SetSize(4);
+  ASSERT_TRUE(decoded.ConvertFromUTF8(utf8));
+  EXPECT_EQ(decoded, euro);
+  EXPECT_FALSE(XSTRING().ConvertToUTF8(utf8));
+
+  // The 32-bit big-endian form and back.
+  XBUFFER words;
+  ASSERT_TRUE(euro.ConvertToXBUFFER(words));
+  EXPECT_EQ(Bytes(words), (V{0, 0, 0, 'a', 0, 0, 0x20, 0xAC}));
+  XSTRING back(u"longer text");
+  ASSERT_TRUE(back.ConvertFromXBUFFER(words));
+  EXPECT_EQ(back, euro);
+  XSTRING untouched;
+  XBUFFER keep(3, false);
+  EXPECT_TRUE(XSTRING().ConvertToXBUFFER(keep));
+  EXPECT_EQ(keep.GetSize(), 3u);
+
+  // Hexadecimal pairs.
+  XSTRING hex(u"00A1ff7e");
+  XBUFFER fromhex;
+  ASSERT_TRUE(hex.ConvertHexStringToBuffer(fromhex));
+  EXPECT_EQ(Bytes(fromhex), (V{0x00, 0xA1, 0xFF, 0x7E}));
+  XSTRING tohex;
+  ASSERT_TRUE(tohex.ConvertHexStringFromBuffer(fromhex, true));
+  EXPECT_EQ(tohex, XSTRING(u"00A1FF7E"));
+  ASSERT_TRUE(tohex.ConvertHexStringFromBuffer(fromhex, false));
+  EXPECT_EQ(tohex, XSTRING(u"00a1ff7e"));
+}
