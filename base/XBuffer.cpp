@@ -6,6 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "XFactory.h"
+#include "XMutex.h"
+#include "XRand.h"
 #include "XString.h"
 
 bool XBUFFER::hardwareuselittleendian = (std::endian::native == std::endian::little);
@@ -835,28 +838,39 @@ bool XBUFFER::SetFreeBits(unsigned char bits)
 
 void XBUFFER::CreateMutex()
 {
+  if(xfactory) mutex = xfactory->Create_Mutex();
 }
 
 void XBUFFER::DeleteMutex()
 {
+  if(!mutex) return;
+  if(xfactory) xfactory->Delete_Mutex(mutex);
+  mutex = nullptr;
 }
 
 bool XBUFFER::Lock()
 {
-  return false;
+  if(!mutex) return false;
+  return mutex->Lock();
 }
 
 bool XBUFFER::UnLock()
 {
-  return false;
+  if(!mutex) return false;
+  return mutex->UnLock();
 }
 
 bool XBUFFER::IsBlocked()
 {
-  return false;
+  return mutex && mutex->IsLock();
 }
 
 bool XBUFFER::RandomBytes(unsigned char* bytes, unsigned int n)
 {
-  return false;
+  if(!xfactory) return false;
+  XRAND* rand = xfactory->CreateRand();
+  if(!rand) return false;
+  for(unsigned int c = 0; c < n; c++) bytes[c] = static_cast<unsigned char>(rand->Max(255));
+  xfactory->DeleteRand(rand);
+  return true;
 }

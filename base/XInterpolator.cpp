@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "XBuffer.h"
+#include "XDebugCtrl.h"
 
 namespace
 {
@@ -30,11 +31,13 @@ void XINTERPOLATOR::SetTarget(unsigned int value)
 {
   if((limitflags & XINTERPOLATOR_LIMIT_MAXIMUM) && value > maximum)
   {
+    XTRACE_PRINTCOLOR(0x84, u"Assigned over maximun: %d/%d", static_cast<int>(value), static_cast<int>(maximum));
     target = maximum;
     return;
   }
   if((limitflags & XINTERPOLATOR_LIMIT_MINIMUM) && value < minimum)
   {
+    XTRACE_PRINTCOLOR(0x84, u"Assigned under minimun: %d/%d", static_cast<int>(value), static_cast<int>(minimum));
     target = minimum;
     return;
   }

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "XBuffer.h"
+#include "XFactory.h"
+#include "XMutex.h"
+#include "XRand.h"
+
+namespace
+{
+// A re-entrant mutex and a fixed-sequence generator from a test factory.
+class RECURSIVEMUTEX : public XMUTEX
+{
+ public:
+  bool Lock() override
+  {
+    mutex.lock();
+    locked = true;
+    return true;
+  }
+  bool UnLock() override
+  {
+    locked = false;
+    mutex.unlock();
+    return true;
+  }
+
+ private:
+  std::recursive_mutex mutex;
+};
+
+class COUNTINGRAND : public XRAND
+{
+ public:
+  bool Ini() override { return true; }
+
+ protected:
+  int Draw() override { return next++; }
+  int next = 0xF0;
+};
+
+class TESTFACTORY : public XFACTORY
+{
+ public:
+  XMUTEX* Create_Mutex() override
+  {
+    created++;
+    return new RECURSIVEMUTEX();
+  }
+  bool Delete_Mutex(XMUTEX* mutex) override
+  {
+    if(!mutex) return false;
+    deleted++;
+    delete mutex;
+    return true;
+  }
+  XRAND* CreateRand() override { return new COUNTINGRAND(); }
+  bool DeleteRand(XRAND* rand) override
+  {
+    if(!rand) return false;
+    delete rand;
+    return true;
+  }
+  int created = 0;
+  int deleted = 0;
+};
+
+class XBufferLockTest : public ::testing::Test
+{
+ protected:
+  void SetUp() override
+  {
+    saved = xfactory;
+    xfactory = &factory;
+  }
+  void TearDown() override { xfactory = saved; }
+  TESTFACTORY factory;
+  XFACTORY* saved = nullptr;
+};
+}  // namespace
+
+TEST_F(XBufferLockTest, OwnMutexFromTheFactory)
+{
+  {
+    XBUFFER plain;
+    EXPECT_FALSE(plain.SetBlocked(true));
+    EXPECT_FALSE(plain.IsBlocked());
+    XBUFFER safe(true);
+    XBUFFER sized(5, true);
+    EXPECT_EQ(sized.GetSize(), 5u);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(safe.SetBlocked(true));
+    EXPECT_TRUE(safe.IsBlocked());
+    // Re-entrant for the holder.
+    EXPECT_TRUE(safe.Add(static_cast<unsigned char>(1)));
+    EXPECT_TRUE(safe.SetBlocked(false));
+    EXPECT_FALSE(safe.IsBlocked());
+  }
+  EXPECT_EQ(factory.deleted, 2);
+
+  // Without a factory a thread-safe buffer still works, unlocked.
+  xfactory = nullptr;
+  XBUFFER nofactory(true);
+  EXPECT_TRUE(nofactory.Add(1u));
+  EXPECT_FALSE(nofactory.SetBlocked(true));
+}
+
+TEST_F(XBufferLockTest, ConcurrentAppendsAndHeldSequences)
+{
+  XBUFFER shared(true);
+  const int perthread = 500;
+  std::vector<std::thread> threads;
+  for(int t = 0; t < 2; t++)
+  {
+    threads.emplace_back([&shared, t]() {
+      for(int c = 0; c < perthread; c++)
+      {
+        // Each pair of bytes goes in as one held sequence.
+        shared.SetBlocked(true);
+        shared.Add(static_cast<unsigned char>(t));
+        shared.Add(static_cast<unsigned char>(t));
+        shared.SetBlocked(false);
+      }
+    });
+  }
+  for(std::thread& t : threads) t.join();
+  ASSERT_EQ(shared.GetSize(), 2u * 2 * perthread);
+  for(unsigned int c = 0; c < shared.GetSize(); c += 2) EXPECT_EQ(shared.Get()[c], shared.Get()[c + 1]) << c;
+}
+
+TEST_F(XBufferLockTest, RandomPaddingFromTheFactory)
+{
+  XBUFFER b(12, false);
+  ASSERT_TRUE(b.AddPadding(16, XBUFFER_PADDINGTYPE_ISO10126));
+  ASSERT_EQ(b.GetSize(), 16u);
+  EXPECT_EQ(b.Get()[12], 0xF0);
+  EXPECT_EQ(b.Get()[13], 0xF1);
+  EXPECT_EQ(b.Get()[14], 0xF2);
+  EXPECT_EQ(b.Get()[15], 4);
+  EXPECT_TRUE(b.RemovePadding());
+  EXPECT_EQ(b.GetSize(), 12u);
+
+  xfactory = nullptr;
+  XBUFFER none(3, false);
+  EXPECT_FALSE(none.AddPadding(16, XBUFFER_PADDINGTYPE_ISO10126));
+  EXPECT_FALSE(none.IsPadded());
+  EXPECT_EQ(none.GetSize(), 3u);
+}
