@@ -72,6 +72,7 @@ void XSTRING::Clean()
   text = nullptr;
   size = 0;
   sizeMem = 0;
+  knownNonZero = 0;
 }
 
 // ---- Storage --------------------------------------------------------------
@@ -127,6 +128,7 @@ bool XSTRING::ReAllocBuffer(uint32_t n)
   else if(n < sizeMem)
   {
     for(uint32_t c = n; c <= sizeMem; c++) text[c] = 0;
+    if(knownNonZero > n) knownNonZero = n;
   }
   else
   {
@@ -150,6 +152,7 @@ bool XSTRING::FreeBuffer()
   text = nullptr;
   size = 0;
   sizeMem = 0;
+  knownNonZero = 0;
   return true;
 }
 
@@ -175,6 +178,7 @@ bool XSTRING::AdjustSize(int length, bool atStart, const XCHAR* fill, bool fillI
     if(!ReAllocBuffer((uint32_t)length)) return false;
     if(atStart)
     {
+      knownNonZero = 0;
       memmove(text + diff, text, oldSize * sizeof(XCHAR));
       for(uint32_t c = 0; c < diff; c++) text[c] = u'-';
     }
@@ -229,6 +233,7 @@ bool XSTRING::SetRaw(const XCHAR* source, uint32_t n)
     return SetRaw(copy.text, copy.size);
   }
   if(!ReAllocBuffer(n)) return false;
+  knownNonZero = 0;
   memcpy(text, source, n * sizeof(XCHAR));
   return true;
 }
@@ -248,6 +253,7 @@ bool XSTRING::Set(const char* t)
     return true;
   }
   if(!ReAllocBuffer((uint32_t)n)) return false;
+  knownNonZero = 0;
   for(size_t c = 0; c < n; c++) text[c] = (XCHAR)(unsigned char)t[c];
   return true;
 }
@@ -321,6 +327,7 @@ bool XSTRING::Set(const unsigned char* bytes, int n)
     return true;
   }
   if(!ReAllocBuffer((uint32_t)n)) return false;
+  knownNonZero = 0;
   for(int c = 0; c < n; c++) text[c] = (XCHAR)bytes[c];
   return true;
 }
@@ -341,10 +348,15 @@ bool XSTRING::AppendAtFirstZero(const XCHAR* source, int n)
   }
 
   if(!ReAllocBuffer(oldSize + (uint32_t)n)) return false;
-  // Everything from oldSize on is zero now, so the first zero is at most there.
-  uint32_t at = 0;
+  // Everything from oldSize on is zero now, so the first zero is at most
+  // there. The characters before knownNonZero were checked by earlier
+  // appends, so a string built by many appends is not searched again.
+  uint32_t at = knownNonZero;
   while(at < oldSize && text[at]) at++;
   memcpy(text + at, source, (size_t)n * sizeof(XCHAR));
+  uint32_t added = 0;
+  while(added < (uint32_t)n && source[added]) added++;
+  knownNonZero = at + added;
   return true;
 }
 
@@ -660,6 +672,7 @@ bool XSTRING::DeleteCharacters(int index, int n)
   uint32_t s = GetSize();
   if(!s || index < 0 || n < 0 || (uint32_t)index >= s) return false;
   if((uint32_t)n > s - (uint32_t)index) n = (int)(s - (uint32_t)index);
+  knownNonZero = 0;
   memmove(text + index, text + index + n, (s - index - n) * sizeof(XCHAR));
   return ReAllocBuffer(s - (uint32_t)n);
 }
@@ -687,6 +700,7 @@ bool XSTRING::DeleteCharacter(XCHAR character, int context)
     case 2:
     {
       uint32_t kept = 0;
+      knownNonZero = 0;
       for(uint32_t c = 0; c < s; c++)
       {
         if(text[c] != character) text[kept++] = text[c];
@@ -719,6 +733,7 @@ bool XSTRING::Trim(int mode)
 
   uint32_t s = GetSize();
   uint32_t kept = 0;
+  knownNonZero = 0;
   for(uint32_t c = 0; c < s; c++)
   {
     if(!IsSpaceOrControl(text[c])) text[kept++] = text[c];
@@ -730,6 +745,7 @@ bool XSTRING::Trim(int mode)
 bool XSTRING::Fill(XCHAR character)
 {
   if(!GetSize()) return false;
+  knownNonZero = 0;
   for(uint32_t c = 0; c < size; c++) text[c] = character;
   return true;
 }
@@ -737,6 +753,7 @@ bool XSTRING::Fill(XCHAR character)
 bool XSTRING::ReplaceCharacter(XCHAR from, XCHAR to)
 {
   bool replaced = false;
+  knownNonZero = 0;
   for(uint32_t c = 0; c < GetSize(); c++)
   {
     if(text[c] == from)
@@ -824,6 +841,7 @@ bool XSTRING::SwapCharacterPairs()
 {
   uint32_t s = GetSize();
   if(!s) return false;
+  knownNonZero = 0;
   for(uint32_t c = 0; c + 1 < s; c += 2)
   {
     XCHAR t = text[c];

@@ -316,4 +316,6 @@ class XSTRING
   XCHAR* text;
   uint32_t size;
   uint32_t sizeMem;
+  // Characters [0, knownNonZero) are known to be non-zero (an append hint).
+  uint32_t knownNonZero;
 };

@@ -433,14 +433,19 @@ bool XSTRING::ConvertFromBase64(const XSTRING& source)
   int n = (int)copy.GetSize();
   auto index = [&](int i) -> uint32_t { return i < n ? ConvertXCHARToIndexBase64(copy.text[i]) : 0; };
 
+  // Decoded into one work string and set at once: appending one character
+  // at a time would search the growing text for its end again and again.
+  XSTRING result;
+  if(!result.ReAllocBuffer((uint32_t)(n / 4 + 1) * 3)) return false;
+  uint32_t count = 0;
   for(int i = 0; i < n; i += 4)
   {
     uint32_t v = (index(i) << 18) | (index(i + 1) << 12) | (index(i + 2) << 6) | index(i + 3);
-    Add((XCHAR)((v >> 16) & 0xFF));
-    Add((XCHAR)((v >> 8) & 0xFF));
-    Add((XCHAR)(v & 0xFF));
+    const XCHAR bytes[3] = {(XCHAR)((v >> 16) & 0xFF), (XCHAR)((v >> 8) & 0xFF), (XCHAR)(v & 0xFF)};
+    for(XCHAR b : bytes)
+      if(b) result.text[count++] = b;
   }
-  return true;
+  return SetRaw(result.text, count);
 }
 
 // ---- Hexadecimal ----------------------------------------------------------
@@ -451,6 +456,8 @@ bool XSTRING::DecodeHexEscapes()
 
   int n = (int)size;
   XSTRING result;
+  if(!result.ReAllocBuffer((uint32_t)n)) return false;
+  uint32_t count = 0;
   for(int i = 0; i < n; i++)
   {
     if(text[i] == u'\\' && i + 1 < n && text[i + 1] == u'x')
@@ -463,26 +470,32 @@ bool XSTRING::DecodeHexEscapes()
         XSTRING hex(text + i + 2, digits);
         hex.UnFormat(u"%02X", &value);
       }
-      result.Add((XCHAR)(value & 0xFF));
+      if(value & 0xFF) result.text[count++] = (XCHAR)(value & 0xFF);
       i += 1 + digits;
       continue;
     }
-    result.Add(text[i]);
+    if(text[i]) result.text[count++] = text[i];
   }
-  if(result.IsEmpty()) return false;
-  return Set(result);
+  if(!count) return false;
+  return SetRaw(result.text, count);
 }
 
 bool XSTRING::ConvertToHexString(XSTRING& out, bool upperCase) const
 {
+  // Each character as "%02X" (or "%02x") would print it: at least two
+  // digits, four for characters above 255.
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  uint32_t n = GetSize();
   XSTRING result;
-  XSTRING one;
-  for(uint32_t i = 0; i < GetSize(); i++)
+  if(n && !result.ReAllocBuffer(n * 4)) return false;
+  uint32_t count = 0;
+  for(uint32_t i = 0; i < n; i++)
   {
-    one.Format(upperCase ? u"%02X" : u"%02x", (int)text[i]);
-    result.Add(one);
+    XCHAR c = text[i];
+    int width = c > 0xFFF ? 4 : (c > 0xFF ? 3 : 2);
+    for(int d = width - 1; d >= 0; d--) result.text[count++] = (XCHAR)digits[(c >> (4 * d)) & 0xF];
   }
-  out.Set(result);
+  out.SetRaw(result.Get(), count);
   return true;
 }
 

@@ -300,6 +300,19 @@ TEST(XStringFormat, Hexadecimal)
   EXPECT_EQ(Text(out), u"AB0A");
   EXPECT_TRUE(XSTRING(u"\u00AB").ConvertToHexString(out, false));
   EXPECT_EQ(Text(out), u"ab");
+  // Characters above 255 print as "%02X" prints them.
+  EXPECT_TRUE(XSTRING(u"\u0100\u20AC\u0001").ConvertToHexString(out, true));
+  EXPECT_EQ(Text(out), u"10020AC01");
+  EXPECT_TRUE(XSTRING().ConvertToHexString(out, true));
+  EXPECT_EQ(out.GetSize(), 0u);
+
+  // Large inputs stay linear.
+  std::u16string big(200000, u'A');
+  XSTRING encoded;
+  EXPECT_TRUE(XSTRING(big.c_str()).ConvertToBase64(encoded));
+  XSTRING decoded;
+  EXPECT_TRUE(decoded.ConvertFromBase64(encoded));
+  EXPECT_EQ(decoded.GetSize(), 200000u);
 }
 
 TEST(XStringFormat, SpanishNumberWords)

@@ -120,6 +120,19 @@ TEST(XString, Appending)
   EXPECT_TRUE(big.Add(big));
   EXPECT_EQ(Text(big), std::u16string(80, u'x'));
 
+  // Appends always land at the first zero, also after edits made one.
+  XSTRING z(u"ab");
+  EXPECT_TRUE(z.Add(u"cd"));
+  EXPECT_TRUE(z.ReplaceCharacter(u'b', 0));
+  EXPECT_TRUE(z.Add(u'X'));
+  EXPECT_EQ(Text(z), std::u16string(u"aXcd\0", 5));
+  EXPECT_TRUE(z.Add(u"YZ"));
+  EXPECT_EQ(Text(z), std::u16string(u"aXcdYZ\0", 7));
+  XSTRING sized(3);
+  EXPECT_TRUE(sized.Add(u"ab"));
+  EXPECT_TRUE(sized.Add(u"c"));
+  EXPECT_EQ(Text(sized), std::u16string(u"abc\0\0\0", 6));
+
   // The byte form writes after the size, zeros included.
   XSTRING b(u"a");
   const unsigned char bytes[] = {0, 0xE9};
