@@ -7,6 +7,7 @@
 
 #include "base/XAVLTree.h"
 #include "base/XBinaryMap.h"
+#include "base/XString.h"
 
 namespace {
 
@@ -19,8 +20,14 @@ int CheckSubtree(XAVLNODE<T>* node, XAVLNODE<T>* parent, int& count)
   count++;
   EXPECT_EQ(node->parent, parent);
   LESS less;
-  if (node->left) EXPECT_FALSE(less(node->value, node->left->value));
-  if (node->right) EXPECT_FALSE(less(node->right->value, node->value));
+  if (node->left)
+  {
+    EXPECT_FALSE(less(node->value, node->left->value));
+  }
+  if (node->right)
+  {
+    EXPECT_FALSE(less(node->right->value, node->value));
+  }
   int l = CheckSubtree<T, LESS>(node->left, node, count);
   int r = CheckSubtree<T, LESS>(node->right, node, count);
   EXPECT_EQ(node->balance, r - l);
@@ -133,4 +140,17 @@ TEST(XLess, PairsOrderByKeyOnly)
   EXPECT_TRUE(less(XPAIR<int, int>(1, 9), XPAIR<int, int>(2, 0)));
   EXPECT_FALSE(less(XPAIR<int, int>(2, 0), XPAIR<int, int>(2, 9)));
   EXPECT_FALSE(less(XPAIR<int, int>(2, 9), XPAIR<int, int>(2, 0)));
+}
+
+TEST(XBinaryMap, StringKeysFollowTheStringOrder)
+{
+  // Shorter strings first; equal lengths compare from the last character.
+  XBINARYMAP<XSTRING, int> map;
+  const char16_t* keys[] = {u"ba", u"ab", u"c", u"aaa", u"za"};
+  for (int c = 0; c < 5; c++) EXPECT_TRUE(map.Add(XSTRING(keys[c]), c));
+  std::vector<std::u16string> order;
+  for (auto& pair : map.tree) order.push_back(pair.key.Get());
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"c", u"ba", u"za", u"ab", u"aaa"}));
+  EXPECT_EQ(map.Get(XSTRING(u"za")), 4);
+  EXPECT_EQ(map.Get(XSTRING(u"zz")), 0);
 }
