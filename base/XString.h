@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "XBase.h"
 
@@ -258,9 +259,22 @@ class XSTRING
   // no argument. Web mode writes HTML: blanks "&nbsp", line feeds "<br />",
   // characters above 128 "&#N" (outside <...>). A directive longer than 15
   // characters stops the formatting: false, with the text made so far.
+  // Format and AddFormat accept only numbers, characters, enums and pointers
+  // (an XSTRING is passed as its Get()); anything else fails to compile
+  // instead of reaching the argument list.
   bool FormatArg(const XCHAR* format, va_list arg, bool webMode = false);
-  bool Format(const XCHAR* format, ...);
-  bool AddFormat(const XCHAR* format, ...);
+  template <typename... A>
+  bool Format(const XCHAR* format, A... args)
+  {
+    static_assert((IsFormatArgument<A>() && ...), "Format takes numbers, characters and XCHAR texts; pass an XSTRING as Get()");
+    return FormatList(format, args...);
+  }
+  template <typename... A>
+  bool AddFormat(const XCHAR* format, A... args)
+  {
+    static_assert((IsFormatArgument<A>() && ...), "AddFormat takes numbers, characters and XCHAR texts; pass an XSTRING as Get()");
+    return AddFormatList(format, args...);
+  }
 
   // Reads values from this string by a mask into typed targets (see
   // XSTRING_SCANTARGET). Literal mask characters pass one text character
@@ -311,6 +325,13 @@ class XSTRING
   // Appends n characters at the first zero character (the Add rule).
   bool AppendAtFirstZero(const XCHAR* text, int n);
   bool SetRaw(const XCHAR* text, uint32_t n);
+  template <typename A>
+  static constexpr bool IsFormatArgument()
+  {
+    return std::is_arithmetic_v<A> || std::is_enum_v<A> || std::is_pointer_v<A> || std::is_null_pointer_v<A>;
+  }
+  bool FormatList(const XCHAR* format, ...);
+  bool AddFormatList(const XCHAR* format, ...);
   static bool NumberWords(uint64_t n, XSTRING& out);
 
   XCHAR* text;

@@ -180,7 +180,7 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
   return true;
 }
 
-bool XSTRING::Format(const XCHAR* format, ...)
+bool XSTRING::FormatList(const XCHAR* format, ...)
 {
   va_list arg;
   va_start(arg, format);
@@ -189,7 +189,7 @@ bool XSTRING::Format(const XCHAR* format, ...)
   return result;
 }
 
-bool XSTRING::AddFormat(const XCHAR* format, ...)
+bool XSTRING::AddFormatList(const XCHAR* format, ...)
 {
   XSTRING formatted;
   va_list arg;
