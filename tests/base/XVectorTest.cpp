@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/XString.h"
 #include "base/XVector.h"
 
 namespace {
@@ -179,4 +180,38 @@ TEST(XVector, NonTrivialElementsAreConstructedAndDestroyed)
   EXPECT_EQ(s.Get(4), std::string(50, 'z'));
   EXPECT_EQ(s.GetLast(), std::string(40, 'y'));
   EXPECT_EQ(s.Get(99), std::string());
+}
+
+namespace {
+enum COLOUR { COLOUR_RED, COLOUR_GREEN };
+}
+
+TEST(XVector, ScalarEnumAndStringElements)
+{
+  XVECTOR<bool> flags;
+  flags.Add(true);
+  EXPECT_TRUE(flags.Get(0));
+  EXPECT_FALSE(flags.Get(1));
+
+  XVECTOR<COLOUR> colours;
+  colours.Add(COLOUR_GREEN);
+  EXPECT_EQ(colours.Find(COLOUR_GREEN), 0);
+  EXPECT_EQ(colours.Get(5), COLOUR_RED);
+
+  XVECTOR<double> values;
+  EXPECT_EQ(values.Get(0), 0.0);
+
+  XVECTOR<XSTRING> strings;
+  strings.SetAllowDuplicates(false);
+  for (int c = 0; c < 15; c++)
+  {
+    XSTRING s;
+    s.ConvertFromInt(c);
+    EXPECT_TRUE(strings.Add(s));
+  }
+  EXPECT_FALSE(strings.Add(XSTRING(u"7")));
+  EXPECT_EQ(strings.Find(XSTRING(u"12")), 12);
+  EXPECT_TRUE(strings.Delete(XSTRING(u"0")));
+  EXPECT_EQ(std::u16string(strings.Get(0).Get()), u"1");
+  EXPECT_TRUE(strings.Get(99).IsEmpty());
 }
