@@ -4,6 +4,7 @@
 #include <new>
 
 #include "XBuffer.h"
+#include "XDebugCtrl.h"
 #include "XFactory.h"
 
 XFILEOPENLIST xfileopenlist;
@@ -223,9 +224,21 @@ void XFILEOPENLIST::ReportOpenFiles()
   XVECTOR<XFILE*> open;
   Snapshot(open);
 
-  // Trace lines: with nothing open a header "ALL FILES HAVE BEEN CLOSED";
-  // else a header "NOT ALL FILES ARE CLOSED", "Number files not closed: %d",
-  // "Path + File Name", one "%s" line per path and an empty header.
+  XDEBUGCTRL* trace = XDEBUGCTRL::GetInstance();
+  if (trace)
+  {
+    if (open.IsEmpty())
+      trace->PrintHeader(u"ALL FILES HAVE BEEN CLOSED");
+    else
+    {
+      trace->PrintHeader(u"NOT ALL FILES ARE CLOSED");
+      trace->Print(0, u"Number files not closed: %d", (int)open.GetSize());
+      trace->Print(0, u"Path + File Name");
+      for (uint32_t i = 0; i < open.GetSize(); i++)
+        trace->Print(0, u"%s", open.Get(i)->GetPathName());
+      trace->PrintHeader(nullptr);
+    }
+  }
 
   // The files were never given back: close them and free their objects.
   for (uint32_t i = 0; i < open.GetSize(); i++)

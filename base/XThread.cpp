@@ -42,11 +42,21 @@ bool XTHREAD::WaitToEnd(int seconds)
     SetStatus(XTHREADSTATUS_END);
     return true;
   }
-  if (!xfactory)
-    return true;
-  XTIMER* timer = xfactory->CreateTimer();
-  if (!timer)
-    return false;
+  // Without a factory the wait still has to be bounded and real: answering
+  // at once would let the owner free what a running worker still uses.
+  XTIMER* timer = nullptr;
+  if (xfactory)
+  {
+    timer = xfactory->CreateTimer();
+    if (!timer)
+      return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&]() -> uint32_t {
+    if (timer)
+      return timer->GetMeasureSeconds();
+    return (uint32_t)std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  };
 
   bool ended = true;
   while (GetStatus() != XTHREADSTATUS_END)
@@ -54,12 +64,13 @@ bool XTHREAD::WaitToEnd(int seconds)
     // A platform without its own sleep still must not spin.
     if (!Wait(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (timer->GetMeasureSeconds() >= (uint32_t)seconds)
+    if (elapsed() >= (uint32_t)seconds)
     {
       ended = GetStatus() == XTHREADSTATUS_END;
       break;
     }
   }
-  xfactory->DeleteTimer(timer);
+  if (timer)
+    xfactory->DeleteTimer(timer);
   return ended;
 }

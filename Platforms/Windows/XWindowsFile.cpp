@@ -1,0 +1,200 @@
+#include "XWindowsFile.h"
+
+#include <climits>
+
+#include "XWindowsPath.h"
+
+XWINDOWSFILE::XWINDOWSFILE() : mode(XFILEMODE_READONLY)
+{
+}
+
+XWINDOWSFILE::~XWINDOWSFILE()
+{
+  if (isopen)
+    Close();
+}
+
+bool XWINDOWSFILE::OpenMode(const XCHAR* newpath, int openmode)
+{
+  if (!newpath || !*newpath)
+    return false;
+  if (isopen)
+    Close();
+
+  path.Set(newpath);
+  mode = openmode;
+  host::FileMode hostmode = openmode == XFILEMODE_READONLY    ? host::FileMode::ReadOnly
+                            : openmode == XFILEMODE_READWRITE ? host::FileMode::ReadWrite
+                                                              : host::FileMode::Create;
+  if (!file.Open(XWINDOWSHOSTPATH(newpath).c_str(), hostmode))
+    return false;
+
+  isopen = true;
+  ActualizeSize();
+  xfileopenlist.Add(this);
+  return true;
+}
+
+bool XWINDOWSFILE::Exist(const XCHAR* target)
+{
+  if (!target || !*target)
+    return false;
+  // Installed resources are read-only, so the check asks for reading only,
+  // and on a file of its own so an open file of this object stays open.
+  host::File probe;
+  return probe.Open(XWINDOWSHOSTPATH(target).c_str(), host::FileMode::ReadOnly);
+}
+
+bool XWINDOWSFILE::Open(const XCHAR* target, bool readonly)
+{
+  if (!target || !*target)
+    return false;
+  if (isopen)
+    Close();
+  isreadonly = readonly;
+  return OpenMode(target, readonly ? XFILEMODE_READONLY : XFILEMODE_READWRITE);
+}
+
+bool XWINDOWSFILE::Create(const XCHAR* target)
+{
+  if (!target || !*target)
+    return false;
+  if (isopen)
+    Close();
+  isreadonly = false;
+  return OpenMode(target, XFILEMODE_CREATE);
+}
+
+bool XWINDOWSFILE::SetSize(int size)
+{
+  if (!isopen || !SetPosition(size))
+    return false;
+  if (!file.Truncate(size))
+    return false;
+  return ActualizeSize();
+}
+
+bool XWINDOWSFILE::GetPosition(int& position)
+{
+  if (!isopen)
+    return false;
+  int64_t offset;
+  if (!file.Tell(offset) || offset > INT_MAX)
+    return false;
+  position = (int)offset;
+  return true;
+}
+
+bool XWINDOWSFILE::SetPosition(int position)
+{
+  if (!isopen)
+    return false;
+  if (position == -1)
+    position = cachesize;
+  if (position < 0 || position > cachesize)
+    return false;
+  return file.Seek(position);
+}
+
+bool XWINDOWSFILE::Read(uint8_t* buffer, int* size, CIPHER* cipher)
+{
+  if (!isopen || !size || *size < 0 || (!buffer && *size))
+    return false;
+  // Enciphered reads need the cipher layer, which this library does not
+  // link; they are refused rather than handing back raw bytes.
+  if (cipher)
+  {
+    *size = 0;
+    return false;
+  }
+  size_t got = 0;
+  bool ok = file.Read(buffer, (size_t)*size, got);
+  bool full = got == (size_t)*size;
+  *size = (int)got;
+  return ok && full;
+}
+
+bool XWINDOWSFILE::Read(uint8_t* buffer, int size, CIPHER* cipher)
+{
+  if (!isopen || size < 0 || (!buffer && size) || cipher)
+    return false;
+  size_t got = 0;
+  return file.Read(buffer, (size_t)size, got) && got == (size_t)size;
+}
+
+bool XWINDOWSFILE::Write(const uint8_t* buffer, int size, CIPHER* cipher)
+{
+  if (!isopen || size < 0 || (!buffer && size) || cipher)
+    return false;
+  size_t wrote = 0;
+  bool ok = file.Write(buffer, (size_t)size, wrote) && wrote == (size_t)size;
+  ActualizeSize();
+  return ok;
+}
+
+bool XWINDOWSFILE::Flush()
+{
+  if (!isopen)
+    return false;
+  return file.Sync();
+}
+
+bool XWINDOWSFILE::Close()
+{
+  if (!isopen)
+    return false;
+  // Writes go straight to the system, so there is nothing of ours to flush.
+  file.Close();
+  xfileopenlist.Delete(this);
+  isopen = false;
+  return true;
+}
+
+bool XWINDOWSFILE::Erase(const XCHAR* target, bool overwrite)
+{
+  if (!Exist(target))
+    return false;
+  if (overwrite && !OverwriteContent(target))
+    return false;
+  return host::RemoveFile(XWINDOWSHOSTPATH(target).c_str());
+}
+
+bool XWINDOWSFILE::Rename(const XCHAR* oldpath, const XCHAR* newpath)
+{
+  if (!oldpath || !newpath)
+    return false;
+  return host::RenameNoReplace(XWINDOWSHOSTPATH(oldpath).c_str(), XWINDOWSHOSTPATH(newpath).c_str());
+}
+
+FILE* XWINDOWSFILE::CreateStructHandle()
+{
+  if (!isopen)
+    return nullptr;
+  switch (mode)
+  {
+    case XFILEMODE_READONLY: return file.OpenStream("rb");
+    case XFILEMODE_READWRITE: return file.OpenStream("r+b");
+    case XFILEMODE_CREATE: return file.OpenStream("w+b");
+    default: return nullptr;
+  }
+}
+
+bool XWINDOWSFILE::DeleteStructHandle(FILE* stream)
+{
+  if (!stream)
+    return false;
+  return fclose(stream) == 0;
+}
+
+bool XWINDOWSFILE::ActualizeSize()
+{
+  if (!isopen)
+    return false;
+  int64_t size;
+  if (!file.Size(size))
+    return false;
+  // Sizes are 32-bit signed here; larger files are outside what a file
+  // object handles.
+  cachesize = size > INT_MAX ? INT_MAX : (int)size;
+  return true;
+}

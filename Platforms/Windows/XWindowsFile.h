@@ -1,0 +1,50 @@
+// Files over the host's descriptors. One file open at a time, in one of three
+// modes (read-only, read-write, created); the size is cached; every open file
+// is listed in the open-file registry.
+#pragma once
+
+#include "base/XFile.h"
+#include "host/HostFile.h"
+
+class XWINDOWSFILE : public XFILE
+{
+ public:
+  XWINDOWSFILE();
+  // Closes an open file.
+  ~XWINDOWSFILE() override;
+
+  using XFILE::Create;
+  using XFILE::Open;
+  using XFILE::Read;
+  using XFILE::Write;
+
+  // Whether the path can be opened for reading; the object's own open file
+  // is left as it is.
+  bool Exist(const XCHAR* path) override;
+  bool Open(const XCHAR* path, bool readonly = true) override;
+  bool Create(const XCHAR* path) override;
+  // Cuts the file; a size beyond the end is refused.
+  bool SetSize(int size) override;
+  bool GetPosition(int& position) override;
+  bool SetPosition(int position) override;
+  bool Read(uint8_t* buffer, int* size, CIPHER* cipher = nullptr) override;
+  bool Read(uint8_t* buffer, int size, CIPHER* cipher = nullptr) override;
+  bool Write(const uint8_t* buffer, int size, CIPHER* cipher = nullptr) override;
+  bool Flush() override;
+  bool Close() override;
+  bool Erase(const XCHAR* path, bool overwrite = false) override;
+  bool Rename(const XCHAR* oldpath, const XCHAR* newpath) override;
+  // A stream on a duplicate descriptor sharing the file's position; give it
+  // back through DeleteStructHandle (which closes the stream only).
+  FILE* CreateStructHandle() override;
+  bool DeleteStructHandle(FILE* stream) override;
+  bool ActualizeSize() override;
+
+  int GetMode() const { return mode; }
+
+ private:
+  bool OpenMode(const XCHAR* path, int openmode);
+
+  host::File file;
+  int mode;
+};
