@@ -790,8 +790,10 @@ int XSTRING::ReplaceFirst(const XCHAR* find, const XCHAR* replacement)
 {
   int at = Find(find, false, 0);
   if(at < 0) return -1;
+  // Both texts may point into this string's storage: copy them first.
+  XSTRING repl(replacement);
   DeleteCharacters(at, GetSize(find));
-  Insert(XSTRING(replacement), at);
+  Insert(repl, at);
   return at;
 }
 
@@ -803,6 +805,9 @@ int XSTRING::ReplaceFirst(const char* find, const XCHAR* replacement)
 
 bool XSTRING::ReplaceAll(const XCHAR* find, const XCHAR* replacement)
 {
+  // Both texts may point into this string's storage: work on copies.
+  XSTRING findCopy(find);
+  find = findCopy.Get();
   int nfind = GetSize(find);
   if(!nfind) return false;
 
@@ -873,6 +878,12 @@ int XSTRING::Copy(int start, XSTRING& out) const
 
 int XSTRING::Copy(const XCHAR* startMark, const XCHAR* endMark, bool ignoreCase, int searchStart, XSTRING& out) const
 {
+  if(&out == this)
+  {
+    // The marks may point into this string's storage, which out frees.
+    XSTRING self(*this), start(startMark), end(endMark);
+    return self.Copy(startMark ? start.Get() : nullptr, endMark ? end.Get() : nullptr, ignoreCase, searchStart, out);
+  }
   out.FreeBuffer();
   int s = (int)GetSize();
   int begin = 0;
@@ -899,6 +910,11 @@ int XSTRING::Copy(const XCHAR* startMark, const XCHAR* endMark, bool ignoreCase,
 
 int XSTRING::Copy(int start, const XCHAR* endMark, bool ignoreCase, XSTRING& out) const
 {
+  if(&out == this)
+  {
+    XSTRING self(*this), end(endMark);
+    return self.Copy(start, endMark ? end.Get() : nullptr, ignoreCase, out);
+  }
   out.FreeBuffer();
   int s = (int)GetSize();
   int end = s;
@@ -918,6 +934,11 @@ int XSTRING::Copy(int start, const XCHAR* endMark, bool ignoreCase, XSTRING& out
 
 int XSTRING::Copy(const XCHAR* startMark, int end, bool ignoreCase, int searchStart, XSTRING& out) const
 {
+  if(&out == this)
+  {
+    XSTRING self(*this), start(startMark);
+    return self.Copy(startMark ? start.Get() : nullptr, end, ignoreCase, searchStart, out);
+  }
   out.FreeBuffer();
   int s = (int)GetSize();
   int begin = 0;

@@ -43,9 +43,14 @@ bool InScanSet(XCHAR c, const XCHAR* set, int n)
 
 bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
 {
-  FreeBuffer();
-  if(!format) return false;
+  if(!format)
+  {
+    FreeBuffer();
+    return false;
+  }
 
+  // Built apart and set at the end: an argument may be this string's text.
+  XSTRING result;
   XSTRING piece;
   bool inTag = false;
   const XCHAR* f = format;
@@ -78,8 +83,8 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
         while(!ended)
         {
           XCHAR d = *f;
-          if(!d) return true;  // the format ends inside a directive
-          if(n >= maxDirective) return false;
+          if(!d) return Set(result), true;  // the format ends inside a directive
+          if(n >= maxDirective) return Set(result), false;
           f++;
           directive[n++] = d;
           directive[n] = 0;
@@ -175,8 +180,9 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
           piece.Set(c);
         break;
     }
-    Add(piece);
+    result.Add(piece);
   }
+  Set(result);
   return true;
 }
 
@@ -205,6 +211,17 @@ bool XSTRING::AddFormatList(const XCHAR* format, ...)
 bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targets, int ntargets)
 {
   if(IsEmpty() || !mask || !mask[0]) return false;
+
+  // A text target may be this string itself: scan a copy so that storing
+  // into it cannot change the text being read.
+  for(int i = 0; i < ntargets; i++)
+  {
+    if(targets[i].type == XSTRING_SCANTARGET::TYPE_XSTRING && targets[i].target == this)
+    {
+      XSTRING source(*this);
+      return source.UnFormatTargets(mask, targets, ntargets);
+    }
+  }
 
   const int s = (int)size;
   int t = 0;

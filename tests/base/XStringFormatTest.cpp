@@ -69,6 +69,22 @@ TEST(XStringFormat, FormatterTable)
   EXPECT_EQ(s.GetSize(), 0u);
 }
 
+TEST(XStringFormat, OwnTextAsArgument)
+{
+  XSTRING s(u"abc");
+  EXPECT_TRUE(s.Format(u"<%s|%s>", s.Get(), s.Get()));
+  EXPECT_EQ(Text(s), u"<abc|abc>");
+  EXPECT_TRUE(s.AddFormat(u"%s", s.Get()));
+  EXPECT_EQ(Text(s), u"<abc|abc><abc|abc>");
+
+  XSTRING r(u"a-b");
+  EXPECT_TRUE(r.ReplaceAll(r.Get() + 1, r.Get()));
+  EXPECT_EQ(Text(r), u"aa-b");
+  XSTRING c(u"a>a>");
+  EXPECT_EQ(c.Copy(c.Get() + 2, c.Get() + 3, false, 0, c), 4);
+  EXPECT_EQ(Text(c), u"a");
+}
+
 TEST(XStringFormat, AddFormatAppends)
 {
   XSTRING s(u"n=");
@@ -200,6 +216,14 @@ TEST(XStringFormat, UnFormatEdges)
   EXPECT_FALSE(XSTRING(u"1 abcdef").UnFormat(u"%d %000000000000004s", &first, &text));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(text.GetSize(), 0u);
+
+  // The string may be its own target.
+  XSTRING self(u"first second 3");
+  int three = 0;
+  EXPECT_TRUE(self.UnFormat(u"%s %s %d", &self, &text, &three));
+  EXPECT_EQ(Text(self), u"first");
+  EXPECT_EQ(Text(text), u"second");
+  EXPECT_EQ(three, 3);
 
   // A text field longer than anything a fixed buffer would hold.
   XSTRING longWord;

@@ -405,6 +405,20 @@ TEST(XString, CopyBetweenIndexesAndMarks)
   EXPECT_EQ(s.Copy(u"<b>", 8, false, 0, out), 8);
   EXPECT_EQ(Text(out), u"bold");
   EXPECT_EQ(s.Copy(u"<b>", 3, false, 0, out), -1);
+
+  // The string itself as the target.
+  XSTRING self(s);
+  EXPECT_EQ(self.Copy(u"<b>", u"</b>", false, 0, self), 12);
+  EXPECT_EQ(Text(self), u"bold");
+  self = s;
+  EXPECT_EQ(self.Copy(4, u"</b>", false, self), 12);
+  EXPECT_EQ(Text(self), u"bold");
+  self = s;
+  EXPECT_EQ(self.Copy(u"<b>", 8, false, 0, self), 8);
+  EXPECT_EQ(Text(self), u"bold");
+  self = s;
+  EXPECT_EQ(self.Copy(4, 8, self), 13);
+  EXPECT_EQ(Text(self), u"bold");
 }
 
 TEST(XString, RawTextHelpersStayInsideTheirTarget)
