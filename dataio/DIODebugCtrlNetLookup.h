@@ -1,0 +1,24 @@
+// DIODEBUGCTRLNETLOOKUP: the trace controller's network look-ups done through
+// the global data-I/O factory. The platform start-up installs one on the
+// trace once the data-I/O factory exists:
+//
+//   XDEBUGCTRL::GetInstance()->SetNetLookup(&lookup);
+//
+// and removes it (SetNetLookup(nullptr)) before the factory goes.
+#pragma once
+
+#include "base/XDebugCtrl.h"
+
+class DIODEBUGCTRLNETLOOKUP : public XDEBUGCTRLNETLOOKUP
+{
+ public:
+  // A URL object from the factory resolves the host; false without a
+  // factory, a URL object or an answer.
+  bool ResolveURL(const XCHAR* host, XSTRING& ip) override;
+  // The first active Ethernet or wireless adapter of the factory's local IP
+  // enumerator.
+  bool GetLocalIP(uint32_t& ip) override;
+  // The public-address web scraper is not part of the data-I/O layer yet:
+  // always false, so the trace keeps its public address at 0.
+  bool GetPublicIP(uint32_t& ip) override;
+};
