@@ -2,10 +2,9 @@
 #include "XWindowsDebugCtrl.h"
 
 #include <string>
-#include <sys/stat.h>
 
+#include "Platforms/host/HostFile.h"
 #include "Platforms/host/HostSocket.h"
-#include "Platforms/host/HostTime.h"
 #include "base/XBuffer.h"
 
 namespace
@@ -75,15 +74,6 @@ void XWINDOWSDEBUGCTRL::SetSpecialOutput(FILE* output)
   specialoutput = output ? output : stderr;
 }
 
-bool XWINDOWSDEBUGCTRL::ReadLocalTime()
-{
-  host::LocalTime now;
-  if(!host::LocalTimeNow(now)) return false;
-  datetime.SetYear(now.year).SetMonth(now.month).SetDay(now.day);
-  datetime.SetHours(now.hours).SetMinutes(now.minutes).SetSeconds(now.seconds).SetMilliSeconds(now.milliseconds);
-  return true;
-}
-
 void XWINDOWSDEBUGCTRL::PrintSpecial(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line)
 {
   if(!target || !target->GetAim()[0]) return;
@@ -119,12 +109,19 @@ void XWINDOWSDEBUGCTRL::PrintFile(XDEBUGCTRLTARGET* target, uint8_t level, const
 
   LOCKED lock(mutex);
 
-  // A file beyond the largest size starts afresh.
-  struct stat status;
-  if(stat(path.c_str(), &status) == 0 && status.st_size > (off_t)maxsizefile) std::remove(path.c_str());
-
   FILE* file = std::fopen(path.c_str(), "ab");
   if(!file) return;
+
+  // A file beyond the largest size starts afresh.
+  long length = (std::fseek(file, 0, SEEK_END) == 0) ? std::ftell(file) : -1;
+  if(length > (long)maxsizefile)
+  {
+    std::fclose(file);
+    host::RemoveFile(path.c_str());
+    file = std::fopen(path.c_str(), "ab");
+    if(!file) return;
+  }
+
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if(std::fclose(file) != 0) written = false;
   if(written) target->AddNSendings();
@@ -137,7 +134,7 @@ void XWINDOWSDEBUGCTRL::PrintNet(XDEBUGCTRLTARGET* target, uint8_t level, const 
   LOCKED lock(mutex);
   if(!target->IsNetOpen()) return;
 
-  ReadLocalTime();
+  datetime.Read();
   XBUFFER packet;
   if(!BuildPacket(publicip, localip, level, GetNLines(), &datetime, line, packet)) return;
   if(host::UDPSocketSend((int)target->GetNetHandle(), packet.Get(), packet.GetSize())) target->AddNSendings();

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "Platforms/host/HostThread.h"
-#include "base/XDateTime.h"
+#include "XWindowsDateTime.h"
 #include "base/XDebugCtrl.h"
 
 class XWINDOWSDEBUGCTRL : public XDEBUGCTRL
@@ -42,10 +42,7 @@ class XWINDOWSDEBUGCTRL : public XDEBUGCTRL
   void SetSpecialOutput(FILE* output);
 
  private:
-  // Reads the local clock into the date-time object.
-  bool ReadLocalTime();
-
-  XDATETIME datetime;
+  XWINDOWSDATETIME datetime;
   host::RecursiveMutex mutex;
   FILE* specialoutput;
 };
