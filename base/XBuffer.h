@@ -164,9 +164,16 @@ public:
   unsigned char GetFreeBits();
   bool SetFreeBits(unsigned char freebits);
 
-  // Mask-driven serialisation (see XBufferMask.cpp). Mask letters:
-  // A<n>|AX raw bytes, B byte, W 16-bit, D 32-bit, L 64-bit, F float,
-  // S string, V variant.
+  // Mask-driven serialisation, one letter per field, the values (or the
+  // addresses of the variables) following as further arguments:
+  //   A<n> or AX  raw bytes: a pointer, and for X the length (int) after it
+  //   B W D       8-, 16- and 32-bit integers (W, D in integer order)
+  //   L           64-bit integer (long long), machine order
+  //   F           float (passed as double), machine order
+  //   S           XSTRING*: 16-bit characters in machine order, then a zero
+  //   V           XVARIANT*: type (4), null flag (1), size (4), data bytes
+  // Any other character is skipped. Decoding reports false when the buffer
+  // does not end exactly empty or a field found fewer bytes than it needs.
   bool AddWithMask(XSTRING* mask, ...);
   bool AddWithMask(const XCHAR* mask, ...);
   bool InsertWithMask(XSTRING* mask, unsigned int index, ...);
@@ -190,8 +197,8 @@ private:
   bool ExtractExactly(unsigned char* target, unsigned int index, unsigned int size);
   bool CopyBytes(unsigned char*& bytes, unsigned int& size);
 
-  static bool EncodeWithMask(XBUFFER& target, const XCHAR* mask, va_list& arg);
-  static bool DecodeWithMask(XBUFFER& source, const XCHAR* mask, va_list& arg);
+  static bool EncodeWithMask(XBUFFER& target, const XCHAR* mask, va_list arg);
+  static bool DecodeWithMask(XBUFFER& source, const XCHAR* mask, va_list arg);
 
   unsigned char* data = nullptr;
   unsigned int size = 0;
