@@ -91,11 +91,4 @@ int UDPSocketReceive(int socket, uint8_t* buffer, size_t size, int timeoutms)
   return static_cast<int>(got);
 }
 
-bool IsLoopbackAddress(const char* ip)
-{
-  sockaddr_in address;
-  if(!MakeAddress(ip, 0, address)) return false;
-  return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
-}
-
 }  // namespace host

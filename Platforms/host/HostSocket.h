@@ -36,8 +36,4 @@ bool UDPSocketSend(int socket, const uint8_t* data, size_t size);
 // came in time, -1 on an error.
 int UDPSocketReceive(int socket, uint8_t* buffer, size_t size, int timeoutms);
 
-// True when the dotted IPv4 text is a loopback address (127.0.0.0/8): traffic
-// to it stays on this machine.
-bool IsLoopbackAddress(const char* ip);
-
 }  // namespace host
