@@ -447,9 +447,24 @@ unsigned int XBUFFER::Extract(unsigned char* target, unsigned int index, unsigne
   XBUFFERLOCK lock(this);
   if(index >= size) return 0;
   if(n > size - index) n = size - index;
+  unsigned int newsize = size - n;
+
+  // The smaller storage is made first, so a failed allocation changes
+  // nothing.
+  unsigned char* newdata = nullptr;
+  if(newsize)
+  {
+    newdata = new(std::nothrow) unsigned char[newsize];
+    if(!newdata) return 0;
+    memcpy(newdata, data, index);
+    memcpy(newdata + index, data + index + n, size - index - n);
+  }
   if(target && n) memcpy(target, data + index, n);
-  memmove(data + index, data + index + n, size - index - n);
-  if(!Resize(size - n, false)) return 0;
+  delete[] data;
+  data = newdata;
+  size = newsize;
+  allocated = newsize;
+  position = 0;
   return n;
 }
 
