@@ -480,3 +480,14 @@ void GRPMATRIX::BuildShear(float a, float b, float c)
   m[8] = a * c;
   m[9] = b * c;
 }
+
+GRPMATRIX* GRPMATRIXSTACK::GetComposition()
+{
+  result.LoadIdentity();
+  for (uint32_t c = stack.GetSize(); c > 0; c--)
+  {
+    GRPMATRIX* matrix = stack.Get(c - 1);
+    if (matrix) result.GetMultiplication(&result, matrix);
+  }
+  return &result;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "GRPVector.h"
+#include "base/XStack.h"
 
 class GRPPOINT;
 
@@ -95,4 +96,22 @@ class GRPMATRIX
   static const GRPMATRIX DEFAULTVIEW;
 
   float m[16];
+};
+
+// Stack of heap matrices kept by a node. Whoever pushes a matrix hands it to
+// the stack; whoever pops it takes it back.
+class GRPMATRIXSTACK : public XSTACK<GRPMATRIX*>
+{
+ public:
+  GRPMATRIXSTACK() : result(1) {}
+  ~GRPMATRIXSTACK() override = default;
+
+  // top x ... x bottom (the identity for an empty stack); the address of the
+  // stack's own result matrix.
+  GRPMATRIX* GetComposition();
+
+  uint32_t GetSize() const { return stack.GetSize(); }
+
+ private:
+  GRPMATRIX result;
 };

@@ -509,3 +509,23 @@ TEST(GRPMATRIX, LookAtViewFromVectorsMatchesReference)
     EXPECT_LT(target.z, 0);
   }
 }
+
+TEST(GRPMATRIXSTACK, CompositionIsTopTimesBottom)
+{
+  GRPMATRIXSTACK stack;
+  ExpectMatrixNear(*stack.GetComposition(), RefIdentity(), 0, "empty");
+
+  GRPMATRIX* a = new GRPMATRIX();
+  a->BuildTranslation(1, 2, 3);
+  GRPMATRIX* b = new GRPMATRIX();
+  b->BuildRotationY(30);
+  stack.Push(a);
+  stack.Push(b);
+  ExpectMatrixNear(*stack.GetComposition(), RefMultiply(ToRef(*b), ToRef(*a)), 1e-6, "B x A");
+
+  EXPECT_EQ(stack.Pop(), b);
+  EXPECT_EQ(stack.Pop(), a);
+  EXPECT_EQ(stack.Pop(), nullptr);
+  delete a;
+  delete b;
+}
