@@ -1,0 +1,73 @@
+// Surface values of a material, and the node's own set used when the node
+// has no material.
+#pragma once
+
+#include <cstdint>
+
+#include "GRPColor.h"
+#include "GRPMatrix.h"
+
+class GRPMATERIALATTRIBUTES
+{
+ public:
+  GRPMATERIALATTRIBUTES() : shaderblock(1) { Clean(); }
+  GRPMATERIALATTRIBUTES(const GRPMATERIALATTRIBUTES& other) = default;
+  GRPMATERIALATTRIBUTES& operator=(const GRPMATERIALATTRIBUTES& other) = default;
+  virtual ~GRPMATERIALATTRIBUTES() { Clean(); }
+
+  void Clean()
+  {
+    changed = false;
+    storedA = 0.2f;
+    shininess = 0.1f;
+    storedB = 1.0f;
+    storedC = 0;
+    specular.Set(1.0f, 1.0f, 1.0f, 1.0f);
+    specularfactor = 1.0f;
+    ambient.Set(1.0f, 1.0f, 1.0f, 1.0f);
+    diffuse.Set(0.0f, 0.0f, 0.0f, 1.0f);
+    emissive.Set(0.0f, 0.0f, 0.0f, 0.0f);
+    diffusefactor = 1.0f;
+    opacity = 1.0f;
+    bumpfactor = 1.0f;
+    shaderblock.LoadIdentity();
+  }
+
+  GRPCOLOR* GetDiffuse() { return &diffuse; }
+  GRPCOLOR* GetAmbient() { return &ambient; }
+  GRPCOLOR* GetSpecular() { return &specular; }
+  GRPCOLOR* GetEmissive() { return &emissive; }
+  float GetDiffuseFactor() const { return diffusefactor; }
+  float GetOpacity() const { return opacity; }
+
+  void SetDiffuse(GRPCOLOR colour)
+  {
+    diffuse.Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
+    changed = true;
+  }
+  void SetTransparency(float value)
+  {
+    opacity = value;
+    changed = true;
+  }
+  // Multiplies into the shader block at every draw, so it marks nothing.
+  void SetDiffuseFactor(float value) { diffusefactor = value; }
+
+  bool IsChanged() const { return changed; }
+  void SetChanged(bool value) { changed = value; }
+
+  bool changed;
+  float storedA;
+  float shininess;
+  float storedB;
+  int32_t storedC;
+  GRPCOLOR specular;
+  float specularfactor;
+  GRPCOLOR ambient;
+  GRPCOLOR diffuse;
+  GRPCOLOR emissive;
+  float diffusefactor;
+  float opacity;
+  float bumpfactor;
+  GRPMATRIX shaderblock;
+};
