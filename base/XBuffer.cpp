@@ -690,7 +690,7 @@ unsigned int XBUFFER::DecodeBCD(unsigned int index, unsigned int n)
 //--------------------------------------------------------------------------
 // Padding
 
-bool XBUFFER::AddPadding(unsigned char blocksize, XBUFFER_PADDINGTYPE type)
+bool XBUFFER::AddPadding(unsigned char blocksize, int type)
 {
   if(!blocksize) return false;
   XBUFFERLOCK lock(this);

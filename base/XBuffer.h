@@ -151,7 +151,7 @@ public:
   unsigned long long DecodeBCDLong(unsigned int index, unsigned int size);
 
   // Padding to cipher blocks.
-  bool AddPadding(unsigned char blocksize, XBUFFER_PADDINGTYPE type);
+  bool AddPadding(unsigned char blocksize, int type);
   bool RemovePadding();
   bool IsPadded();
   unsigned char GetPaddingSize();

@@ -288,7 +288,7 @@ TEST_F(XBufferTest, Padding)
   }
 
   XBUFFER b(3, false);
-  EXPECT_FALSE(b.AddPadding(8, static_cast<XBUFFER_PADDINGTYPE>(9)));
+  EXPECT_FALSE(b.AddPadding(8, 9));
   EXPECT_FALSE(b.IsPadded());
   EXPECT_EQ(b.GetSize(), 3u);
   EXPECT_FALSE(b.AddPadding(0, XBUFFER_PADDINGTYPE_ZEROS));
