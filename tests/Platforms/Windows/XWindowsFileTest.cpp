@@ -199,15 +199,15 @@ TEST_F(XWindowsFiles, EraseAndInsertBlocks)
 }
 
 // Records the trace lines of the open-file report.
-class RECORDER : public XDEBUGCTRL
+class FILETRACE : public XDEBUGCTRL
 {
  public:
-  RECORDER()
+  FILETRACE()
   {
     SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"test");
     SetInstance();
   }
-  ~RECORDER() override { ClearInstance(); }
+  ~FILETRACE() override { ClearInstance(); }
   void PrintSpecial(XDEBUGCTRLTARGET*, uint8_t, const XCHAR* line) override { lines.push_back(line); }
   bool EndsWith(size_t index, const std::u16string& tail) const
   {
@@ -219,7 +219,7 @@ class RECORDER : public XDEBUGCTRL
 
 TEST_F(XWindowsFiles, ReportOfFilesLeftOpen)
 {
-  RECORDER trace;
+  FILETRACE trace;
   XFILE* a = factory.Create_File();
   XFILE* b = factory.Create_File();
   ASSERT_TRUE(a->Create(Path("left1").c_str()));
