@@ -1,0 +1,137 @@
+// Shared fixtures of the animation tests: a stopwatch driven by hand, a
+// factory that hands it out, a target that records every animated value and
+// an observer that records every notice.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/XFactory.h"
+#include "base/XTimer.h"
+#include "GRPInterfaceAnimable.h"
+#include "GRPSubject.h"
+#include "GRPObserver.h"
+
+// Microseconds of the simulated platform clock.
+inline uint64_t& AnimationTestClock()
+{
+  static uint64_t microseconds = 1000000;
+  return microseconds;
+}
+
+class ANIMATIONTESTTIMER : public XTIMER
+{
+ public:
+  uint64_t GetMicroSecondsTickCounter() override { return AnimationTestClock(); }
+};
+
+class ANIMATIONTESTFACTORY : public XFACTORY
+{
+ public:
+  XTIMER* CreateTimer() override
+  {
+    XTIMER* timer = new ANIMATIONTESTTIMER();
+    timer->Reset();
+    created++;
+    return timer;
+  }
+  bool DeleteTimer(XTIMER* timer) override
+  {
+    if (!timer) return false;
+    delete timer;
+    deleted++;
+    return true;
+  }
+  int created = 0;
+  int deleted = 0;
+};
+
+// Installs the test factory as the global one for the lifetime of a test.
+class ANIMATIONTESTFACTORYSCOPE
+{
+ public:
+  ANIMATIONTESTFACTORYSCOPE() : previous(xfactory) { xfactory = &factory; }
+  ~ANIMATIONTESTFACTORYSCOPE() { xfactory = previous; }
+  void AdvanceMilliSeconds(uint64_t ms) { AnimationTestClock() += ms * 1000; }
+  ANIMATIONTESTFACTORY factory;
+
+ private:
+  XFACTORY* previous;
+};
+
+struct ANIMATIONTESTVALUE
+{
+  int property;
+  int channel;
+  double value;
+  double base;
+  bool operator==(const ANIMATIONTESTVALUE& o) const
+  {
+    return property == o.property && channel == o.channel && value == o.value && base == o.base;
+  }
+};
+
+// Records every SetAnimatedValue; refuses the channel given in 'refused'.
+class ANIMATIONTESTTARGET : public GRPINTERFACEANIMABLE
+{
+ public:
+  bool SetAnimatedValue(int property, int channel, double value, double base) override
+  {
+    calls.push_back({property, channel, value, base});
+    return channel != refused;
+  }
+  // The last value written on a channel, or the given fallback.
+  double Last(int channel, double fallback = -12345.0) const
+  {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+      if (it->channel == channel) return it->value;
+    return fallback;
+  }
+  std::vector<ANIMATIONTESTVALUE> calls;
+  int refused = -1;
+};
+
+// Records the notice numbers it is given.
+class ANIMATIONTESTOBSERVER : public GRPOBSERVER
+{
+ public:
+  bool Notify(int type, GRPSUBJECT* subject) override
+  {
+    notices.push_back(type);
+    subjects.push_back(subject);
+    return true;
+  }
+  std::vector<int> notices;
+  std::vector<GRPSUBJECT*> subjects;
+};
+
+#include <string>
+
+#include "base/XDebugCtrl.h"
+
+// Becomes the process trace while it lives and keeps every line traced to
+// its one viewer target.
+class ANIMATIONTESTTRACE : public XDEBUGCTRL
+{
+ public:
+  ANIMATIONTESTTRACE()
+  {
+    SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"viewer");
+    SetInstance();
+  }
+  ~ANIMATIONTESTTRACE() override { ClearInstance(); }
+  void PrintSpecial(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line) override
+  {
+    levels.push_back(level);
+    lines.push_back(std::u16string(line));
+  }
+  // True when some traced line ends with the text.
+  bool Traced(const std::u16string& text) const
+  {
+    for (auto& l : lines)
+      if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
+    return false;
+  }
+  std::vector<uint8_t> levels;
+  std::vector<std::u16string> lines;
+};
