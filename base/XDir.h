@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "XPath.h"
 #include "XString.h"
 
 enum XDIRELEMENTTYPE
@@ -35,9 +36,9 @@ class XDIRELEMENT
   int GetType() const { return type; }
   void SetType(int value) { type = value; }
   // The folder given to the search.
-  XSTRING* GetSearchPath() { return &searchpath; }
+  XPATH* GetSearchPath() { return &searchpath; }
   // The entry's name, without folder.
-  XSTRING* GetFileName() { return &filename; }
+  XPATH* GetFileName() { return &filename; }
   // -1 while no search is open.
   intptr_t GetHandle() const { return handle; }
   void SetHandle(intptr_t value) { handle = value; }
@@ -65,9 +66,9 @@ class XDIRELEMENT
 
  protected:
   int type;
-  XSTRING searchpath;
+  XPATH searchpath;
   XSTRING text;  // not filled by any search
-  XSTRING filename;
+  XPATH filename;
   intptr_t handle;
   XDIRFINDDATA* finddata;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "XPath.h"
 #include "XString.h"
 #include "XVector.h"
 
@@ -80,7 +81,7 @@ class XFILE
   bool OverwriteContent(const XCHAR* path);
 
  protected:
-  XSTRING path;
+  XPATH path;
   bool isopen;
   bool isreadonly;
   int cachesize;
