@@ -93,6 +93,9 @@ class XDIR
   virtual bool NextSearch(XDIRELEMENT* element) = 0;
 
   bool Exist(const XSTRING& path) { return Exist(path.Get()); }
+  // The same question under its other name.
+  bool GetActual(const XCHAR* path) { return Exist(path); }
+  bool GetActual(const XSTRING& path) { return Exist(path.Get()); }
   bool Make(const XSTRING& path) { return Make(path.Get()); }
   bool ChangeTo(const XSTRING& path) { return ChangeTo(path.Get()); }
   bool Delete(const XSTRING& path, bool all) { return Delete(path.Get(), all); }

@@ -35,6 +35,17 @@ bool XTHREAD::Run(bool run)
   return shared->status.compare_exchange_strong(running, XTHREADSTATUS_STOP);
 }
 
+bool XTHREAD::RequestEnd()
+{
+  int current = shared->status.load();
+  while (current != XTHREADSTATUS_END)
+  {
+    if (shared->status.compare_exchange_weak(current, XTHREADSTATUS_EXIT))
+      return true;
+  }
+  return false;
+}
+
 bool XTHREAD::WaitToEnd(int seconds)
 {
   if (!shared->started.load())

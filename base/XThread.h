@@ -59,6 +59,9 @@ class XTHREAD
   bool IsRunning() const { return GetStatus() == XTHREADSTATUS_RUN; }
   // run true: status 3 unless already 3; run false: status 2 when 3.
   bool Run(bool run);
+  // Asks the worker loop to leave without waiting for it (status 1); false
+  // when the thread has already ended.
+  bool RequestEnd();
 
   XTHREADFUNCTION GetFunction() const { return function; }
   void* GetParam() const { return param; }

@@ -70,6 +70,7 @@ TEST_F(XWindowsDirs, MakeChainsAndExistence)
   EXPECT_TRUE(d.Exist(u"/"));
   XSTRING path(U(dir / "a").c_str());
   EXPECT_TRUE(d.Exist(path));
+  EXPECT_TRUE(d.GetActual(path));
 
   // A file in the way of the chain makes the creation fail.
   EXPECT_FALSE(d.Make(U(dir / "a/file.txt/sub/").c_str()));

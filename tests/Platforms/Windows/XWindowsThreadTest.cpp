@@ -99,6 +99,19 @@ TEST_F(XWindowsThreads, DeletingARunningThreadEndsItFirst)
   EXPECT_EQ(calls.load(), after);
 }
 
+TEST_F(XWindowsThreads, RequestEndLetsTheWorkerLeaveOnItsOwn)
+{
+  std::atomic<int> calls{0};
+  XTHREAD* t = factory.Create_Thread(23, u"TEST::Request", Count, &calls);
+  ASSERT_TRUE(t->Ini(true));
+  ASSERT_TRUE(WaitFor([&] { return calls.load() > 0; }));
+  EXPECT_TRUE(t->RequestEnd());
+  EXPECT_TRUE(WaitFor([&] { return t->GetStatus() == XTHREADSTATUS_END; }));
+  EXPECT_FALSE(t->RequestEnd());
+  EXPECT_FALSE(t->End());  // already ended; the worker is still collected
+  factory.Delete_Thread(23, t);
+}
+
 TEST_F(XWindowsThreads, WaitOfZeroSleepsOneMillisecond)
 {
   XTHREAD* t = factory.Create_Thread(3, u"TEST::Wait", nullptr, nullptr);
