@@ -143,7 +143,9 @@ bool XWINDOWSFILE::Close()
 {
   if (!isopen)
     return false;
-  // Writes go straight to the system, so there is nothing of ours to flush.
+  // Streams handed out may hold buffered writes: they go first. Our own
+  // writes go straight to the system, so nothing else needs flushing.
+  CloseStreams();
   file.Close();
   xfileopenlist.Delete(this);
   isopen = false;
@@ -170,20 +172,37 @@ FILE* XWINDOWSFILE::CreateStructHandle()
 {
   if (!isopen)
     return nullptr;
+  FILE* stream = nullptr;
   switch (mode)
   {
-    case XFILEMODE_READONLY: return file.OpenStream("rb");
-    case XFILEMODE_READWRITE: return file.OpenStream("r+b");
-    case XFILEMODE_CREATE: return file.OpenStream("w+b");
-    default: return nullptr;
+    case XFILEMODE_READONLY: stream = file.OpenStream("rb"); break;
+    case XFILEMODE_READWRITE: stream = file.OpenStream("r+b"); break;
+    case XFILEMODE_CREATE: stream = file.OpenStream("w+b"); break;
+    default: break;
   }
+  if (stream)
+    streams.push_back(stream);
+  return stream;
 }
 
 bool XWINDOWSFILE::DeleteStructHandle(FILE* stream)
 {
-  if (!stream)
-    return false;
-  return fclose(stream) == 0;
+  for (size_t i = 0; i < streams.size(); i++)
+  {
+    if (streams[i] == stream)
+    {
+      streams.erase(streams.begin() + (long)i);
+      return fclose(stream) == 0;
+    }
+  }
+  return false;
+}
+
+void XWINDOWSFILE::CloseStreams()
+{
+  for (FILE* stream : streams)
+    fclose(stream);
+  streams.clear();
 }
 
 bool XWINDOWSFILE::ActualizeSize()

@@ -3,6 +3,8 @@
 // is listed in the open-file registry.
 #pragma once
 
+#include <vector>
+
 #include "base/XFile.h"
 #include "host/HostFile.h"
 
@@ -34,8 +36,9 @@ class XWINDOWSFILE : public XFILE
   bool Close() override;
   bool Erase(const XCHAR* path, bool overwrite = false) override;
   bool Rename(const XCHAR* oldpath, const XCHAR* newpath) override;
-  // A stream on a duplicate descriptor sharing the file's position; give it
-  // back through DeleteStructHandle (which closes the stream only).
+  // A new stream on a duplicate descriptor sharing the file's position. The
+  // file owns it: Close (or DeleteStructHandle) flushes and closes it, so
+  // callers never close it themselves.
   FILE* CreateStructHandle() override;
   bool DeleteStructHandle(FILE* stream) override;
   bool ActualizeSize() override;
@@ -45,6 +48,9 @@ class XWINDOWSFILE : public XFILE
  private:
   bool OpenMode(const XCHAR* path, int openmode);
 
+  void CloseStreams();
+
   host::File file;
   int mode;
+  std::vector<FILE*> streams;
 };

@@ -148,8 +148,18 @@ TEST_F(XWindowsFiles, EraseRenameAndStreams)
   EXPECT_EQ(fread(text, 1, 11, stream), 11u);
   EXPECT_STREQ(text, "stream text");
   EXPECT_TRUE(f.DeleteStructHandle(stream));
+  EXPECT_FALSE(f.DeleteStructHandle(stream));
   EXPECT_FALSE(f.DeleteStructHandle(nullptr));
   EXPECT_TRUE(f.IsOpen());
+
+  // Streams belong to the file: buffered writes land when the file closes.
+  ASSERT_TRUE(f.Create(Path("w").c_str()));
+  FILE* out = f.CreateStructHandle();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(fwrite("written through a stream", 1, 24, out), 24u);
+  EXPECT_NE(f.CreateStructHandle(), nullptr);  // each call a new stream
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(TempFolder::ReadText(dir / "w"), "written through a stream");
 }
 
 TEST_F(XWindowsFiles, EraseAndInsertBlocks)
