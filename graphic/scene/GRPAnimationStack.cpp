@@ -12,6 +12,8 @@ GRPANIMATIONSTACK::GRPANIMATIONSTACK()
 {
   Clean();
   type = 5;
+  // The stack owns its milestones: each is held once.
+  milestones.SetAllowDuplicates(false);
 }
 
 GRPANIMATIONSTACK::~GRPANIMATIONSTACK()

@@ -76,7 +76,10 @@ class GRPANIMATIONSTACK : public virtual GRPNAMED
   bool IsFinished() const { return finished != 0; }
   void SetFinished(uint8_t value) { finished = value; }
   bool IsActive() const { return active != 0; }
+  // Switches the stack and all its layers on or off.
   void SetActive(bool on);
+  // The stored active byte only; the layers keep theirs.
+  void SetActiveFlag(uint8_t value) { active = value; }
   int64_t GetTime() const { return time; }
   int64_t GetLastTime() const { return lasttime; }
   GRPANIMATIONCONTROL* GetControl() { return control; }

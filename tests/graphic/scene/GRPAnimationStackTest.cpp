@@ -129,6 +129,17 @@ TEST_F(GRPAnimationStackTest, PauseIsNotUndoneByPlay)
   EXPECT_EQ(layers[0]->GetCurrentTime(), 2000);
 }
 
+TEST_F(GRPAnimationStackTest, ActiveFlagAloneLeavesTheLayers)
+{
+  stack->SetActiveFlag(0);
+  EXPECT_FALSE(stack->IsActive());
+  EXPECT_TRUE(layers[0]->IsActive());
+  stack->SetActive(false);
+  stack->SetActiveFlag(1);
+  EXPECT_TRUE(stack->IsActive());
+  EXPECT_FALSE(layers[1]->IsActive());
+}
+
 TEST_F(GRPAnimationStackTest, InactiveStackMarksItselfStopped)
 {
   stack->SetActive(false);
@@ -180,6 +191,8 @@ TEST_F(GRPAnimationStackTest, StartDisablesMilestonesAndPlays)
   GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
   ASSERT_TRUE(stack->AddMilestone(milestone));
   EXPECT_FALSE(stack->AddMilestone(nullptr));
+  EXPECT_FALSE(stack->AddMilestone(milestone));
+  EXPECT_EQ(stack->GetMilestones()->GetSize(), 1u);
   EXPECT_EQ(stack->GetMilestone(0), milestone);
   EXPECT_EQ(milestone->GetStack(), stack);
   milestone->SetActive(true);
