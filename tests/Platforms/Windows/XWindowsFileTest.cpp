@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platforms/TempFolder.h"
@@ -248,4 +249,26 @@ TEST_F(XWindowsFiles, ReportOfFilesLeftOpen)
   xfileopenlist.ReportOpenFiles();
   ASSERT_EQ(trace.lines.size(), 1u);
   EXPECT_NE(trace.lines[0].find(u"--- ALL FILES HAVE BEEN CLOSED ---"), std::u16string::npos);
+}
+
+TEST_F(XWindowsFiles, OpenListTakesOpensAndClosesFromManyThreads)
+{
+  for (int i = 0; i < 4; i++)
+    TempFolder::WriteText(dir / ("t" + std::to_string(i)), "data");
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; i++)
+  {
+    std::u16string path = Path(("t" + std::to_string(i)).c_str());
+    workers.emplace_back([path] {
+      XWINDOWSFILE f;
+      for (int n = 0; n < 100; n++)
+      {
+        f.Open(path.c_str(), true);
+        f.Close();
+      }
+    });
+  }
+  for (std::thread& w : workers)
+    w.join();
+  EXPECT_EQ(xfileopenlist.GetSize(), 0u);
 }
