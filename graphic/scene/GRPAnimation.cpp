@@ -37,6 +37,20 @@ int GRPANIMATION_TruncateToInt(double value)
   return static_cast<int>(value);
 }
 
+int64_t GRPANIMATION_AddTicks(int64_t a, int64_t b)
+{
+  int64_t result;
+  if (__builtin_add_overflow(a, b, &result)) return (b > 0) ? INT64_MAX : INT64_MIN;
+  return result;
+}
+
+int64_t GRPANIMATION_SubtractTicks(int64_t a, int64_t b)
+{
+  int64_t result;
+  if (__builtin_sub_overflow(a, b, &result)) return (b < 0) ? INT64_MAX : INT64_MIN;
+  return result;
+}
+
 int64_t GRPANIMATION_ScaleTicks(int64_t ticks, float speed)
 {
   float scaled = static_cast<float>(static_cast<double>(ticks)) * speed;

@@ -101,6 +101,10 @@ int64_t GRPANIMATION_TruncateToInt64(double value);
 // Truncates toward zero to a signed 32-bit value, saturating likewise.
 int GRPANIMATION_TruncateToInt(double value);
 
+// a + b and a - b, held at the int64 limits instead of overflowing.
+int64_t GRPANIMATION_AddTicks(int64_t a, int64_t b);
+int64_t GRPANIMATION_SubtractTicks(int64_t a, int64_t b);
+
 // A tick count scaled by a speed factor the way every level of the animation
 // tree does it: the count goes to double, then to single precision, is
 // multiplied by the speed in single precision and truncated toward zero.

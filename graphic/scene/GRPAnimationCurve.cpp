@@ -110,7 +110,7 @@ void GRPANIMATIONCURVE::CreateSegments()
 
     int64_t t0 = keytimes.Get(i);
     int64_t t1 = keytimes.Get(i + 1);
-    int64_t dt = t1 - t0;
+    int64_t dt = GRPANIMATION_SubtractTicks(t1, t0);
 
     if (F & (GRPANIMATIONCURVE_FLAG_CONSTANT | GRPANIMATIONCURVE_FLAG_LINEAR)) continue;
 

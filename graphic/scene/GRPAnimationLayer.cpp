@@ -145,12 +145,12 @@ void GRPANIMATIONLAYER::Update(int64_t delta)
     int64_t step = GRPANIMATION_ScaleTicks(delta, speed);
     if (direction == GRPANIMATIONLAYER_DIRECTION_FORWARD)
     {
-      time = time + step;
+      time = GRPANIMATION_AddTicks(time, step);
       intended = time;
     }
     else
     {
-      intended = time - step;
+      intended = GRPANIMATION_SubtractTicks(time, step);
       if (time <= delta)
         time = 0;
       else
@@ -182,7 +182,7 @@ void GRPANIMATIONLAYER::Update(int64_t delta)
       {
         int64_t t = time;
         Rewind();
-        time = t - end + start;
+        time = GRPANIMATION_AddTicks(GRPANIMATION_SubtractTicks(t, end), start);
       }
       else if (loopmode == GRPANIMATIONLAYER_LOOPMODE_PINGPONG)
       {
@@ -205,8 +205,8 @@ void GRPANIMATIONLAYER::Update(int64_t delta)
         GoToEnd();
         // Carry the amount by which the step passed the start over to the
         // end, kept inside the window.
-        int64_t overshoot = (intended < start) ? (start - intended) : 0;
-        int64_t length = maxtime - start;
+        int64_t overshoot = (intended < start) ? GRPANIMATION_SubtractTicks(start, intended) : 0;
+        int64_t length = GRPANIMATION_SubtractTicks(maxtime, start);
         if (length > 0)
         {
           overshoot %= length;

@@ -201,7 +201,7 @@ void GRPANIMATIONSTACK::Update(int64_t delta)
     speed = speed + acceleration;
     speed = speed - deceleration;
     d = GRPANIMATION_ScaleTicks(delta, speed);
-    time = time + d;
+    time = GRPANIMATION_AddTicks(time, d);
     // The pass sees the positions the layers reached in the previous update.
     CheckMilestones();
     lasttime = time;

@@ -64,7 +64,7 @@ void GRPANIMATIONSTACKMILESTONE::AttachToStack(GRPANIMATIONSTACK* value)
   if (!stack) return;
   starttime = stack->FrameToTicks(GRPANIMATION_TruncateToInt(startframe));
   endtime = stack->FrameToTicks(GRPANIMATION_TruncateToInt(endframe));
-  timelength = endtime - starttime;
+  timelength = GRPANIMATION_SubtractTicks(endtime, starttime);
   framelength = endframe - startframe;
 }
 
@@ -151,7 +151,7 @@ void GRPANIMATIONSTACKMILESTONE::OnInside(int64_t time)
 {
   if (disabled || !inside || type != GRPANIMATIONSTACKMILESTONE_TYPE_DECCELERATE || timelength == 0 || !stack) return;
 
-  float elapsed = static_cast<float>(static_cast<double>(static_cast<uint64_t>(time - starttime)));
+  float elapsed = static_cast<float>(static_cast<double>(static_cast<uint64_t>(time) - static_cast<uint64_t>(starttime)));
   float length = static_cast<float>(static_cast<double>(static_cast<uint64_t>(timelength)));
   float progress = elapsed / length;
 

@@ -4,6 +4,7 @@
 
 #include "GRPAnimation.h"
 #include "GRPAnimationControl.h"
+#include "GRPAnimationCurve.h"
 #include "GRPAnimationLayer.h"
 #include "GRPAnimationStack.h"
 #include "GRPAnimationTestTools.h"
@@ -53,6 +54,42 @@ TEST(GRPAnimationTimeBase, ScaledTicksRoundThroughSinglePrecision)
   EXPECT_EQ(GRPANIMATION_TruncateToInt64(-1e30), INT64_MIN);
   EXPECT_EQ(GRPANIMATION_TruncateToInt64(-2.7), -2);
   EXPECT_EQ(GRPANIMATION_TruncateToInt(1e12), INT32_MAX);
+
+  // Tick sums stop at the limits instead of overflowing.
+  EXPECT_EQ(GRPANIMATION_AddTicks(INT64_MAX - 5, 10), INT64_MAX);
+  EXPECT_EQ(GRPANIMATION_AddTicks(INT64_MIN + 5, -10), INT64_MIN);
+  EXPECT_EQ(GRPANIMATION_AddTicks(-3, 10), 7);
+  EXPECT_EQ(GRPANIMATION_SubtractTicks(INT64_MIN + 5, 10), INT64_MIN);
+  EXPECT_EQ(GRPANIMATION_SubtractTicks(INT64_MAX - 5, -10), INT64_MAX);
+  EXPECT_EQ(GRPANIMATION_SubtractTicks(3, 10), -7);
+}
+
+TEST(GRPAnimationTimeBase, HugeSpeedsAndExtremeKeysStayDefined)
+{
+  ANIMATIONTESTFACTORYSCOPE scope;
+  GRPANIMATIONCONTROL control;
+  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
+  control.AddStack(stack, 0);
+  stack->SetEndTime(GRPANIMATION_TICKSPERSECOND);
+  GRPANIMATIONLAYER* layer = new GRPANIMATIONLAYER();
+  stack->AddLayer(layer);
+  layer->SetLoopMode(GRPANIMATIONLAYER_LOOPMODE_NONE);
+  stack->SetSpeed(1e30f);
+  for (int frame = 0; frame < 3; frame++) stack->Update(GRPANIMATION_TICKSPERSECOND);
+  EXPECT_EQ(stack->GetTime(), INT64_MAX);
+  EXPECT_EQ(layer->GetCurrentTime(), GRPANIMATION_TICKSPERSECOND);
+
+  GRPANIMATIONCURVE* curve = new GRPANIMATIONCURVE();
+  curve->GetKeyTimes()->Add(INT64_MIN);
+  curve->GetKeyTimes()->Add(INT64_MAX);
+  curve->GetKeyValues()->Add(0.0);
+  curve->GetKeyValues()->Add(1.0);
+  curve->GetAttributeFlags()->Add(0x8 | 0x100);
+  curve->GetAttributeRefCount()->Add(2);
+  curve->CreateSegments();
+  layer->AddCurve(curve);
+  EXPECT_TRUE(curve->Update(0));
+  EXPECT_NEAR(curve->GetValue(), 0.5f, 1e-3);
 }
 
 TEST(GRPAnimationTimeBase, TicksAndFramesFollowTheEndTime)
