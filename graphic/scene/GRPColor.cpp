@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GRPTrace.h"
+#include "base/XDebugCtrl.h"
 
 const GRPCOLOR GRPCOLOR::BLACK(0.0f, 0.0f, 0.0f, 1.0f);
 const GRPCOLOR GRPCOLOR::BLUE(0.0f, 0.0f, 1.0f, 1.0f);
@@ -92,14 +92,14 @@ void GRPCOLOR::SetFromText(const XCHAR* source)
     {
       if (sscanf(narrow, "rgba(%f,%f,%f,%f)", &r, &g, &b, &a) < 4)
       {
-        GRPTrace(0x84, u"Error encoding rgba color");
+        XTRACE_PRINTCOLOR(0x84, u"Error encoding rgba color");
       }
     }
     else if (!strcmp(word, "8bit"))
     {
       int values[4] = {-1, -1, -1, -1};
       const int read = sscanf(narrow, "8bit(%d,%d,%d,%d)", &values[0], &values[1], &values[2], &values[3]);
-      if (read < 4) GRPTrace(0x84, u"Error encoding 8bit color");
+      if (read < 4) XTRACE_PRINTCOLOR(0x84, u"Error encoding 8bit color");
       // Components that were not read keep their values.
       float* components[4] = {&r, &g, &b, &a};
       for (int c = 0; c < read && c < 4; c++) *components[c] = values[c] / 255.0f;
@@ -108,7 +108,7 @@ void GRPCOLOR::SetFromText(const XCHAR* source)
     {
       unsigned int values[3] = {0, 0, 0};
       const int read = sscanf(narrow, "css(#%02x%02x%02x)", &values[0], &values[1], &values[2]);
-      if (read < 3) GRPTrace(0x84, u"Error encoding css color");
+      if (read < 3) XTRACE_PRINTCOLOR(0x84, u"Error encoding css color");
       float* components[3] = {&r, &g, &b};
       for (int c = 0; c < read && c < 3; c++) *components[c] = values[c] / 255.0f;
       // The alpha of a css colour is always opaque.
@@ -119,13 +119,13 @@ void GRPCOLOR::SetFromText(const XCHAR* source)
       int values[4] = {-1, -1, -1, -1};
       const int read =
         sscanf(narrow, "percent(%d%%,%d%%,%d%%,%d%%)", &values[0], &values[1], &values[2], &values[3]);
-      if (read < 4) GRPTrace(0x84, u"Error encoding percent color");
+      if (read < 4) XTRACE_PRINTCOLOR(0x84, u"Error encoding percent color");
       float* components[4] = {&r, &g, &b, &a};
       for (int c = 0; c < read && c < 4; c++) *components[c] = values[c] / 100.0f;
     }
     else if (!strcmp(word, "hsla"))
     {
-      GRPTrace(0x83, u"HSLA color encoding unavailable");
+      XTRACE_PRINTCOLOR(0x83, u"HSLA color encoding unavailable");
     }
     else
     {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "GRPMaterial.h"
-#include "GRPTrace.h"
+#include "base/XDebugCtrl.h"
 
 int GRPNODE::livecount = 0;
 uint64_t GRPNODE::updatecount = 0;
@@ -223,7 +223,7 @@ bool GRPNODE::CheckLink(GRPNODE* node)
   if (!IsInParentChain(node)) return true;
 
   const XSTRING* nodename = node->GetName();
-  GRPTrace(0x84, u"Error: recursive linking detected on node: %x %s",
+  XTRACE_PRINTCOLOR(0x84, u"Error: recursive linking detected on node: %x %s",
            static_cast<unsigned int>(reinterpret_cast<uintptr_t>(node)),
            nodename->IsEmpty() ? u" unknown " : nodename->Get());
   return false;

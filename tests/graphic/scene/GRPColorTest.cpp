@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GRPColor.h"
+#include "SceneTrace.h"
 
 namespace
 {
@@ -10,6 +11,8 @@ struct EXPECTED
 {
   const char16_t* text;
   float r, g, b, a;
+  const char16_t* trace = nullptr;
+  uint8_t level = 0;
 };
 
 void ExpectColour(const GRPCOLOR& c, float r, float g, float b, float a, const std::string& what)
@@ -48,17 +51,28 @@ TEST(GRPCOLOR, ParsesEveryNotation)
     // and the float scan of its word "rgba" reads nothing.
     {u"RGBA(1,0,0,1)", 0, 0, 0, 0},
     // Malformed or unsupported: what was read stays, the rest keeps white.
-    {u"rgba(0.5,0.5)", 0.5f, 0.5f, 1, 1},
-    {u"8bit(0,51)", 0, 0.2f, 1, 1},
-    {u"percent(20%)", 0.2f, 1, 1, 1},
-    {u"css(#10)", 16 / 255.0f, 1, 1, 1},
-    {u"hsla(0,0,0,1)", 1, 1, 1, 1},
+    {u"rgba(0.5,0.5)", 0.5f, 0.5f, 1, 1, u"Error encoding rgba color", 0x84},
+    {u"8bit(0,51)", 0, 0.2f, 1, 1, u"Error encoding 8bit color", 0x84},
+    {u"percent(20%)", 0.2f, 1, 1, 1, u"Error encoding percent color", 0x84},
+    {u"css(#10)", 16 / 255.0f, 1, 1, 1, u"Error encoding css color", 0x84},
+    {u"hsla(0,0,0,1)", 1, 1, 1, 1, u"HSLA color encoding unavailable", 0x83},
     {u"", 1, 1, 1, 1},
     {u"(1,2,3)", 1, 1, 1, 1},
   };
   for (const EXPECTED& c : cases)
   {
+    SCENETRACE trace;
     GRPCOLOR colour(c.text);
+    if (c.trace)
+    {
+      ASSERT_EQ(trace.lines.size(), 1u) << Narrow(c.text);
+      EXPECT_TRUE(trace.Has(c.trace)) << Narrow(c.text);
+      EXPECT_EQ(trace.levels[0], c.level);
+    }
+    else
+    {
+      EXPECT_TRUE(trace.lines.empty()) << Narrow(c.text);
+    }
     ExpectColour(colour, c.r, c.g, c.b, c.a, Narrow(c.text));
     EXPECT_EQ(colour.GetText()->Compare(c.text), 0) << Narrow(c.text);
   }

@@ -5,6 +5,7 @@
 
 #include "GRPMaterial.h"
 #include "GRPNode.h"
+#include "SceneTrace.h"
 
 namespace
 {
@@ -263,13 +264,26 @@ TEST(GRPNODE, WorldMatricesThroughParents)
 
 TEST(GRPNODE, LinksThatWouldMakeACycleAreRefused)
 {
+  SCENETRACE trace;
   GRPNODE a, b, c;
   a.SetName(u"a");
   EXPECT_FALSE(a.SetParent(nullptr));
+  EXPECT_TRUE(trace.lines.empty());
 
   // Self link.
   EXPECT_FALSE(a.SetParent(&a));
   EXPECT_EQ(a.GetParent(), nullptr);
+  XSTRING expected;
+  expected.Format(u"Error: recursive linking detected on node: %x a",
+                  static_cast<unsigned int>(reinterpret_cast<uintptr_t>(&a)));
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_TRUE(trace.Has(expected.Get()));
+  EXPECT_EQ(trace.levels[0], 0x84);
+  GRPNODE nameless;
+  nameless.GetName()->Empty();
+  nameless.SetParent(&nameless);
+  EXPECT_TRUE(trace.Has(u" unknown "));
+  trace.lines.clear();
 
   // a <- b <- c, then closing the loop at any point fails and changes nothing.
   ASSERT_TRUE(b.SetParent(&a));
@@ -278,6 +292,7 @@ TEST(GRPNODE, LinksThatWouldMakeACycleAreRefused)
   EXPECT_FALSE(a.SetParent(&c));
   EXPECT_FALSE(a.SetParent(&b));
   EXPECT_FALSE(b.SetParent(&c));
+  EXPECT_EQ(trace.lines.size(), 3u);
   EXPECT_EQ(a.GetParent(), nullptr);
   EXPECT_EQ(b.GetParent(), &a);
   EXPECT_EQ(c.GetParent(), &b);
