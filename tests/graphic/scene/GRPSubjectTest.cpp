@@ -10,6 +10,7 @@
 #include "GRPPath.h"
 #include "GRPProperties.h"
 #include "GRPSubject.h"
+#include "GRPXEvent.h"
 
 namespace
 {
@@ -241,4 +242,18 @@ TEST(GRPPROPERTIES, CopyAndSetters)
   EXPECT_EQ(copy.width, 800);
   EXPECT_EQ(copy.height, 600);
   EXPECT_EQ(copy.flag, 1);
+}
+
+TEST(GRPXEVENT, CarriesASize)
+{
+  GRPXEVENT event(nullptr, GRPXEVENT_TYPE_VIEWPORT_CHANGESIZE);
+  EXPECT_EQ(event.GetEventType(), 0x2011u);
+  EXPECT_EQ(event.GetWidth(), 0);
+  EXPECT_TRUE(event.reservedflag);
+  EXPECT_EQ(event.reserved[4], 0u);
+  // A viewport's float size is truncated toward zero by its publisher.
+  event.SetWidth(static_cast<int>(639.9f));
+  event.SetHeight(480);
+  EXPECT_EQ(event.GetWidth(), 639);
+  EXPECT_EQ(event.GetHeight(), 480);
 }

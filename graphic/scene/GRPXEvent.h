@@ -1,0 +1,34 @@
+// Graphics event that travels through the base library's publisher: the
+// screen's new client size (0x2004) and the viewport's window size (0x2011).
+#pragma once
+
+#include <cstdint>
+
+#include "base/XEvent.h"
+
+enum GRPXEVENT_TYPE
+{
+  GRPXEVENT_TYPE_SCREEN_CHANGESIZE = 0x2004,
+  GRPXEVENT_TYPE_VIEWPORT_CHANGESIZE = 0x2011,
+};
+
+class GRPXEVENT : public XEVENT
+{
+ public:
+  GRPXEVENT(XSUBJECT* subject, unsigned int type) : XEVENT(subject, type) {}
+  ~GRPXEVENT() override = default;
+
+  int GetWidth() const { return width; }
+  int GetHeight() const { return height; }
+  void SetWidth(int value) { width = value; }
+  void SetHeight(int value) { height = value; }
+
+  // Reserved fields; no publisher sets them.
+  uint32_t reserved[5] = {0, 0, 0, 0, 0};
+  bool reservedflag = true;
+  uint32_t reservedafter[2] = {0, 0};
+
+ private:
+  int width = 0;
+  int height = 0;
+};

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platforms/Windows/XWindowsFactory.h"
+#include "SceneTrace.h"
+#include "XLoader.h"
+#include "base/XThread.h"
+
+namespace
+{
+// A loader whose Log keeps what it is given.
+class TESTLOADER : public XLOADER
+{
+ public:
+  void Log(uint8_t level, const XCHAR* text) override
+  {
+    levels.push_back(level);
+    texts.push_back(text);
+  }
+  std::vector<uint8_t> levels;
+  std::vector<std::u16string> texts;
+};
+
+// A task that does one unit of work per turn on its thread.
+class WORKTASK : public XLOADERTASK
+{
+ public:
+  WORKTASK(const XCHAR* path, float work) : XLOADERTASK(path) { SetTotal(work); }
+  ~WORKTASK() override { End(); }
+  void Run() override
+  {
+    if (std::this_thread::get_id() == mainthread) onmain.store(true);
+    turns.fetch_add(1);
+    if (GetCurrent() < GetTotal()) AddProgress(1.0f);
+  }
+  std::atomic<int> turns{0};
+  std::atomic<bool> onmain{false};
+  std::thread::id mainthread = std::this_thread::get_id();
+};
+
+class WORKLOADER : public TESTLOADER
+{
+ public:
+  XLOADERTASK* CreateTask(const XCHAR* path) override
+  {
+    // The work of a task is the length of its path.
+    WORKTASK* task = new WORKTASK(path, static_cast<float>(XSTRING::GetSize(path)));
+    task->SetOwner(this);
+    return task;
+  }
+};
+
+class XLOADERTest : public ::testing::Test
+{
+ protected:
+  void SetUp() override
+  {
+    saved = xfactory;
+    xfactory = new XWINDOWSFACTORY();
+  }
+  void TearDown() override
+  {
+    delete xfactory;
+    xfactory = saved;
+  }
+  XFACTORY* saved = nullptr;
+};
+}  // namespace
+
+TEST_F(XLOADERTest, WithoutTasks)
+{
+  TESTLOADER loader;
+  EXPECT_EQ(loader.Start(), 0u);
+  EXPECT_EQ(loader.WaitToEnd(), 0u);
+  EXPECT_EQ(loader.GetPercent(), 0);
+  EXPECT_TRUE(loader.AreTasksComplete());
+}
+
+TEST_F(XLOADERTest, ProgressIsWeightedByTotals)
+{
+  TESTLOADER loader;
+  XLOADERTASK* first = new XLOADERTASK(u"a.fbx");
+  XLOADERTASK* second = new XLOADERTASK(u"b.fbx");
+  first->SetTotal(10);
+  first->SetCurrent(10);
+  second->SetTotal(30);
+  ASSERT_TRUE(loader.AddTask(first));
+  ASSERT_TRUE(loader.AddTask(second));
+  EXPECT_EQ(first->GetOwner(), &loader);
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 25);
+  EXPECT_TRUE(first->IsComplete());
+  EXPECT_FALSE(second->IsComplete());
+  EXPECT_FALSE(loader.AreTasksComplete());
+
+  // A task of no work counts as complete; its own percent stays.
+  second->SetTotal(0);
+  second->SetPercent(12);
+  second->UpdatePercent();
+  EXPECT_EQ(second->GetPercent(), 12);
+  loader.UpdateProgress();
+  EXPECT_TRUE(second->IsComplete());
+  EXPECT_TRUE(loader.AreTasksComplete());
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 100);
+}
+
+TEST_F(XLOADERTest, TaskBasics)
+{
+  XLOADERTASK task(u"scene.fbx");
+  EXPECT_EQ(task.GetSubjectType(), 0);
+  EXPECT_EQ(task.GetTotal(), 1);
+  EXPECT_EQ(task.GetCurrent(), 0);
+  EXPECT_FALSE(task.IsEnd());
+  EXPECT_EQ(task.GetOwner(), nullptr);
+  EXPECT_EQ(task.GetFileName()[0], 0);
+  task.AddProgress(2.5f);
+  EXPECT_FLOAT_EQ(task.GetCurrent(), 2.5f);
+  EXPECT_FLOAT_EQ(task.GetPercent(), 250);
+  XSTRING name(u"graphics/scene.fbx");
+  task.SetFileName(&name);
+  EXPECT_EQ(XSTRING::Compare(task.GetFileName(), u"graphics/scene.fbx"), 0);
+
+  // Ini makes timer, mutex and a thread of group 24 named by the text.
+  ASSERT_TRUE(task.Ini());
+  ASSERT_NE(task.GetThread(), nullptr);
+  EXPECT_NE(task.GetTimer(), nullptr);
+  EXPECT_NE(task.GetMutex(), nullptr);
+  EXPECT_EQ(task.GetThread()->GetGroupID(), 24);
+  EXPECT_EQ(task.GetThread()->GetName()->Compare(u"scene.fbx"), 0);
+  task.End();
+  EXPECT_TRUE(task.IsEnd());
+  EXPECT_FALSE(task.GetThread()->IsRunning());
+}
+
+TEST_F(XLOADERTest, IniWithoutFactoryFails)
+{
+  XFACTORY* factory = xfactory;
+  xfactory = nullptr;
+  XLOADERTASK task(u"x");
+  EXPECT_FALSE(task.Ini());
+  EXPECT_EQ(task.GetThread(), nullptr);
+  xfactory = factory;
+}
+
+TEST_F(XLOADERTest, LogsGoToTheTraceAndTheOwner)
+{
+  SCENETRACE trace;
+  TESTLOADER loader;
+  XLOADERTASK* task = loader.CreateTask(u"model.obj");
+  ASSERT_NE(task, nullptr);
+  loader.AddTask(task);
+  task->LogFormat(3, u"Loaded %d of %s", 7, u"model.obj");
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_TRUE(trace.Has(u"Loaded 7 of model.obj"));
+  EXPECT_EQ(trace.levels[0], 0x83);
+  ASSERT_EQ(loader.texts.size(), 1u);
+  EXPECT_EQ(loader.texts[0], u"Loaded 7 of model.obj");
+  EXPECT_EQ(loader.levels[0], 3);
+}
+
+TEST_F(XLOADERTest, TasksRunOnTheirThreadsAndCanBeAwaited)
+{
+  WORKLOADER loader;
+  loader.SetText(u"Loading");
+  ASSERT_TRUE(loader.AddFile(u"abc"));         // 3 units of work
+  ASSERT_TRUE(loader.AddFile(u"abcdefghij"));  // 10 units
+  ASSERT_TRUE(loader.AddFile(u"abcdef"));      // 6 units
+  EXPECT_EQ(loader.Start(), 3u);
+  EXPECT_EQ(loader.WaitToEnd(), 3u);
+  EXPECT_TRUE(loader.AreTasksComplete());
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 100);
+  EXPECT_FLOAT_EQ(loader.GetTotal(), 19);
+
+  XVECTOR<XLOADERTASK*>* tasks = loader.GetTasks();
+  for (uint32_t c = 0; c < tasks->GetSize(); c++)
+  {
+    WORKTASK* task = static_cast<WORKTASK*>(tasks->Get(c));
+    EXPECT_GE(task->turns.load(), 1);
+    EXPECT_FALSE(task->onmain.load());
+    EXPECT_EQ(task->GetFileName(), loader.GetFiles()->Get(c)->Get());
+    EXPECT_FLOAT_EQ(task->GetPercent(), 100);
+    task->End();
+  }
+  // Once ended, a task's Run is not called again.
+  std::vector<int> turns;
+  for (uint32_t c = 0; c < tasks->GetSize(); c++) turns.push_back(static_cast<WORKTASK*>(tasks->Get(c))->turns.load());
+  tasks->Get(0)->GetThread()->Wait(30);
+  for (uint32_t c = 0; c < tasks->GetSize(); c++) EXPECT_EQ(static_cast<WORKTASK*>(tasks->Get(c))->turns.load(), turns[c]);
+}
+
+TEST_F(XLOADERTest, WaitingEndsForTasksThatCannotProgress)
+{
+  // A base task does no work: it never reaches its total. Once it has ended
+  // the wait does not hang on it.
+  TESTLOADER loader;
+  loader.AddFile(u"never.fbx");
+  EXPECT_EQ(loader.Start(), 1u);
+  loader.GetTasks()->Get(0)->End();
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_FALSE(loader.AreTasksComplete());
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 0);
+}
+
+TEST_F(XLOADERTest, DeletingARunningLoaderStopsItsTasks)
+{
+  WORKLOADER* loader = new WORKLOADER();
+  loader->AddFile(u"a-long-long-long-long-long-long-long-long-path");
+  loader->AddFile(u"another-long-long-long-long-long-long-path");
+  loader->Start();
+  delete loader;  // tasks still running
+}
