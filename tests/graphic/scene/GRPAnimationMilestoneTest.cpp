@@ -216,10 +216,16 @@ TEST_F(GRPAnimationMilestoneTest, PassesCountEntries)
       bool acts = (row.passes <= 1) || loop == row.firstloop;
       EXPECT_EQ(notices, acts ? (std::vector<int>{10, 11, 11, 11, 12}) : std::vector<int>{10})
           << "passes " << row.passes << " loop " << loop;
-      if (row.passes <= 1) EXPECT_EQ(milestone->GetPassCount(), 0);
+      if (row.passes <= 1)
+      {
+        EXPECT_EQ(milestone->GetPassCount(), 0);
+      }
     }
     // The count restarted after the action.
-    if (row.passes == 3) EXPECT_EQ(milestone->GetPassCount(), 0);
+    if (row.passes == 3)
+    {
+      EXPECT_EQ(milestone->GetPassCount(), 0);
+    }
   }
 }
 
