@@ -1,0 +1,682 @@
+#include "XFileTXT.h"
+
+#include <string>
+#include <vector>
+
+#include "XBuffer.h"
+
+XFILETXT::XFILETXT()
+    : format(XFILETXTFORMAT_UNKNOWN),
+      lineendtype(XFILETXTTYPELF_UNKNOWN),
+      formatfromopen(false),
+      lineendfromopen(false),
+      writemark(true)
+{
+  // Files of many lines would otherwise grow ten pointers at a time.
+  lines.SetGrowStep(256);
+  CreatePrimaryFile();
+}
+
+XFILETXT::~XFILETXT()
+{
+  if (DeletePrimaryFile())
+  {
+    format = XFILETXTFORMAT_UNKNOWN;
+    lineendtype = XFILETXTTYPELF_UNKNOWN;
+  }
+  // The lines are freed whatever became of the file.
+  DeleteAllLines();
+}
+
+bool XFILETXT::Open(const XPATH& path, bool readonly)
+{
+  if (!file)
+    return false;
+  if (!file->Open(path, readonly))
+    return false;
+
+  lineendtype = XFILETXTTYPELF_0D0A;
+  lineendfromopen = true;
+  if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
+  {
+    int marklength = 0;
+    format = DetectFormat(marklength);
+    formatfromopen = true;
+    writemark = true;
+  }
+  return true;
+}
+
+bool XFILETXT::Create(const XPATH& path, int newformat, int type)
+{
+  format = newformat;
+  lineendtype = type;
+  formatfromopen = false;
+  lineendfromopen = false;
+  writemark = true;
+  if (!file)
+    return false;
+  return file->Create(path);
+}
+
+bool XFILETXT::IsOpen()
+{
+  return file && file->IsOpen();
+}
+
+bool XFILETXT::Close()
+{
+  if (!file)
+    return false;
+  return file->Close();
+}
+
+void XFILETXT::SetFormat(int newformat)
+{
+  format = newformat;
+  formatfromopen = false;
+  writemark = true;
+}
+
+void XFILETXT::SetLineEndType(int type)
+{
+  lineendtype = type;
+  lineendfromopen = false;
+}
+
+int XFILETXT::DetectFormat(int& marklength)
+{
+  marklength = 0;
+  if (!IsOpen())
+    return XFILETXTFORMAT_ASCII;
+
+  int position = 0;
+  bool havepos = file->GetPosition(position);
+  int detected = XFILETXTFORMAT_ASCII;
+  uint8_t head[3] = {0, 0, 0};
+  if (file->SetPosition(0) && file->Read(head, 3))
+  {
+    if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+    {
+      detected = XFILETXTFORMAT_UTF8;
+      marklength = 3;
+    }
+    else if (head[0] == 0xFE && head[1] == 0xFF)
+    {
+      detected = XFILETXTFORMAT_UTF16_BE;
+      marklength = 2;
+    }
+    else if (head[0] == 0xFF && head[1] == 0xFE)
+    {
+      detected = XFILETXTFORMAT_UTF16_LE;
+      marklength = 2;
+    }
+  }
+  file->SetPosition(havepos ? position : 0);
+  return detected;
+}
+
+int XFILETXT::SizeOfCharacter(int format)
+{
+  switch (format)
+  {
+    case XFILETXTFORMAT_UNKNOWN:
+    case XFILETXTFORMAT_ASCII:
+    case XFILETXTFORMAT_UTF8: return 1;
+    case XFILETXTFORMAT_UTF16_BE:
+    case XFILETXTFORMAT_UTF16_LE: return 2;
+    default: return 0;
+  }
+}
+
+bool XFILETXT::GetBOM(int format, uint8_t* bytes, int& length)
+{
+  length = 0;
+  if (!bytes)
+    return false;
+  switch (format)
+  {
+    case XFILETXTFORMAT_UTF8:
+      bytes[0] = 0xEF;
+      bytes[1] = 0xBB;
+      bytes[2] = 0xBF;
+      length = 3;
+      return true;
+    case XFILETXTFORMAT_UTF16_BE:
+      bytes[0] = 0xFE;
+      bytes[1] = 0xFF;
+      length = 2;
+      return true;
+    case XFILETXTFORMAT_UTF16_LE:
+      bytes[0] = 0xFF;
+      bytes[1] = 0xFE;
+      length = 2;
+      return true;
+    default: return false;
+  }
+}
+
+void XFILETXT::GetLineEnd(int format, int type, uint8_t* bytes, int& length)
+{
+  length = 0;
+  if (!bytes)
+    return;
+
+  uint8_t units[2];
+  int nunits = 0;
+  switch (type)
+  {
+    case XFILETXTTYPELF_0A: units[0] = 0x0A; nunits = 1; break;
+    case XFILETXTTYPELF_0D: units[0] = 0x0D; nunits = 1; break;
+    case XFILETXTTYPELF_0A0D: units[0] = 0x0A; units[1] = 0x0D; nunits = 2; break;
+    case XFILETXTTYPELF_0D0A: units[0] = 0x0D; units[1] = 0x0A; nunits = 2; break;
+    default: return;
+  }
+
+  for (int c = 0; c < nunits; c++)
+  {
+    switch (format)
+    {
+      case XFILETXTFORMAT_ASCII:
+      case XFILETXTFORMAT_UTF8: bytes[length++] = units[c]; break;
+      case XFILETXTFORMAT_UTF16_BE:
+        bytes[length++] = 0x00;
+        bytes[length++] = units[c];
+        break;
+      case XFILETXTFORMAT_UTF16_LE:
+        bytes[length++] = units[c];
+        bytes[length++] = 0x00;
+        break;
+      default: return;
+    }
+  }
+}
+
+bool XFILETXT::AddLineEnd(XBUFFER& buffer)
+{
+  uint8_t bytes[4];
+  int length = 0;
+  GetLineEnd(XFILETXTFORMAT_ASCII, lineendtype, bytes, length);
+  if (!length)
+    return false;
+  return buffer.Add(bytes, (unsigned int)length);
+}
+
+XSTRING& XFILETXT::GetLineEndText()
+{
+  switch (lineendtype)
+  {
+    case XFILETXTTYPELF_0A: lineendtext.Set(u"\n"); break;
+    case XFILETXTTYPELF_0D: lineendtext.Set(u"\r"); break;
+    case XFILETXTTYPELF_0A0D: lineendtext.Set(u"\n\r"); break;
+    case XFILETXTTYPELF_0D0A: lineendtext.Set(u"\r\n"); break;
+    default: lineendtext.Empty(); break;
+  }
+  return lineendtext;
+}
+
+bool XFILETXT::FindLineEnd(int format, const uint8_t* data, int& type, int& length, int& index, int datalength)
+{
+  type = XFILETXTTYPELF_UNKNOWN;
+  length = 0;
+  index = 0;
+  if (!data || datalength <= 0)
+    return false;
+
+  int size = 0;
+  switch (format)
+  {
+    case XFILETXTFORMAT_UNKNOWN:
+    case XFILETXTFORMAT_ASCII:
+    case XFILETXTFORMAT_UTF8: size = 1; break;
+    case XFILETXTFORMAT_UTF16_BE:
+    case XFILETXTFORMAT_UTF16_LE: size = 2; break;
+    default: return false;
+  }
+
+  int nunits = datalength / size;
+  auto unit = [&](int c) -> unsigned {
+    if (size == 1)
+      return data[c];
+    if (format == XFILETXTFORMAT_UTF16_BE)
+      return ((unsigned)data[2 * c] << 8) | data[2 * c + 1];
+    return data[2 * c] | ((unsigned)data[2 * c + 1] << 8);
+  };
+
+  for (int c = 0; c < nunits; c++)
+  {
+    unsigned u = unit(c);
+    if (u != 0x0D && u != 0x0A)
+      continue;
+    unsigned pair = (u == 0x0D) ? 0x0A : 0x0D;
+    index = c;
+    if (c + 1 < nunits && unit(c + 1) == pair)
+    {
+      type = (u == 0x0D) ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0A0D;
+      length = 2;
+    }
+    else
+    {
+      type = (u == 0x0D) ? XFILETXTTYPELF_0D : XFILETXTTYPELF_0A;
+      length = 1;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates,
+// nothing above U+10FFFF).
+static bool IsValidUTF8(const uint8_t* data, int size)
+{
+  int c = 0;
+  while (c < size)
+  {
+    uint8_t b = data[c];
+    if (b < 0x80)
+    {
+      c++;
+      continue;
+    }
+    int follow;
+    uint32_t code;
+    if (b >= 0xC2 && b <= 0xDF)
+    {
+      follow = 1;
+      code = b & 0x1F;
+    }
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+      follow = 2;
+      code = b & 0x0F;
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+      follow = 3;
+      code = b & 0x07;
+    }
+    else
+      return false;
+    if (c + follow >= size)
+      return false;
+    for (int f = 1; f <= follow; f++)
+    {
+      if ((data[c + f] & 0xC0) != 0x80)
+        return false;
+      code = (code << 6) | (data[c + f] & 0x3F);
+    }
+    if ((follow == 2 && code < 0x800) || (follow == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    c += follow + 1;
+  }
+  return true;
+}
+
+bool XFILETXT::DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte)
+{
+  line.Empty();
+  if (!data || size <= 0)
+    return true;
+
+  switch (format)
+  {
+    case XFILETXTFORMAT_ASCII:
+    {
+      bool high = false;
+      for (int c = 0; c < size && !high; c++)
+        high = data[c] >= 0x80;
+      if (high && IsValidUTF8(data, size))
+      {
+        if (multibyte)
+          *multibyte = true;
+        return line.ConvertFromUTF8(data, size);
+      }
+      // Plain ASCII, or 8-bit text that is no UTF-8: one character a byte.
+      return line.Set(data, size);
+    }
+    case XFILETXTFORMAT_UTF8:
+      // Text of continuation bytes only gives no characters: an empty line.
+      line.ConvertFromUTF8(data, size);
+      return true;
+    case XFILETXTFORMAT_UTF16_BE:
+    case XFILETXTFORMAT_UTF16_LE:
+    {
+      int n = size / 2;
+      if (!n)
+        return true;
+      std::vector<XCHAR> units((size_t)n);
+      for (int c = 0; c < n; c++)
+      {
+        units[(size_t)c] = format == XFILETXTFORMAT_UTF16_BE ? (XCHAR)((data[2 * c] << 8) | data[2 * c + 1])
+                                                             : (XCHAR)(data[2 * c] | (data[2 * c + 1] << 8));
+      }
+      return line.Set(units.data(), n);
+    }
+    default: return true;
+  }
+}
+
+bool XFILETXT::EncodeLine(int format, const XSTRING& line, XBUFFER& out)
+{
+  const XCHAR* text = line.Get();
+  int n = XSTRING::GetSize(text);
+  if (!n)
+    return true;
+
+  std::vector<uint8_t> bytes;
+  switch (format)
+  {
+    case XFILETXTFORMAT_ASCII:
+      bytes.resize((size_t)n);
+      for (int c = 0; c < n; c++)
+        bytes[(size_t)c] = (uint8_t)(text[c] & 0xFF);
+      break;
+    case XFILETXTFORMAT_UTF8:
+    {
+      bytes.resize((size_t)line.GetSizeConvertToUTF8() + 1);
+      int written = 0;
+      if (!line.ConvertToUTF8(bytes.data(), written))
+        return false;
+      bytes.resize((size_t)written);
+      break;
+    }
+    case XFILETXTFORMAT_UTF16_BE:
+    case XFILETXTFORMAT_UTF16_LE:
+      bytes.resize((size_t)n * 2);
+      for (int c = 0; c < n; c++)
+      {
+        uint8_t high = (uint8_t)(text[c] >> 8);
+        uint8_t low = (uint8_t)(text[c] & 0xFF);
+        bytes[(size_t)2 * c] = format == XFILETXTFORMAT_UTF16_BE ? high : low;
+        bytes[(size_t)2 * c + 1] = format == XFILETXTFORMAT_UTF16_BE ? low : high;
+      }
+      break;
+    default: return true;
+  }
+  if (bytes.empty())
+    return true;
+  return out.Add(bytes.data(), (unsigned int)bytes.size());
+}
+
+bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
+{
+  int charsize = SizeOfCharacter(decodeformat);
+  if (!charsize)
+    charsize = 1;
+  bool multibyte = false;
+
+  int offset = 0;
+  while (offset < size)
+  {
+    int type = 0, length = 0, index = 0;
+    int linebytes;
+    int advance;
+    if (FindLineEnd(decodeformat, data + offset, type, length, index, size - offset))
+    {
+      if (lineendtype == XFILETXTTYPELF_UNKNOWN || lineendfromopen)
+      {
+        lineendtype = type;
+        lineendfromopen = false;
+      }
+      linebytes = index * charsize;
+      advance = (index + length) * charsize;
+    }
+    else
+    {
+      linebytes = size - offset;
+      advance = linebytes;
+    }
+
+    XSTRING* line = new XSTRING();
+    DecodeLine(decodeformat, data + offset, linebytes, *line, &multibyte);
+    if (!lines.Add(line))
+    {
+      delete line;
+      return false;
+    }
+    offset += advance;
+  }
+
+  if (formatfromopen && decodeformat == XFILETXTFORMAT_ASCII && multibyte)
+  {
+    // UTF-8 text without a mark: written back as UTF-8, still without one.
+    format = XFILETXTFORMAT_UTF8;
+    writemark = false;
+  }
+  return true;
+}
+
+bool XFILETXT::ReadAllFile()
+{
+  if (!IsOpen())
+    return false;
+  DeleteAllLines();
+
+  int marklength = 0;
+  int detected = DetectFormat(marklength);
+  if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
+  {
+    format = detected;
+    if (formatfromopen)
+      writemark = true;
+  }
+  if (!file->SetPosition(marklength))
+    return false;
+
+  // The whole file in blocks; a short block is the end. Splitting the joined
+  // bytes keeps a CR LF pair or a 16-bit unit that straddles two blocks whole.
+  std::vector<uint8_t> data;
+  for (;;)
+  {
+    size_t at = data.size();
+    data.resize(at + XFILETXT_MAXBUFFER);
+    int got = XFILETXT_MAXBUFFER;
+    bool full = file->Read(data.data() + at, &got);
+    if (got < 0)
+      got = 0;
+    data.resize(at + (size_t)got);
+    if (!full || got < XFILETXT_MAXBUFFER)
+      break;
+  }
+
+  return SplitIntoLines(detected, data.data(), (int)data.size());
+}
+
+bool XFILETXT::WriteAllFile()
+{
+  if (!IsOpen() || lines.IsEmpty())
+    return false;
+
+  XBUFFER out;
+  uint8_t mark[3];
+  int marklength = 0;
+  if (writemark)
+    GetBOM(format, mark, marklength);
+  if (marklength && !out.Add(mark, (unsigned int)marklength))
+    return false;
+
+  uint8_t lineend[4];
+  int lineendlength = 0;
+  GetLineEnd(format, lineendtype, lineend, lineendlength);
+
+  for (uint32_t c = 0; c < lines.GetSize(); c++)
+  {
+    XSTRING* line = lines.Get(c);
+    if (line && !EncodeLine(format, *line, out))
+      return false;
+    if (lineendlength && !out.Add(lineend, (unsigned int)lineendlength))
+      return false;
+  }
+
+  if (!file->SetPosition(0))
+    return false;
+  if (out.GetSize() && !file->Write(out.Get(), (int)out.GetSize()))
+    return false;
+  int position = 0;
+  if (!file->GetPosition(position))
+    return false;
+  return file->SetSize(position);
+}
+
+bool XFILETXT::WriteLine(const XCHAR* text, int* textsize, int* lineendsize)
+{
+  if (textsize)
+    *textsize = 0;
+  if (lineendsize)
+    *lineendsize = 0;
+  if (!IsOpen() || !text)
+    return false;
+
+  XBUFFER encoded;
+  if (!EncodeLine(format, XSTRING(text), encoded))
+    return false;
+  if (!encoded.GetSize())
+    return true;
+
+  uint8_t lineend[4];
+  int lineendlength = 0;
+  GetLineEnd(format, lineendtype, lineend, lineendlength);
+
+  if (!file->SetPosition(-1))
+    return false;
+  if (!file->Write(encoded.Get(), (int)encoded.GetSize()))
+    return false;
+  if (lineendlength && !file->Write(lineend, lineendlength))
+    return false;
+  if (textsize)
+    *textsize = (int)encoded.GetSize();
+  if (lineendsize)
+    *lineendsize = lineendlength;
+  return true;
+}
+
+bool XFILETXT::WriteLine(const XSTRING& text, int* textsize, int* lineendsize)
+{
+  return WriteLine(text.Get(), textsize, lineendsize);
+}
+
+XSTRING* XFILETXT::GetLine(int index)
+{
+  if (index < 0 || index >= (int)lines.GetSize())
+    return nullptr;
+  return lines.Get((uint32_t)index);
+}
+
+const XCHAR* XFILETXT::GetLineText(int index)
+{
+  XSTRING* line = GetLine(index);
+  return line ? line->Get() : nullptr;
+}
+
+bool XFILETXT::AddLine(const XCHAR* text)
+{
+  if (!text)
+    return false;
+  XSTRING* line = new XSTRING(text);
+  if (!lines.Add(line))
+  {
+    delete line;
+    return false;
+  }
+  return true;
+}
+
+bool XFILETXT::AddLine(const XSTRING& text)
+{
+  XSTRING* line = new XSTRING(text);
+  if (!lines.Add(line))
+  {
+    delete line;
+    return false;
+  }
+  return true;
+}
+
+bool XFILETXT::InsertLine(int index, const XCHAR* text)
+{
+  if (!text)
+    return false;
+  return InsertLine(index, XSTRING(text));
+}
+
+bool XFILETXT::InsertLine(int index, const XSTRING& text)
+{
+  if (index < 0)
+    return false;
+  XSTRING* line = new XSTRING(text);
+  uint32_t at = (uint32_t)index > lines.GetSize() ? lines.GetSize() : (uint32_t)index;
+  if (!lines.Insert(at, line))
+  {
+    delete line;
+    return false;
+  }
+  return true;
+}
+
+bool XFILETXT::DeleteLine(int index)
+{
+  if (index < 0 || index >= (int)lines.GetSize())
+    return false;
+  XSTRING* line = lines.Get((uint32_t)index);
+  lines.DeleteIndex((uint32_t)index);
+  delete line;
+  return true;
+}
+
+bool XFILETXT::DeleteAllLines()
+{
+  if (lines.IsEmpty())
+    return false;
+  lines.DeleteContents();
+  lines.DeleteAll();
+  return true;
+}
+
+bool XFILETXT::AddBufferLines(int newformat, XBUFFER& buffer)
+{
+  format = newformat;
+  formatfromopen = false;
+  writemark = true;
+  if (!buffer.GetSize())
+    return false;
+  return SplitIntoLines(newformat, buffer.Get(), (int)buffer.GetSize());
+}
+
+bool XFILETXT::GetAllLinesText(XSTRING& out, int first, int last)
+{
+  out.Empty();
+  int n = (int)lines.GetSize();
+  if (last < 0 || last > n)
+    last = n;
+  if (first < 0)
+    first = 0;
+  // Joined in one piece: the string itself grows in small steps.
+  std::u16string joined;
+  for (int c = first; c < last; c++)
+  {
+    XSTRING* line = lines.Get((uint32_t)c);
+    if (line)
+      joined.append(line->Get(), (size_t)XSTRING::GetSize(line->Get()));
+  }
+  if (!joined.empty())
+    out.Set(joined.data(), (int)joined.size());
+  return !out.IsEmpty();
+}
+
+bool XFILETXT::GetAllLinesBuffer(XBUFFER& out, int first, int last)
+{
+  out.Delete();
+  int n = (int)lines.GetSize();
+  if (last < 0 || last > n)
+    last = n;
+  if (first < 0)
+    first = 0;
+  for (int c = first; c < last; c++)
+  {
+    XSTRING* line = lines.Get((uint32_t)c);
+    if (line && line->GetSize())
+      out.Add(*line);
+  }
+  return out.GetSize() > 0;
+}

@@ -1,0 +1,127 @@
+// XFILETXT: a text file held in memory as a vector of owned lines. Reading
+// recognises the encoding by its byte-order mark and cuts lines at any of the
+// four line-end forms; writing encodes every line with the chosen encoding,
+// mark and line end. Base of the INI, XML and JSON files.
+#pragma once
+
+#include <cstdint>
+
+#include "XFile.h"
+#include "XPath.h"
+#include "XString.h"
+#include "XVector.h"
+
+class XBUFFER;
+
+// Encoding codes.
+enum XFILETXTFORMAT
+{
+  XFILETXTFORMAT_UNKNOWN = 0,
+  XFILETXTFORMAT_ASCII = 1,     // 8-bit text, no mark
+  XFILETXTFORMAT_UTF8 = 2,      // EF BB BF
+  XFILETXTFORMAT_UTF16_BE = 3,  // FE FF
+  XFILETXTFORMAT_UTF16_LE = 4   // FF FE
+};
+
+// Line-end types.
+enum XFILETXTTYPELF
+{
+  XFILETXTTYPELF_UNKNOWN = 0,
+  XFILETXTTYPELF_0A = 1,    // "\n"
+  XFILETXTTYPELF_0D = 2,    // "\r"
+  XFILETXTTYPELF_0A0D = 3,  // "\n\r"
+  XFILETXTTYPELF_0D0A = 4   // "\r\n"
+};
+
+#define XFILETXT_MAXBUFFER 262144  // bytes per read block
+
+class XFILETXT : public XFILECONTAINER
+{
+ public:
+  XFILETXT();
+  // Gives the primary file back to the factory and deletes every line.
+  virtual ~XFILETXT();
+
+  // Opens the file. The line-end type becomes CR LF until a read finds the
+  // file's own; an unset format becomes the one the byte-order mark tells.
+  virtual bool Open(const XPATH& path, bool readonly = true);
+  // Stores both codes, then creates (or empties) the file.
+  virtual bool Create(const XPATH& path, int format = XFILETXTFORMAT_ASCII, int lineendtype = XFILETXTTYPELF_0D0A);
+  virtual bool IsOpen();
+  // Closes the file; the lines stay.
+  virtual bool Close();
+
+  int GetFormat() const { return format; }
+  void SetFormat(int newformat);
+  int GetLineEndType() const { return lineendtype; }
+  void SetLineEndType(int type);
+
+  // The encoding the first three bytes of the open file tell (1 without a
+  // mark) and the mark's length. The file position is kept.
+  int DetectFormat(int& marklength);
+  // Bytes per character of a format (0 for an unknown code).
+  static int SizeOfCharacter(int format);
+  // The mark of a format in bytes (room for 3); false when it has none.
+  static bool GetBOM(int format, uint8_t* bytes, int& length);
+  // The line-end bytes of a format and type (room for 4); length 0 when none.
+  static void GetLineEnd(int format, int type, uint8_t* bytes, int& length);
+  // Appends the 8-bit line end of the object's type; false for type 0.
+  bool AddLineEnd(XBUFFER& buffer);
+  XSTRING& GetLineEndText();
+
+  // The first line end within datalength bytes of data: its type, its length
+  // and its index, both in characters of the format.
+  static bool FindLineEnd(int format, const uint8_t* data, int& type, int& length, int& index, int datalength);
+
+  // The whole open file into lines (replacing the lines held).
+  bool ReadAllFile();
+  // Every line, each with its line end, after the mark; the file is cut
+  // behind the text.
+  bool WriteAllFile();
+  // Appends one encoded line and its line end at the end of the open file;
+  // the byte counts of both are given back when asked for. An empty text
+  // writes nothing and answers true.
+  bool WriteLine(const XCHAR* text, int* textsize = nullptr, int* lineendsize = nullptr);
+  bool WriteLine(const XSTRING& text, int* textsize = nullptr, int* lineendsize = nullptr);
+
+  int GetNLines() const { return (int)lines.GetSize(); }
+  XSTRING* GetLine(int index);
+  const XCHAR* GetLineText(int index);
+  bool AddLine(const XCHAR* text);
+  bool AddLine(const XSTRING& text);
+  // An index beyond the count appends.
+  bool InsertLine(int index, const XCHAR* text);
+  bool InsertLine(int index, const XSTRING& text);
+  bool DeleteLine(int index);
+  bool DeleteAllLines();
+
+  // Sets the format and splits the buffer's bytes into lines.
+  bool AddBufferLines(int format, XBUFFER& buffer);
+  // Lines first up to before last (-1: to the end) joined without separators.
+  bool GetAllLinesText(XSTRING& out, int first = 0, int last = -1);
+  // The same lines appended to an emptied buffer as buffer strings.
+  bool GetAllLinesBuffer(XBUFFER& out, int first = 0, int last = -1);
+
+ protected:
+  // The bytes of one line in the given format (no line end).
+  static bool EncodeLine(int format, const XSTRING& line, XBUFFER& out);
+  // One line from its bytes in the given format. 8-bit text that is valid
+  // UTF-8 is read as UTF-8, other 8-bit text byte by byte; multibyte tells
+  // whether UTF-8 sequences of more than one byte were met.
+  static bool DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte = nullptr);
+  // Splits size bytes in the given format into lines appended to the list.
+  bool SplitIntoLines(int decodeformat, const uint8_t* data, int size);
+
+  int format;
+  int lineendtype;
+  XSTRING lineendtext;
+  XVECTOR<XSTRING*> lines;
+
+  // The codes came from Open's defaults, not from the caller: the next read
+  // may replace them by what it finds in the file.
+  bool formatfromopen;
+  bool lineendfromopen;
+  // Whether WriteAllFile writes the byte-order mark: false for a UTF-8 file
+  // that was read without one, so it is written back as it was.
+  bool writemark;
+};
