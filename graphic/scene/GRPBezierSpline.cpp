@@ -1,6 +1,7 @@
 #include "GRPBezierSpline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -14,21 +15,33 @@ float Factorial(float x)
   return result;
 }
 
+namespace
+{
+// The whole number whose factorial Factorial (x) forms: the largest whole
+// number up to x, and 0 below 0 (0! = 1! = 1, as Factorial gives 1 there).
+double FactorialArgument(float x)
+{
+  return std::max(0.0, std::floor(static_cast<double>(x)));
+}
+}  // namespace
+
 float BinomialCoefficient(float n, float k)
 {
-  // The product form n (n - 1) ... (n - k + 1) / k! over the smaller of k and
-  // n - k, in double: the float factorials overflow from 35! on and their
-  // quotient would be NaN.
-  const double whole = static_cast<double>(n);
-  double kk = static_cast<double>(k);
-  if (kk < 0.0 || kk > whole) return 0.0f;
-  if (whole - kk < kk) kk = whole - kk;
-  double result = 1.0;
-  for (double c = 1.0; c <= kk; c += 1.0)
+  // Factorial (n) / (Factorial (k) Factorial (n - k)) without forming the
+  // factorials: in floats they overflow from 35! on and their quotient would
+  // be NaN. Whole arguments take the exact product form, others the
+  // logarithms of the same factorials.
+  const double a = FactorialArgument(n);
+  const double b = FactorialArgument(k);
+  const double c = FactorialArgument(n - k);
+  if (a == b + c)
   {
-    result *= (whole - kk + c) / c;
+    const double smaller = std::min(b, c);
+    double result = 1.0;
+    for (double i = 1.0; i <= smaller; i += 1.0) result *= (a - smaller + i) / i;
+    return static_cast<float>(result);
   }
-  return static_cast<float>(result);
+  return static_cast<float>(std::exp(std::lgamma(a + 1.0) - std::lgamma(b + 1.0) - std::lgamma(c + 1.0)));
 }
 
 GRPBEZIERSPLINE::GRPBEZIERSPLINE() : currentcontour(nullptr) {}

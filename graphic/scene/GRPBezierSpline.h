@@ -9,8 +9,9 @@ class GRPSPLINE;
 
 // x! in floats for whole x, 1 for x <= 1.
 float Factorial(float x);
-// n! / (k! (n - k)!), computed without forming the factorials so that large
-// n gives a finite (or infinite) value rather than inf / inf.
+// Factorial (n) / (Factorial (k) Factorial (n - k)), computed without forming
+// the factorials, so that large n gives a finite (or infinite) value rather
+// than inf / inf.
 float BinomialCoefficient(float n, float k);
 
 class GRPBEZIERSPLINE

@@ -39,6 +39,10 @@ TEST(GRPBEZIERSPLINE, FactorialAndBinomial)
   // Beyond the float range of the factorials: still a number, never NaN.
   EXPECT_FALSE(std::isnan(BinomialCoefficient(60, 30)));
   EXPECT_FALSE(std::isnan(BinomialCoefficient(300, 150)));
+  // Arguments that are not whole follow the factorials: 4! / (2! 2!).
+  EXPECT_FLOAT_EQ(BinomialCoefficient(4.5f, 2), 6);
+  // k > n: 3! / (5! 1!).
+  EXPECT_FLOAT_EQ(BinomialCoefficient(3, 5), 6.0f / 120.0f);
 }
 
 TEST(GRPBEZIERSPLINE, BernsteinEvaluation)
