@@ -257,3 +257,19 @@ TEST(GRPXEVENT, CarriesASize)
   EXPECT_EQ(event.GetWidth(), 639);
   EXPECT_EQ(event.GetHeight(), 480);
 }
+
+TEST(GRPSUBJECT, ANodeAnnouncesItsEndTwice)
+{
+  TESTOBSERVER observer;
+  GRPNODE* node = new GRPNODE();
+  observer.Observe(node);
+  delete node;
+  // First from the node itself, while it still answers its subject type;
+  // then from the subject base, whose derived parts are gone.
+  ASSERT_EQ(observer.notices.size(), 2u);
+  EXPECT_EQ(observer.notices[0].type, GRPSUBJECT_EVENT_DELETED);
+  EXPECT_EQ(observer.notices[0].subjecttype, 18);
+  EXPECT_EQ(observer.notices[1].type, GRPSUBJECT_EVENT_DELETED);
+  EXPECT_EQ(observer.notices[1].subjecttype, GRPSUBJECT_TYPE_NONE);
+  EXPECT_TRUE(observer.GetSubjects()->IsEmpty());
+}
