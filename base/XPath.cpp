@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "XPathsManager.h"
+
 int XPATH::GetLength() const
 {
   const XCHAR* text = Get();
@@ -192,6 +194,26 @@ bool XPATH::Create(int count, ...)
   Empty();
   va_list arg;
   va_start(arg, count);
+  AddTexts(count, arg);
+  va_end(arg);
+  return true;
+}
+
+bool XPATH::Create(int section, int count, ...)
+{
+  Empty();
+  XPATH sectionpath;
+  XPATHSMANAGER::GetInstance().GetPathOfSection(section, sectionpath, true);
+  XSTRING::operator+=(sectionpath);
+  va_list arg;
+  va_start(arg, count);
+  AddTexts(count, arg);
+  va_end(arg);
+  return true;
+}
+
+void XPATH::AddTexts(int count, va_list arg)
+{
   for (int c = 0; c < count; c++)
   {
     const XCHAR* text = va_arg(arg, const XCHAR*);
@@ -199,9 +221,7 @@ bool XPATH::Create(int count, ...)
     if (c != 0 && text[0] != u'.') Slash_Add();
     XSTRING::operator+=(text);
   }
-  va_end(arg);
   Slash_Normalize(false);
-  return true;
 }
 
 bool XPATH::Slash_HaveAtLast() const { return IsSeparator(GetLastCharacter()); }

@@ -4,6 +4,8 @@
 // normalised to '/'. A drive is the text up to and including the first ':'.
 #pragma once
 
+#include <cstdarg>
+
 #include "XString.h"
 
 class XPATH : public XSTRING
@@ -58,6 +60,9 @@ class XPATH : public XSTRING
   // Builds the path from count wide texts (const XCHAR*), with a separator
   // before every text after the first that does not start with '.'.
   bool Create(int count, ...);
+  // The same after the full path of a paths-manager section (root
+  // included); the first text follows that path without a separator added.
+  bool Create(int section, int count, ...);
 
   bool Slash_HaveAtLast() const;
   bool Slash_Add();
@@ -69,5 +74,7 @@ class XPATH : public XSTRING
  private:
   // Characters before the first zero (at most the size).
   int GetLength() const;
+  // Appends count wide texts by the rule of Create.
+  void AddTexts(int count, va_list arg);
   const XCHAR* SetOnly(bool (XPATH::*getter)(XSTRING&) const);
 };

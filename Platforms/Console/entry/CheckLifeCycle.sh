@@ -1,0 +1,53 @@
+#!/bin/sh
+# Runs the console program in each of its modes from a scratch folder and
+# checks the exit code and the order of the traced steps.
+set -u
+program="$1"
+work=$(mktemp -d /tmp/qorconsoleXXXXXX) || exit 1
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/qorconsole" || exit 1
+failures=0
+
+# check MODE EXPECTED-CODE STEP... : the steps must appear in this order.
+check()
+{
+  mode="$1"; code="$2"; shift 2
+  "$work/qorconsole" $mode >"$work/out" 2>"$work/err"
+  got=$?
+  if [ "$got" != "$code" ]; then
+    echo "FAIL [$mode]: exit code $got, expected $code"; cat "$work/err"; failures=$((failures + 1)); return
+  fi
+  rest=$(cat "$work/err")
+  for step in "$@"; do
+    case "$rest" in
+      *"$step"*) rest=${rest#*"$step"} ;;
+      *) echo "FAIL [$mode]: '$step' missing or out of order"; cat "$work/err"; failures=$((failures + 1)); return ;;
+    esac
+  done
+  echo "ok [$mode]"
+}
+
+# check_absent MODE TEXT : the text must not appear.
+check_absent()
+{
+  if grep -q "$2" "$work/err"; then
+    echo "FAIL [$1]: '$2' should not appear"; failures=$((failures + 1))
+  fi
+}
+
+check "run 2" 0 "Ini: mode run" "FirstUpdate" "Update 1" "Update 2" "LastUpdate: exit type 2" "End" "ALL FILES HAVE BEEN CLOSED"
+check_absent "run 2" "Update 3"
+
+check failini 1 "Ini: mode failini" "LastUpdate: exit type 0" "End" "ALL FILES HAVE BEEN CLOSED"
+check_absent failini "FirstUpdate"
+check_absent failini "Update 1"
+
+check failfirst 1 "FirstUpdate" "LastUpdate" "End" "ALL FILES HAVE BEEN CLOSED"
+check_absent failfirst "Update 1"
+
+check faillast 0 "Update 3" "LastUpdate" "ALL FILES HAVE BEEN CLOSED"
+check_absent faillast "End"
+
+check leaveopen 0 "Update 3" "End" "NOT ALL FILES ARE CLOSED" "Number files not closed: 1" "qorconsole_open.txt"
+
+exit $failures
