@@ -142,19 +142,26 @@ bool XSCHEDULER::Ini()
   if (thread || mutex || datetime) return false;
 
   mutex = factory->Create_Mutex();
-  if (!mutex) return false;
   datetime = factory->CreateDateTime();
-  if (!datetime) return false;
-
-  thread = factory->Create_Thread(XSCHEDULER_THREADGROUP, u"XSCHEDULER::Ini", ThreadFunction, this);
-  if (!thread) return false;
-  running = true;
-  if (!thread->Ini(true))
+  if (mutex && datetime)
   {
-    running = false;
-    return false;
+    thread = factory->Create_Thread(XSCHEDULER_THREADGROUP, u"XSCHEDULER::Ini", ThreadFunction, this);
   }
-  return true;
+  if (thread)
+  {
+    running = true;
+    if (thread->Ini(true)) return true;
+    running = false;
+  }
+
+  // Give back whatever was taken, so that a later start can try again.
+  if (thread) factory->Delete_Thread(XSCHEDULER_THREADGROUP, thread);
+  if (mutex) factory->Delete_Mutex(mutex);
+  if (datetime) factory->DeleteDateTime(datetime);
+  thread = nullptr;
+  mutex = nullptr;
+  datetime = nullptr;
+  return false;
 }
 
 bool XSCHEDULER::End()
