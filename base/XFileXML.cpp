@@ -1,0 +1,823 @@
+#include "XFileXML.h"
+
+#include <string>
+#include <vector>
+
+#include "XDebugCtrl.h"
+#include "XFactory.h"
+#include "XTimer.h"
+
+namespace
+{
+
+bool IsBlank(XCHAR c)
+{
+  return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+// Position of what at or after start in text, or -1.
+int FindText(const XSTRING& text, const XCHAR* what, int start = 0)
+{
+  if (start < 0 || start > (int)text.GetSize())
+    return -1;
+  return text.Find(what, false, start);
+}
+
+void Sub(const XSTRING& text, int start, int end, XSTRING& out)
+{
+  out.Empty();
+  if (start < 0)
+    start = 0;
+  if (start < end)
+    text.Copy(start, end, out);
+}
+
+void RemoveBlanks(XSTRING& text)
+{
+  std::u16string kept;
+  const XCHAR* t = text.Get();
+  for (uint32_t c = 0; c < text.GetSize(); c++)
+  {
+    if (!IsBlank(t[c]))
+      kept += t[c];
+  }
+  text.Set(kept.data(), (int)kept.size());
+}
+
+void TrimBlanks(XSTRING& text)
+{
+  const XCHAR* t = text.Get();
+  int n = (int)text.GetSize();
+  int start = 0;
+  while (start < n && IsBlank(t[start]))
+    start++;
+  int end = n;
+  while (end > start && IsBlank(t[end - 1]))
+    end--;
+  XSTRING trimmed;
+  Sub(text, start, end, trimmed);
+  text.Set(trimmed);
+}
+
+void Blanks(XSTRING& out, int count)
+{
+  for (int c = 0; c < count; c++)
+    out.Add(u' ');
+}
+
+}  // namespace
+
+// ---- XFILEXMLELEMENT --------------------------------------------------------
+
+XFILEXMLELEMENT::XFILEXMLELEMENT() : type(XFILEXMLELEMENTTYPE_NONE), father(nullptr)
+{
+}
+
+XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, int newtype) : type(newtype), father(nullptr)
+{
+  name.Set(newname);
+}
+
+XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, const XSTRING& newvalue, int newtype)
+    : type(newtype), father(nullptr)
+{
+  name.Set(newname);
+  value.Set(newvalue);
+}
+
+XFILEXMLELEMENT::~XFILEXMLELEMENT()
+{
+  DeleteAllAttributes();
+  DeleteAllElements();
+}
+
+XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
+{
+  if (index < 0 || index >= (int)attributes.GetSize())
+    return nullptr;
+  return attributes.Get((uint32_t)index);
+}
+
+XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
+{
+  XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
+  if (!attributes.Add(attribute))
+  {
+    delete attribute;
+    return nullptr;
+  }
+  return attribute;
+}
+
+bool XFILEXMLELEMENT::DeleteAttribute(int index)
+{
+  XFILEXMLATTRIBUTE* attribute = GetAttribute(index);
+  if (!attribute)
+    return false;
+  attributes.DeleteIndex((uint32_t)index);
+  delete attribute;
+  return true;
+}
+
+bool XFILEXMLELEMENT::DeleteAllAttributes()
+{
+  if (attributes.IsEmpty())
+    return false;
+  attributes.DeleteContents();
+  attributes.DeleteAll();
+  return true;
+}
+
+const XCHAR* XFILEXMLELEMENT::GetValueAttribute(const XSTRING& attributename)
+{
+  for (uint32_t c = 0; c < attributes.GetSize(); c++)
+  {
+    XFILEXMLATTRIBUTE* attribute = attributes.Get(c);
+    if (attribute && attribute->GetName().IsEqual(attributename))
+      return attribute->GetValue().Get();
+  }
+  return nullptr;
+}
+
+bool XFILEXMLELEMENT::GetValueAttribute(const XSTRING& attributename, XSTRING& out)
+{
+  const XCHAR* found = GetValueAttribute(attributename);
+  if (!found)
+    return false;
+  out.Set(found);
+  return true;
+}
+
+int XFILEXMLELEMENT::GetIntValueAttribute(const XSTRING& attributename)
+{
+  XSTRING text;
+  if (!GetValueAttribute(attributename, text))
+    return 0;
+  return text.ConvertToInt(0, nullptr, true);
+}
+
+bool XFILEXMLELEMENT::GetBoolValueAttribute(const XSTRING& attributename)
+{
+  XSTRING text;
+  if (!GetValueAttribute(attributename, text))
+    return false;
+  return text.ConvertToBoolean();
+}
+
+float XFILEXMLELEMENT::GetFloatValueAttribute(const XSTRING& attributename)
+{
+  XSTRING text;
+  if (!GetValueAttribute(attributename, text))
+    return 0.0f;
+  return (float)text.ConvertToDouble(0, nullptr, true);
+}
+
+XFILEXMLELEMENT* XFILEXMLELEMENT::GetElement(int index)
+{
+  if (index < 0 || index >= (int)children.GetSize())
+    return nullptr;
+  return children.Get((uint32_t)index);
+}
+
+bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
+{
+  if (!element)
+    return false;
+  if (!children.Add(element))
+    return false;
+  element->SetFather(this);
+  return true;
+}
+
+XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement()
+{
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
+  if (!AddElement(element))
+  {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname)
+{
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(newname, XFILEXMLELEMENTTYPE_NORMAL);
+  if (!AddElement(element))
+  {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname, const XSTRING& newvalue)
+{
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(newname, newvalue, XFILEXMLELEMENTTYPE_NORMAL);
+  if (!AddElement(element))
+  {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+bool XFILEXMLELEMENT::DeleteElement(int index)
+{
+  XFILEXMLELEMENT* element = GetElement(index);
+  if (!element)
+    return false;
+  children.DeleteIndex((uint32_t)index);
+  delete element;
+  return true;
+}
+
+bool XFILEXMLELEMENT::DeleteAllElements()
+{
+  if (children.IsEmpty())
+    return false;
+  // Children are unhooked before their element is deleted, so every delete
+  // below meets an element without children: no recursion however deep.
+  std::vector<XFILEXMLELEMENT*> pending;
+  for (uint32_t c = 0; c < children.GetSize(); c++)
+    pending.push_back(children.Get(c));
+  children.DeleteAll();
+  while (!pending.empty())
+  {
+    XFILEXMLELEMENT* element = pending.back();
+    pending.pop_back();
+    if (!element)
+      continue;
+    for (uint32_t c = 0; c < element->children.GetSize(); c++)
+      pending.push_back(element->children.Get(c));
+    element->children.DeleteAll();
+    delete element;
+  }
+  return true;
+}
+
+// ---- Decoder ----------------------------------------------------------------
+
+class XFILEXML::DECODER
+{
+ public:
+  DECODER(XFILEXML& owner, bool skipcomments) : xml(owner), skip(skipcomments) {}
+
+  // Scans n characters; false when the tree refused an item (too deep).
+  bool Feed(const XCHAR* text, int n)
+  {
+    for (int c = 0; c < n; c++)
+    {
+      XCHAR ch = text[c];
+      if (ch == u'"')
+      {
+        quoted = !quoted;
+        pending += ch;
+        continue;
+      }
+      if (quoted)
+      {
+        pending += ch;
+        continue;
+      }
+      if (ch == u'<')
+      {
+        if (skip && c + 3 < n && text[c + 1] == u'!' && text[c + 2] == u'-' && text[c + 3] == u'-')
+        {
+          int end = -1;
+          for (int f = c + 4; f + 2 < n; f++)
+          {
+            if (text[f] == u'-' && text[f + 1] == u'-' && text[f + 2] == u'>')
+            {
+              end = f;
+              break;
+            }
+          }
+          // Without an end only the "<" is skipped.
+          if (end >= 0)
+            c = end + 2;
+          continue;
+        }
+        if (pending.find(u"[CDATA[") != std::u16string::npos)
+          cdata = true;
+        if (!cdata)
+        {
+          if (HasText() && !Hand(false))
+            return false;
+          pending.clear();
+        }
+        pending += ch;
+        continue;
+      }
+      if (ch == u'>')
+      {
+        if (pending.find(u"]]") != std::u16string::npos)
+          cdata = false;
+        pending += ch;
+        if (!cdata)
+        {
+          if (HasText() && !Hand(true))
+            return false;
+          pending.clear();
+        }
+        continue;
+      }
+      pending += ch;
+    }
+    return true;
+  }
+
+  // The text ends inside a tag, a quoted value or a character-data section.
+  bool Unfinished() const
+  {
+    return quoted || cdata || (pending.find(u'<') != std::u16string::npos && HasText());
+  }
+
+ private:
+  bool HasText() const
+  {
+    for (XCHAR ch : pending)
+    {
+      if (ch != 0 && !IsBlank(ch))
+        return true;
+    }
+    return false;
+  }
+
+  bool Hand(bool markup)
+  {
+    XSTRING item;
+    item.Set(pending.data(), (int)pending.size());
+    return xml.DecodeItem(item, markup);
+  }
+
+  XFILEXML& xml;
+  bool skip;
+  std::u16string pending;
+  bool quoted = false;
+  bool cdata = false;
+};
+
+// ---- XFILEXML ---------------------------------------------------------------
+
+XFILEXML::XFILEXML() : root(nullptr), current(nullptr), indentlevel(-1), depth(0), toodeep(false)
+{
+}
+
+XFILEXML::~XFILEXML()
+{
+  DeleteAllHeaderAttributes();
+  DeleteAllElements();
+}
+
+bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
+{
+  if (!element)
+    return false;
+  if (element != root)
+    DeleteAllElements();
+  root = element;
+  return true;
+}
+
+bool XFILEXML::AddHeaderAttribute(const XSTRING& name, const XSTRING& value)
+{
+  XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
+  if (!headerattributes.Add(attribute))
+  {
+    delete attribute;
+    return false;
+  }
+  return true;
+}
+
+bool XFILEXML::DeleteAllHeaderAttributes()
+{
+  if (headerattributes.IsEmpty())
+    return false;
+  headerattributes.DeleteContents();
+  headerattributes.DeleteAll();
+  return true;
+}
+
+bool XFILEXML::DeleteAllElements()
+{
+  bool had = root != nullptr;
+  delete root;
+  root = nullptr;
+  current = nullptr;
+  return had;
+}
+
+XFILEXMLELEMENT* XFILEXML::FindElement(const XSTRING& name)
+{
+  if (!root)
+    return nullptr;
+  for (int c = 0; c < root->GetNElements(); c++)
+  {
+    XFILEXMLELEMENT* element = root->GetElement(c);
+    if (element && element->GetName().IsEqual(name))
+      return element;
+  }
+  return nullptr;
+}
+
+XFILEXMLELEMENT* XFILEXML::SearchElement(const XSTRING& name, int& index, XFILEXMLELEMENT* start)
+{
+  if (!start)
+    start = root;
+  if (!start || index < 0)
+    return nullptr;
+  for (int c = index; c < start->GetNElements(); c++)
+  {
+    XFILEXMLELEMENT* child = start->GetElement(c);
+    if (!child)
+      continue;
+    if (child->GetName().IsEqual(name))
+    {
+      index = c;
+      return child;
+    }
+    int subindex = index;
+    XFILEXMLELEMENT* found = SearchElement(name, subindex, child);
+    if (found)
+    {
+      index = subindex;
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+XFILEXMLELEMENT* XFILEXML::SearchElement(const XSTRING& name, int& index, const XSTRING& fathername)
+{
+  int fatherindex = 0;
+  XFILEXMLELEMENT* father = SearchElement(fathername, fatherindex, (XFILEXMLELEMENT*)nullptr);
+  if (!father)
+    return nullptr;
+  return SearchElement(name, index, father);
+}
+
+bool XFILEXML::SearchAttributeValue(XFILEXMLELEMENT* element, const XSTRING& name, XSTRING& value)
+{
+  if (!element)
+    return false;
+  return element->GetValueAttribute(name, value);
+}
+
+void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
+                          XFILEXMLELEMENT* element)
+{
+  int position = start;
+  for (;;)
+  {
+    int equal = text.FindCharacter(u'=', position);
+    if (equal < 0)
+      break;
+    int open = text.FindCharacter(u'"', equal + 1);
+    if (open < 0)
+      break;
+    int close = text.FindCharacter(u'"', open + 1);
+    if (close < 0)
+      break;
+    XSTRING name, value;
+    Sub(text, position, equal, name);
+    RemoveBlanks(name);
+    Sub(text, open + 1, close, value);
+    if (header)
+    {
+      XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
+      if (!header->Add(attribute))
+        delete attribute;
+    }
+    if (element)
+      element->AddAttribute(name, value);
+    position = close + 1;
+  }
+}
+
+void XFILEXML::AddDeclaration(const XSTRING& text)
+{
+  int start = FindText(text, u"<?xml");
+  if (start < 0)
+    return;
+  int end = FindText(text, u"?>", start + 5);
+  if (end < 0)
+    return;
+  XSTRING inner;
+  Sub(text, start + 5, end, inner);
+  ParsePairs(inner, 0, &headerattributes, nullptr);
+}
+
+bool XFILEXML::DecodeItem(const XSTRING& text, bool markup)
+{
+  if (!markup)
+  {
+    if (current)
+      current->SetValue(text);
+    return true;
+  }
+
+  XSTRING stripped(text);
+  RemoveBlanks(stripped);
+  int lt = stripped.FindCharacter(u'<');
+  int gt = stripped.FindCharacter(u'>', 0, true);
+  if (lt < 0 || gt < 0)
+    return true;
+  int s = lt + 1;
+  int e = gt - 1;
+  if (s > e)
+    return true;
+  int n = (int)stripped.GetSize();
+  const XCHAR* t = stripped.Get();
+  auto at = [&](int i) -> XCHAR { return (i >= 0 && i < n) ? t[i] : 0; };
+
+  XCHAR first = at(s);
+  if (first == u'!')
+  {
+    bool comment = at(s + 1) == u'-' && at(s + 2) == u'-' && at(e - 1) == u'-' && at(e) == u'-';
+    bool cdata = !comment && FindText(stripped, u"[CDATA[") >= 0;
+    if ((!comment && !cdata) || !current)
+      return true;
+    const XCHAR* opener = comment ? u"<!--" : u"[CDATA[";
+    const XCHAR* closer = comment ? u"-->" : u"]]";
+    int openerlength = comment ? 4 : 7;
+    int start = FindText(text, opener);
+    if (start < 0)
+      return true;
+    start += openerlength;
+    int end = FindText(text, closer, start);
+    if (end < 0)
+      end = text.FindCharacter(u'>', 0, true);
+    XSTRING value;
+    Sub(text, start, end, value);
+    XFILEXMLELEMENT* element =
+        new XFILEXMLELEMENT(XSTRING(), value, comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
+    if (!current->AddElement(element))
+      delete element;
+    return true;
+  }
+  if (first == u'/')
+  {
+    if (current && current->GetFather())
+      current = current->GetFather();
+    if (depth > 0)
+      depth--;
+    return true;
+  }
+  if (first == u'?')
+  {
+    if (at(e) == u'?')
+      AddDeclaration(text);
+    return true;
+  }
+
+  bool selfclosing = at(e) == u'/';
+  if (root && depth >= XFILEXML_MAXDEPTH)
+  {
+    toodeep = true;
+    return false;
+  }
+
+  int open = text.FindCharacter(u'<');
+  int space = text.FindCharacter(u' ', open + 1);
+  XSTRING name;
+  Sub(text, open + 1, space < 0 ? (int)text.GetSize() : space, name);
+  name.DeleteCharacter(u'<');
+  name.DeleteCharacter(u'>');
+  TrimBlanks(name);
+  // "<a/>" names the element a: the slash closes the tag, whether or not a
+  // blank stands before it, so what the writer writes reads back the same.
+  if (selfclosing && name.GetSize() && name.GetLastCharacter() == u'/')
+  {
+    XSTRING cut;
+    Sub(name, 0, (int)name.GetSize() - 1, cut);
+    name.Set(cut);
+    TrimBlanks(name);
+  }
+
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(name, XFILEXMLELEMENTTYPE_NORMAL);
+  if (space >= 0)
+    ParsePairs(text, space, nullptr, element);
+
+  if (root)
+  {
+    if (!current || !current->AddElement(element))
+    {
+      delete element;
+      return true;
+    }
+    if (!selfclosing)
+    {
+      current = element;
+      depth++;
+    }
+  }
+  else
+  {
+    root = element;
+    current = element;
+    if (!selfclosing)
+      depth++;
+  }
+  return true;
+}
+
+bool XFILEXML::DecodeOutcome(bool unfinished)
+{
+  current = nullptr;
+  return !toodeep && root && depth == 0 && !unfinished;
+}
+
+bool XFILEXML::DecodeAllLines()
+{
+  DeleteAllElements();
+  DeleteAllHeaderAttributes();
+  depth = 0;
+  toodeep = false;
+
+  DECODER decoder(*this, false);
+  for (int c = 0; c < GetNLines(); c++)
+  {
+    XSTRING* line = GetLine(c);
+    if (line && !decoder.Feed(line->Get(), (int)line->GetSize()))
+      break;
+  }
+  DeleteAllLines();
+  return DecodeOutcome(decoder.Unfinished());
+}
+
+bool XFILEXML::ReadAndDecodeAllLines()
+{
+  if (!IsOpen())
+    return false;
+  if (!ReadAllFile())
+    return false;
+  return DecodeAllLines();
+}
+
+bool XFILEXML2::ReadAndDecodeAllLines()
+{
+  if (!IsOpen())
+    return false;
+  XTIMER* timer = xfactory ? xfactory->CreateTimer() : nullptr;
+  if (timer)
+    timer->Reset();
+
+  DeleteAllLines();
+  int marklength = 0;
+  int detected = DetectFormat(marklength);
+  if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
+    format = detected;
+
+  std::vector<uint8_t> data;
+  int size = file->GetSize() - marklength;
+  if (size > 0 && file->SetPosition(marklength))
+  {
+    data.resize((size_t)size);
+    int got = size;
+    file->Read(data.data(), &got);
+    data.resize(got > 0 ? (size_t)got : 0);
+  }
+  XSTRING text;
+  DecodeLine(detected, data.data(), (int)data.size(), text);
+
+  DeleteAllElements();
+  DeleteAllHeaderAttributes();
+  depth = 0;
+  toodeep = false;
+
+  bool status = false;
+  if (!text.IsEmpty())
+  {
+    DECODER decoder(*this, true);
+    decoder.Feed(text.Get(), (int)text.GetSize());
+    status = DecodeOutcome(decoder.Unfinished());
+  }
+  current = nullptr;
+
+  uint64_t elapsed = timer ? timer->GetMeasureMilliSeconds() : 0;
+  XTRACE_PRINTCOLOR(0x80, u"XML Decoded in %d", (int)elapsed);
+  if (timer)
+    xfactory->DeleteTimer(timer);
+  return status;
+}
+
+bool XFILEXML::EncodeElement(XFILEXMLELEMENT* element, bool indent, int level)
+{
+  if (!element)
+    return true;
+  if (level > XFILEXML_MAXDEPTH)
+    return false;
+  if (indent)
+    indentlevel++;
+  XSTRING prefix;
+  if (indent)
+    Blanks(prefix, 2 * indentlevel);
+
+  bool status = true;
+  switch (element->GetType())
+  {
+    case XFILEXMLELEMENTTYPE_COMMENT:
+    case XFILEXMLELEMENTTYPE_CDATA:
+    {
+      bool comment = element->GetType() == XFILEXMLELEMENTTYPE_COMMENT;
+      XSTRING line(prefix);
+      line.Add(comment ? u"<!--" : u"<![CDATA[");
+      line.Add(element->GetValue());
+      line.Add(comment ? u"-->" : u"]]>");
+      status = AddLine(line);
+      break;
+    }
+    case XFILEXMLELEMENTTYPE_NORMAL:
+    {
+      XSTRING line(prefix);
+      line.Add(u"<");
+      line.Add(element->GetName());
+      for (int c = 0; c < element->GetNAttributes(); c++)
+      {
+        XFILEXMLATTRIBUTE* attribute = element->GetAttribute(c);
+        line.Add(u" ");
+        line.Add(attribute->GetName());
+        line.Add(u"=\"");
+        line.Add(attribute->GetValue());
+        line.Add(u"\"");
+      }
+      bool selfclosing = !element->GetNElements() && element->GetValue().IsEmpty();
+      line.Add(selfclosing ? u"/>" : u">");
+      status = AddLine(line);
+      if (status && !element->GetValue().IsEmpty())
+      {
+        XSTRING valueline;
+        if (indent)
+          Blanks(valueline, 2 * (indentlevel + 1));
+        valueline.Add(element->GetValue());
+        status = AddLine(valueline);
+      }
+      for (int c = 0; status && c < element->GetNElements(); c++)
+        status = EncodeElement(element->GetElement(c), indent, level + 1);
+      if (status && !selfclosing)
+      {
+        XSTRING closing(prefix);
+        closing.Add(u"</");
+        closing.Add(element->GetName());
+        closing.Add(u">");
+        status = AddLine(closing);
+      }
+      break;
+    }
+    default: break;
+  }
+  if (indent)
+    indentlevel--;
+  return status;
+}
+
+bool XFILEXML::EncodeAllLines(bool indent)
+{
+  DeleteAllLines();
+
+  // A declaration needs a version to be read by other tools.
+  bool hasversion = false;
+  for (uint32_t c = 0; c < headerattributes.GetSize(); c++)
+    hasversion |= headerattributes.Get(c)->GetName().IsEqual(XSTRING(u"version"));
+  XSTRING line(u"<?xml ");
+  if (!hasversion)
+    line.Add(u"version=\"1.0\" ");
+  for (uint32_t c = 0; c < headerattributes.GetSize(); c++)
+  {
+    XFILEXMLATTRIBUTE* attribute = headerattributes.Get(c);
+    line.Add(attribute->GetName());
+    line.Add(u"=\"");
+    line.Add(attribute->GetValue());
+    line.Add(u"\" ");
+  }
+  line.Add(u"?>");
+  if (!AddLine(line))
+    return false;
+
+  indentlevel = -1;
+  bool status = true;
+  if (root)
+    status = EncodeElement(root, indent, 0);
+  indentlevel = -1;
+  return status;
+}
+
+bool XFILEXML::EncodeAndWriteAllLines(bool indent)
+{
+  if (!IsOpen())
+    return false;
+  if (!file->SetPosition(0))
+    return false;
+  if (!EncodeAllLines(indent))
+    return false;
+  return WriteAllFile();
+}
+
+bool XFILEXML::EncodeAndWriteAllLines(int newformat, int type, bool indent)
+{
+  SetFormat(newformat);
+  SetLineEndType(type);
+  return EncodeAndWriteAllLines(indent);
+}

@@ -1,0 +1,170 @@
+// XFILEXML: a text file read into a tree of elements with attributes,
+// values, comments and character-data sections, and written back as
+// indented lines. A small forgiving reader: it follows "<", ">" and the
+// double quote through the text, neither validating nor decoding entities nor
+// matching closing names. XFILEXML2 reads the whole file as one text and
+// skips comments.
+//
+// Decoding stops with false at a nesting deeper than XFILEXML_MAXDEPTH, and
+// answers false (keeping what it placed) for a text with no element or one
+// that ends inside a tag or with elements still open.
+#pragma once
+
+#include "XFileTXT.h"
+#include "XString.h"
+#include "XVector.h"
+
+enum XFILEXMLELEMENTTYPE
+{
+  XFILEXMLELEMENTTYPE_NONE = 0,
+  XFILEXMLELEMENTTYPE_COMMENT = 2,
+  XFILEXMLELEMENTTYPE_CDATA = 3,
+  XFILEXMLELEMENTTYPE_NORMAL = 4
+};
+
+#define XFILEXML_MAXDEPTH 256
+
+class XFILEXMLATTRIBUTE
+{
+ public:
+  XFILEXMLATTRIBUTE() {}
+  explicit XFILEXMLATTRIBUTE(const XSTRING& newname) { name.Set(newname); }
+  XFILEXMLATTRIBUTE(const XSTRING& newname, const XSTRING& newvalue)
+  {
+    name.Set(newname);
+    value.Set(newvalue);
+  }
+  virtual ~XFILEXMLATTRIBUTE() {}
+
+  XSTRING& GetName() { return name; }
+  void SetName(const XSTRING& newname) { name.Set(newname); }
+  XSTRING& GetValue() { return value; }
+  void SetValue(const XSTRING& newvalue) { value.Set(newvalue); }
+
+ private:
+  XSTRING name;
+  XSTRING value;
+};
+
+class XFILEXMLELEMENT
+{
+ public:
+  XFILEXMLELEMENT();
+  XFILEXMLELEMENT(const XSTRING& name, int type);
+  XFILEXMLELEMENT(const XSTRING& name, const XSTRING& value, int type);
+  // Deletes the attributes and the whole subtree (without recursion, so a
+  // deep tree cannot exhaust the stack).
+  virtual ~XFILEXMLELEMENT();
+
+  XFILEXMLELEMENT(const XFILEXMLELEMENT&) = delete;
+  XFILEXMLELEMENT& operator=(const XFILEXMLELEMENT&) = delete;
+
+  XSTRING& GetName() { return name; }
+  void SetName(const XSTRING& newname) { name.Set(newname); }
+  XSTRING& GetValue() { return value; }
+  void SetValue(const XSTRING& newvalue) { value.Set(newvalue); }
+  int GetType() const { return type; }
+  void SetType(int newtype) { type = newtype; }
+  XFILEXMLELEMENT* GetFather() { return father; }
+  void SetFather(XFILEXMLELEMENT* newfather) { father = newfather; }
+
+  int GetNAttributes() const { return (int)attributes.GetSize(); }
+  XFILEXMLATTRIBUTE* GetAttribute(int index);
+  XFILEXMLATTRIBUTE* AddAttribute(const XSTRING& name, const XSTRING& value);
+  bool DeleteAttribute(int index);
+  bool DeleteAllAttributes();
+
+  // The first attribute of that name (case counts).
+  const XCHAR* GetValueAttribute(const XSTRING& name);
+  // False, with value untouched, when absent.
+  bool GetValueAttribute(const XSTRING& name, XSTRING& value);
+  // Validated conversions; 0 or false when absent.
+  int GetIntValueAttribute(const XSTRING& name);
+  bool GetBoolValueAttribute(const XSTRING& name);
+  float GetFloatValueAttribute(const XSTRING& name);
+
+  int GetNElements() const { return (int)children.GetSize(); }
+  XFILEXMLELEMENT* GetElement(int index);
+  // A child of type 0 without a name.
+  XFILEXMLELEMENT* AddElement();
+  XFILEXMLELEMENT* AddElement(const XSTRING& name);
+  XFILEXMLELEMENT* AddElement(const XSTRING& name, const XSTRING& value);
+  // Takes a made element as the last child.
+  bool AddElement(XFILEXMLELEMENT* element);
+  bool DeleteElement(int index);
+  bool DeleteAllElements();
+
+ private:
+  int type;
+  XFILEXMLELEMENT* father;
+  XSTRING name;
+  XVECTOR<XFILEXMLATTRIBUTE*> attributes;
+  XSTRING value;
+  XVECTOR<XFILEXMLELEMENT*> children;
+};
+
+class XFILEXML : public XFILETXT
+{
+ public:
+  XFILEXML();
+  ~XFILEXML() override;
+
+  // The lines into the tree (the lines are deleted).
+  virtual bool DecodeAllLines();
+  // The tree into lines (replacing the lines held).
+  virtual bool EncodeAllLines(bool indent = true);
+  virtual bool ReadAndDecodeAllLines();
+
+  XFILEXMLELEMENT* GetRoot() { return root; }
+  // Takes the element as the root (the old tree is deleted); false for null.
+  bool SetRoot(XFILEXMLELEMENT* element);
+  // The pairs of the "<?xml" declaration; the file owns them.
+  XVECTOR<XFILEXMLATTRIBUTE*>& GetHeaderAttributes() { return headerattributes; }
+  bool AddHeaderAttribute(const XSTRING& name, const XSTRING& value);
+  bool DeleteAllHeaderAttributes();
+  bool DeleteHeaderAttributes() { return DeleteAllHeaderAttributes(); }
+  bool DeleteAllElements();
+
+  // The first direct child of the root with that name (case counts).
+  XFILEXMLELEMENT* FindElement(const XSTRING& name);
+  XFILEXMLELEMENT* FindRootChild(const XSTRING& name) { return FindElement(name); }
+  // Depth first from start (the root when null): the children from index on,
+  // each searched the same way before its next sibling. A match stores its
+  // index among its siblings.
+  XFILEXMLELEMENT* SearchElement(const XSTRING& name, int& index, XFILEXMLELEMENT* start = nullptr);
+  // The same below the first element named fathername.
+  XFILEXMLELEMENT* SearchElement(const XSTRING& name, int& index, const XSTRING& fathername);
+  bool SearchAttributeValue(XFILEXMLELEMENT* element, const XSTRING& name, XSTRING& value);
+
+  bool EncodeAndWriteAllLines(bool indent = true);
+  bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
+
+ protected:
+  // The character scanner shared by both readers.
+  class DECODER;
+  // Hands a finished text to the tree; false when the nesting gets too deep.
+  bool DecodeItem(const XSTRING& text, bool markup);
+  void AddDeclaration(const XSTRING& text);
+  static void ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header, XFILEXMLELEMENT* element);
+  bool EncodeElement(XFILEXMLELEMENT* element, bool indent, int depth);
+  // Answer of a finished decode: something was read, nothing left open.
+  bool DecodeOutcome(bool withintag);
+
+  XVECTOR<XFILEXMLATTRIBUTE*> headerattributes;
+  XFILEXMLELEMENT* root;
+  XFILEXMLELEMENT* current;
+  int indentlevel;
+  int depth;        // elements open at the decoder's position
+  bool toodeep;     // the decode stopped at the nesting limit
+};
+
+class XFILEXML2 : public XFILEXML
+{
+ public:
+  XFILEXML2() {}
+  ~XFILEXML2() override {}
+
+  // The whole file after its mark as one text, comments skipped; the time
+  // taken is traced.
+  bool ReadAndDecodeAllLines() override;
+};

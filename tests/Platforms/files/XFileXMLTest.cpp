@@ -1,0 +1,341 @@
+// XML files: the forgiving reader's rules, the indented writer, files
+// exchanged with Python's xml.etree both ways, and malformed or deep input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileFixture.h"
+#include "Python.h"
+#include "base/XFileXML.h"
+
+namespace
+{
+
+// One line per element, depth first: depth|name|attributes|trimmed value.
+// Comments and character data are left out, as other tools drop them.
+void Canonical(XFILEXMLELEMENT* element, int depth, std::string& out)
+{
+  if (!element || element->GetType() != XFILEXMLELEMENTTYPE_NORMAL)
+    return;
+  std::string attributes;
+  for (int c = 0; c < element->GetNAttributes(); c++)
+  {
+    if (c)
+      attributes += ";";
+    attributes += UTF8(element->GetAttribute(c)->GetName()) + "=" + UTF8(element->GetAttribute(c)->GetValue());
+  }
+  std::string value = UTF8(element->GetValue());
+  size_t first = value.find_first_not_of(" \t\r\n");
+  value = first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+  out += std::to_string(depth) + "|" + UTF8(element->GetName()) + "|" + attributes + "|" + value + "\n";
+  for (int c = 0; c < element->GetNElements(); c++)
+    Canonical(element->GetElement(c), depth + 1, out);
+}
+
+const char* kPythonXML = R"PY(
+import sys
+import xml.etree.ElementTree as ET
+
+def dump(e, d, out):
+    attrs = ";".join(k + "=" + v for k, v in e.attrib.items())
+    out.append("%d|%s|%s|%s" % (d, e.tag, attrs, (e.text or "").strip()))
+    for c in e:
+        dump(c, d + 1, out)
+
+if sys.argv[1] == "write":
+    root = ET.Element("library", {"version": "2", "name": "St\u00e4dte"})
+    b = ET.SubElement(root, "book", {"id": "1", "lang": "es"})
+    b.text = "Cien a\u00f1os"
+    ET.SubElement(root, "empty")
+    ET.SubElement(root, "note", {"k": "v w"}).text = "x \u20ac y"
+    deep = root
+    for i in range(6):
+        deep = ET.SubElement(deep, "level%d" % i, {"n": str(i)})
+    deep.text = "bottom"
+    ET.indent(root)
+    ET.ElementTree(root).write(sys.argv[2], encoding=sys.argv[3], xml_declaration=True)
+out = []
+dump(ET.parse(sys.argv[2]).getroot(), 0, out)
+sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
+)PY";
+
+}  // namespace
+
+class XFileXMLTest : public FileTest
+{
+ protected:
+  // Decodes a text given as lines with the line-form reader.
+  bool DecodeLines(XFILEXML& xml, const std::vector<std::u16string>& lines)
+  {
+    for (const std::u16string& l : lines)
+      xml.AddLine(l.c_str());
+    return xml.DecodeAllLines();
+  }
+  // Decodes a text through a file with the whole-text reader.
+  bool DecodeWhole(XFILEXML2& xml, const std::string& bytes)
+  {
+    WriteBytes("whole.xml", bytes);
+    if (!xml.Open(Path("whole.xml")))
+      return false;
+    bool status = xml.ReadAndDecodeAllLines();
+    xml.Close();
+    return status;
+  }
+};
+
+TEST_F(XFileXMLTest, ReaderRulesOfTheLineForm)
+{
+  XFILEXML xml;
+  ASSERT_TRUE(DecodeLines(xml, {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                u"<!-- dropped: no element yet -->",
+                                u"<root a=\"x>y\" n=\"7\" f=\"2.5\" b=\"yes\" bad=\"7x\">",
+                                u"  <mixed>first<br/>second<br />  </mixed>",
+                                u"  <split ",
+                                u"k=\"1\"/>",
+                                u"  <joined",
+                                u"k=\"1\"/>",
+                                u"  <!-- inside -->",
+                                u"  <c><![CDATA[x<y>z]]></c>",
+                                u"  <d><![CDATA[a>b]]></d>",
+                                u"</root>"}));
+  ASSERT_EQ(xml.GetHeaderAttributes().GetSize(), 2u);
+  EXPECT_EQ(U16(xml.GetHeaderAttributes().Get(1)->GetValue().Get()), u"UTF-8");
+
+  XFILEXMLELEMENT* root = xml.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(U16(root->GetName().Get()), u"root");
+  EXPECT_EQ(U16(root->GetValueAttribute(u"a")), u"x>y");
+  EXPECT_EQ(root->GetIntValueAttribute(u"n"), 7);
+  EXPECT_EQ(root->GetIntValueAttribute(u"bad"), 0);
+  EXPECT_EQ(root->GetIntValueAttribute(u"absent"), 0);
+  EXPECT_FLOAT_EQ(root->GetFloatValueAttribute(u"f"), 2.5f);
+  EXPECT_TRUE(root->GetBoolValueAttribute(u"b"));
+  EXPECT_FALSE(root->GetBoolValueAttribute(u"absent"));
+  XSTRING value(u"keep");
+  EXPECT_FALSE(root->GetValueAttribute(u"A", value));  // case counts
+  EXPECT_EQ(U16(value.Get()), u"keep");
+
+  ASSERT_EQ(root->GetNElements(), 6);
+  XFILEXMLELEMENT* mixed = root->GetElement(0);
+  EXPECT_EQ(U16(mixed->GetValue().Get()), u"second");  // the last text wins
+  ASSERT_EQ(mixed->GetNElements(), 2);
+  // The slash of a self-closing tag is no part of the name, blank or not.
+  EXPECT_EQ(U16(mixed->GetElement(0)->GetName().Get()), u"br");
+  EXPECT_EQ(U16(mixed->GetElement(1)->GetName().Get()), u"br");
+  EXPECT_EQ(U16(root->GetElement(1)->GetName().Get()), u"split");
+  EXPECT_EQ(U16(root->GetElement(1)->GetValueAttribute(u"k")), u"1");
+  EXPECT_EQ(U16(root->GetElement(2)->GetName().Get()), u"joinedk=\"1\"");
+  EXPECT_EQ(root->GetElement(3)->GetType(), XFILEXMLELEMENTTYPE_COMMENT);
+  EXPECT_EQ(U16(root->GetElement(3)->GetValue().Get()), u" inside ");
+  XFILEXMLELEMENT* c = root->GetElement(4)->GetElement(0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetType(), XFILEXMLELEMENTTYPE_CDATA);
+  EXPECT_EQ(U16(c->GetValue().Get()), u"x<y>z");
+  ASSERT_NE(root->GetElement(5)->GetElement(0), nullptr);
+  EXPECT_EQ(U16(root->GetElement(5)->GetElement(0)->GetValue().Get()), u"a");
+  EXPECT_EQ(xml.GetNLines(), 0);  // the lines are consumed
+}
+
+TEST_F(XFileXMLTest, WholeTextReaderSkipsComments)
+{
+  XFILEXML2 xml;
+  ASSERT_TRUE(DecodeWhole(xml, "\xEF\xBB\xBF<!-- head --><r>\r\n<!--c--><a/><!-- x > y --><b\r\nk=\"2\">t\xC3\xA9</b></r>"));
+  XFILEXMLELEMENT* root = xml.GetRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetNElements(), 2);
+  EXPECT_EQ(U16(root->GetElement(0)->GetName().Get()), u"a");
+  // Line ends are characters of the text here, so the attribute survives.
+  EXPECT_EQ(U16(root->GetElement(1)->GetName().Get()), u"b\r\nk=\"2\"");
+  EXPECT_EQ(U16(root->GetElement(1)->GetValue().Get()), u"t\u00E9");
+
+  XFILEXML2 empty;
+  EXPECT_FALSE(DecodeWhole(empty, ""));
+  EXPECT_FALSE(empty.ReadAndDecodeAllLines());  // closed
+}
+
+TEST_F(XFileXMLTest, SearchesByNameDepthFirst)
+{
+  XFILEXML xml;
+  ASSERT_TRUE(DecodeLines(xml, {u"<r><a><x/><b id=\"1\"/></a><b id=\"2\"/><c><b id=\"3\"/></c></r>"}));
+  EXPECT_EQ(U16(xml.FindElement(u"b")->GetValueAttribute(u"id")), u"2");
+  EXPECT_EQ(xml.FindRootChild(u"x"), nullptr);
+
+  int index = 0;
+  XFILEXMLELEMENT* found = xml.SearchElement(u"b", index);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(U16(found->GetValueAttribute(u"id")), u"1");
+  EXPECT_EQ(index, 1);
+  index = 0;
+  found = xml.SearchElement(u"b", index, XSTRING(u"c"));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(U16(found->GetValueAttribute(u"id")), u"3");
+  index = 0;
+  EXPECT_EQ(xml.SearchElement(u"zz", index), nullptr);
+  EXPECT_EQ(index, 0);
+  XSTRING id;
+  EXPECT_TRUE(xml.SearchAttributeValue(found, u"id", id));
+  EXPECT_FALSE(xml.SearchAttributeValue(nullptr, u"id", id));
+}
+
+TEST_F(XFileXMLTest, WritesIndentedLines)
+{
+  XFILEXML xml;
+  XFILEXMLELEMENT* root = new XFILEXMLELEMENT(u"root", XFILEXMLELEMENTTYPE_NORMAL);
+  ASSERT_TRUE(xml.SetRoot(root));
+  EXPECT_FALSE(xml.SetRoot(nullptr));
+  XFILEXMLELEMENT* child = root->AddElement(u"child", u"text");
+  child->AddAttribute(u"k", u"v");
+  child->AddAttribute(u"l", u"w");
+  root->AddElement(u"leaf");
+  root->AddElement();  // type 0: written as nothing
+  XFILEXMLELEMENT* note = root->AddElement(u"", u"");
+  note->SetType(XFILEXMLELEMENTTYPE_COMMENT);
+  note->SetValue(u"c");
+  ASSERT_TRUE(xml.Create(Path("w.xml"), 2, 1));
+  ASSERT_TRUE(xml.EncodeAndWriteAllLines(true));
+  xml.Close();
+  EXPECT_EQ(ReadBytes("w.xml"),
+            "\xEF\xBB\xBF<?xml version=\"1.0\" ?>\n"
+            "<root>\n"
+            "  <child k=\"v\" l=\"w\">\n"
+            "    text\n"
+            "  </child>\n"
+            "  <leaf/>\n"
+            "  <!--c-->\n"
+            "</root>\n");
+
+  xml.AddHeaderAttribute(u"version", u"1.1");
+  ASSERT_TRUE(xml.EncodeAllLines(false));
+  EXPECT_EQ(U16(xml.GetLineText(0)), u"<?xml version=\"1.1\" ?>");
+  EXPECT_EQ(U16(xml.GetLineText(2)), u"<child k=\"v\" l=\"w\">");
+}
+
+TEST_F(XFileXMLTest, FilesWrittenByPythonDecodeToTheSameTree)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  for (const char* encoding : {"utf-8", "utf-16"})
+  {
+    SCOPED_TRACE(encoding);
+    std::string expected = RunPython(folder.path, kPythonXML, "write '" + Native("py.xml") + "' " + encoding);
+    ASSERT_EQ(expected.find("<failed>"), std::string::npos) << expected;
+
+    XFILEXML lines;
+    ASSERT_TRUE(lines.Open(Path("py.xml")));
+    ASSERT_TRUE(lines.ReadAndDecodeAllLines());
+    std::string got;
+    Canonical(lines.GetRoot(), 0, got);
+    EXPECT_EQ(got, expected);
+
+    XFILEXML2 whole;
+    ASSERT_TRUE(whole.Open(Path("py.xml")));
+    ASSERT_TRUE(whole.ReadAndDecodeAllLines());
+    got.clear();
+    Canonical(whole.GetRoot(), 0, got);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST_F(XFileXMLTest, FilesWrittenHereDecodeTheSameInPython)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  struct CASE
+  {
+    int format, lineend;
+    bool indent;
+  } cases[] = {{2, 4, true}, {4, 1, false}, {3, 2, true}, {1, 1, true}};
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.format);
+    XFILEXML xml;
+    XFILEXMLELEMENT* root = new XFILEXMLELEMENT(u"scene", XFILEXMLELEMENTTYPE_NORMAL);
+    xml.SetRoot(root);
+    root->AddAttribute(u"name", c.format == 1 ? u"plain" : u"\u00C1rbol \u20AC");
+    XFILEXMLELEMENT* node = root->AddElement(u"node", u"some text");
+    node->AddAttribute(u"id", u"7");
+    node->AddElement(u"empty");
+    XFILEXMLELEMENT* deep = node;
+    for (int d = 0; d < 5; d++)
+      deep = deep->AddElement(u"n");
+    deep->SetValue(u"bottom");
+    ASSERT_TRUE(xml.Create(Path("ours.xml")));
+    if (c.format == 1)
+      xml.AddHeaderAttribute(u"encoding", u"ISO-8859-1");
+    ASSERT_TRUE(xml.EncodeAndWriteAllLines(c.format, c.lineend, c.indent));
+    xml.Close();
+
+    std::string ours;
+    Canonical(root, 0, ours);
+    EXPECT_EQ(RunPython(folder.path, kPythonXML, "read '" + Native("ours.xml") + "'"), ours);
+
+    // And back here: the same tree again.
+    XFILEXML again;
+    ASSERT_TRUE(again.Open(Path("ours.xml")));
+    ASSERT_TRUE(again.ReadAndDecodeAllLines());
+    std::string back;
+    Canonical(again.GetRoot(), 0, back);
+    EXPECT_EQ(back, ours);
+  }
+}
+
+TEST_F(XFileXMLTest, MalformedInputAnswersFalse)
+{
+  const char* inputs[] = {
+      "",
+      "no markup at all",
+      "<",
+      "<a",
+      "<a><b>",
+      "<a b=\"unterminated></a>",
+      "<a><![CDATA[never closed</a>",
+      "<a><!-- never closed",
+      "<?xml version=\"1.0\"?>",
+      "</a></b>",
+      ">>>>",
+  };
+  for (const char* text : inputs)
+  {
+    SCOPED_TRACE(text);
+    XFILEXML xml;
+    std::string bytes(text);
+    std::u16string wide(bytes.begin(), bytes.end());
+    EXPECT_FALSE(DecodeLines(xml, {wide}));
+    XFILEXML2 whole;
+    EXPECT_FALSE(DecodeWhole(whole, bytes));
+  }
+  // Sound documents with stray closings and text after the root still read.
+  XFILEXML xml;
+  EXPECT_TRUE(DecodeLines(xml, {u"<a></a></a> trailing"}));
+}
+
+TEST_F(XFileXMLTest, NestingIsCapped)
+{
+  auto nest = [](int levels) {
+    std::string text;
+    for (int c = 0; c < levels; c++)
+      text += "<e>";
+    for (int c = 0; c < levels; c++)
+      text += "</e>";
+    return text;
+  };
+  XFILEXML2 fits;
+  EXPECT_TRUE(DecodeWhole(fits, nest(XFILEXML_MAXDEPTH)));
+  ASSERT_TRUE(fits.Create(Path("deep.xml"), 1, 1));
+  EXPECT_TRUE(fits.EncodeAndWriteAllLines(true));
+
+  XFILEXML2 deep;
+  EXPECT_FALSE(DecodeWhole(deep, nest(XFILEXML_MAXDEPTH + 1)));
+  XFILEXML2 huge;
+  EXPECT_FALSE(DecodeWhole(huge, nest(20000)));
+
+  // A tree built by hand deeper than the limit is refused by the writer and
+  // deleted without recursion.
+  XFILEXML built;
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(u"e", XFILEXMLELEMENTTYPE_NORMAL);
+  built.SetRoot(element);
+  for (int c = 0; c < 20000; c++)
+    element = element->AddElement(u"e");
+  EXPECT_FALSE(built.EncodeAllLines(true));
+}
