@@ -43,7 +43,8 @@ class XSCHEDULERTASK
   uint32_t GetID() const { return id; }
   void SetID(uint32_t number) { id = number; }
 
-  bool IsActive() const { return active; }
+  // May be switched while the scheduler runs.
+  bool IsActive() const { return active.load(); }
   void SetIsActive(bool on) { active = on; }
 
   // The first run does not wait for the interval.
@@ -79,7 +80,7 @@ class XSCHEDULERTASK
   XSCHEDULER* scheduler;
   XTIMER* timer;
   uint32_t id;
-  bool active;
+  std::atomic<bool> active;
   bool startimmediatelly;
   int nruns;
   int nrepeatleft;

@@ -337,6 +337,25 @@ TEST_F(XSchedulerThreadTest, HandlersMayChangeTheTasks)
   // The destructor ends the thread.
 }
 
+TEST_F(XSchedulerThreadTest, TaskSwitchedOnWhileRunning)
+{
+  XSCHEDULER scheduler;
+  TASKLOG log;
+  log.scheduler = &scheduler;
+  log.origin = origin;
+  ASSERT_TRUE(log.SubscribeEvent(0xF000, &scheduler));
+  XSCHEDULERTASK* task = MakeTask(&scheduler, 7, 1, 0, false);
+  ASSERT_TRUE(scheduler.AddTask(task));
+  ASSERT_TRUE(scheduler.Ini());
+  ASSERT_TRUE(SettleCycles(1));
+  EXPECT_TRUE(log.Ids().empty());
+  task->SetIsActive(true);
+  ASSERT_TRUE(WaitFor([&] { return !log.Ids().empty(); }));
+  ASSERT_TRUE(SettleCycles(1));
+  EXPECT_EQ(log.Ids(), (std::vector<uint32_t>{7}));
+  EXPECT_TRUE(scheduler.End());
+}
+
 TEST_F(XSchedulerThreadTest, StartNeedsTheFactory)
 {
   xfactory = nullptr;
