@@ -676,7 +676,14 @@ bool XFILEUNZIP::DelFile(int index, const XCHAR* password)
   XFILECMPZIP* entry = ok ? GotoFile(true) : nullptr;
   while (entry)
   {
-    if (c != index)
+    // A name longer than an entry keeps would come back cut: the rebuild
+    // would rename the entry, so it is refused.
+    unz_file_info info;
+    if (c != index &&
+        (unzGetCurrentFileInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+         info.size_filename > XFILECMPZIP_MAXNAME))
+      ok = false;
+    else if (c != index)
     {
       XSTRING entryname(entry->GetName());
       XSTRING entryfolder;

@@ -117,6 +117,8 @@ class XFILEZIP
   XPATH path;
 };
 
+// Entries taken from an archive use its library handle: delete them before
+// the archive closes.
 class XFILEUNZIP
 {
  public:

@@ -278,12 +278,16 @@ with zipfile.ZipFile(os.path.join(d, 'py.zip'), 'w') as z:
     z.writestr('sub/inner.txt', b'inner', compress_type=zipfile.ZIP_DEFLATED)
     z.writestr('nothing.txt', b'', compress_type=zipfile.ZIP_DEFLATED)
     z.writestr('folder/', b'')
+    with z.open('zip64.txt', 'w', force_zip64=True) as f:
+        f.write(b'zip64 sizes')
 open(os.path.join(d, 'blob.bin'), 'wb').write(blob)
 open(os.path.join(d, 'text.txt'), 'wb').write(text)
 )"));
   XFILEUNZIP unzip;
   ASSERT_TRUE(unzip.Open(X(folder / "py.zip").Get()));
-  EXPECT_EQ(unzip.GetNFiles(), 5);
+  EXPECT_EQ(unzip.GetNFiles(), 6);
+  EXPECT_TRUE(unzip.DecompressFile(u"zip64.txt", X(Slash()).Get()));
+  EXPECT_EQ(TempFolder::ReadText(folder / "zip64.txt"), "zip64 sizes");
 
   EXPECT_TRUE(unzip.DecompressFile(u"stored.bin", X(Slash()).Get(), u"out1"));
   EXPECT_EQ(TempFolder::ReadText(folder / "out1"), TempFolder::ReadText(folder / "blob.bin"));
@@ -436,6 +440,34 @@ open(p, 'wb').write(bytes(data))
   std::filesystem::remove(folder / "b.out");
   std::filesystem::remove(folder / "script.py");
   EXPECT_EQ(FilesIn(folder.path), std::vector<std::string>{"bad.zip"});
+}
+
+TEST_F(ZipTest, LongEntryNamesAreCutAndNotRewritten)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 with zipfile is not installed";
+  ASSERT_TRUE(RunPython(folder, R"(
+import sys, zipfile, os
+d = sys.argv[1]
+with zipfile.ZipFile(os.path.join(d, 'long.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('n' * 300, b'long named')
+    z.writestr('short', b'short named')
+)"));
+  std::string archive = folder / "long.zip";
+  std::string before = TempFolder::ReadText(archive);
+  XFILEUNZIP unzip;
+  ASSERT_TRUE(unzip.Open(X(archive).Get()));
+  XFILECMPZIP* entry = unzip.GotoFile(0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Narrow(entry->GetName()), std::string(255, 'n'));
+  // The data is still found by the entry's place, not by its cut name.
+  EXPECT_TRUE(unzip.DecompressFile(entry, X(Slash()).Get(), u"long.out"));
+  EXPECT_EQ(TempFolder::ReadText(folder / "long.out"), "long named");
+  delete entry;
+  EXPECT_EQ(unzip.GotoFile(XSTRING(std::string(256, 'n').c_str()).Get()), nullptr);
+  // Rebuilding would store the cut name, so it is refused.
+  EXPECT_FALSE(unzip.DelFile(1));
+  EXPECT_EQ(TempFolder::ReadText(archive), before);
 }
 
 TEST_F(ZipTest, PasswordsAreRefusedAndTheArchiveStaysSound)
