@@ -21,6 +21,8 @@ class XFSMACHINESTATE
   // cannot be allocated the state has none.
   XFSMACHINESTATE(int number, int capacity);
   virtual ~XFSMACHINESTATE();
+  XFSMACHINESTATE(const XFSMACHINESTATE&) = delete;
+  XFSMACHINESTATE& operator=(const XFSMACHINESTATE&) = delete;
 
   int GetID() const { return number; }
   int GetCapacity() const { return capacity; }
@@ -48,6 +50,9 @@ class XFSMACHINE
  public:
   explicit XFSMACHINE(int initialstate);
   virtual ~XFSMACHINE();
+  // The machine owns its states: it is not copied.
+  XFSMACHINE(const XFSMACHINE&) = delete;
+  XFSMACHINE& operator=(const XFSMACHINE&) = delete;
 
   // AddState(state, event, next, [event, next, ...], -1): a state with one
   // slot per (event, next) pair, the list ended by -1. Refused when the

@@ -34,6 +34,8 @@ class XSCHEDULERTASK
   // The scheduler given is only kept for the task's owner.
   explicit XSCHEDULERTASK(XSCHEDULER* scheduler);
   virtual ~XSCHEDULERTASK();
+  XSCHEDULERTASK(const XSCHEDULERTASK&) = delete;
+  XSCHEDULERTASK& operator=(const XSCHEDULERTASK&) = delete;
 
   XSCHEDULER* GetScheduler() const { return scheduler; }
 
@@ -99,6 +101,8 @@ class XSCHEDULER : public XSUBJECT
   XSCHEDULER();
   // Deregisters the event type, ends the thread and deletes the tasks.
   ~XSCHEDULER() override;
+  XSCHEDULER(const XSCHEDULER&) = delete;
+  XSCHEDULER& operator=(const XSCHEDULER&) = delete;
 
   // Takes the lock and the date-time and starts the thread.
   bool Ini();
