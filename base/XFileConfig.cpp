@@ -100,7 +100,14 @@ bool XFILECONFIG::OpenFile(const XPATH& path)
   if (!fileini || path.IsEmpty())
     return false;
   if (!fileini->Open(path, false))
+  {
+    // Only a missing file is made: one that exists but failed to open keeps
+    // its content.
+    XFILE* file = fileini->GetPrimaryFile();
+    if (!file || file->Exist(path.Get()))
+      return false;
     fileini->Create(path, XFILETXTFORMAT_ASCII, XFILETXTTYPELF_0D0A);
+  }
   if (!fileini->IsOpen())
     return false;
   if (fileini->GetLineEndType() == XFILETXTTYPELF_UNKNOWN)
