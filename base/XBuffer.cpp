@@ -842,6 +842,9 @@ unsigned char XBUFFER::GetFreeBits()
 
 bool XBUFFER::SetFreeBits(unsigned char bits)
 {
+  // Only the low bits of the last packed byte can be free; more would shift
+  // values beyond the two bytes a step touches.
+  if(bits > 8) return false;
   XBUFFERLOCK lock(this);
   freebits = bits;
   return true;

@@ -56,6 +56,9 @@ void GRPANIMATIONCONTROL::Clean()
 bool GRPANIMATIONCONTROL::AddStack(GRPANIMATIONSTACK* stack, unsigned int id)
 {
   if (!stack) return false;
+  // The map holds each id and each stack once; a refused stack keeps the id
+  // and control it had.
+  if (stacks.Find(id) >= 0 || stacks.values.Find(stack) >= 0) return false;
   stack->SetControl(this);
   stack->SetID(id);
   return stacks.Add(id, stack);

@@ -15,7 +15,8 @@ GRPANIMATIONLAYER::GRPANIMATIONLAYER()
   speed = 1.0f;
   loopmode = GRPANIMATIONLAYER_LOOPMODE_REPEAT;
   status = GRPANIMATIONCONTROL_STATUS_PLAYING;
-  // A curve is held once.
+  // A node and a curve are each held once (the layer deletes them).
+  nodes.SetAllowDuplicates(false);
   curves.SetAllowDuplicates(false);
 }
 
@@ -45,7 +46,7 @@ void GRPANIMATIONLAYER::Clean()
 void GRPANIMATIONLAYER::AddNode(GRPANIMATIONNODE* node)
 {
   if (!node) return;
-  nodes.Add(node);
+  if (!nodes.Add(node)) return;
   node->SetLayer(this);
 }
 

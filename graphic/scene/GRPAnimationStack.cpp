@@ -12,7 +12,8 @@ GRPANIMATIONSTACK::GRPANIMATIONSTACK()
 {
   Clean();
   type = 5;
-  // The stack owns its milestones: each is held once.
+  // The stack owns its layers and milestones: each is held once.
+  layers.SetAllowDuplicates(false);
   milestones.SetAllowDuplicates(false);
 }
 

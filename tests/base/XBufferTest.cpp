@@ -353,6 +353,17 @@ TEST_F(XBufferTest, BitPacking)
   start.SetFreeBits(4);
   EXPECT_FALSE(start.SetBits(0xABC, 0));
   EXPECT_EQ(Bytes(start), (V{0, 0}));
+
+  // Only the low bits of one byte can be free: a larger count is refused and
+  // packing goes on as before.
+  XBUFFER far;
+  ASSERT_TRUE(far.SetBitsPerValue(12));
+  ASSERT_TRUE(far.AddBits(0xABC));
+  EXPECT_FALSE(far.SetFreeBits(200));
+  EXPECT_EQ(far.GetFreeBits(), 4);
+  ASSERT_TRUE(far.AddBits(0xDEF));
+  EXPECT_EQ(Bytes(far), (V{0xAB, 0xCD, 0xEF}));
+  EXPECT_TRUE(far.SetFreeBits(8));
 }
 
 #include "XString.h"

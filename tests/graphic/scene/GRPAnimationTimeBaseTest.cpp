@@ -205,3 +205,28 @@ TEST(GRPAnimationTimeBase, StackMapAndLoopModeReachEveryLayer)
   // The timer went back to the factory that made it.
   EXPECT_EQ(scope.factory.deleted, 1);
 }
+
+#include "GRPAnimationNode.h"
+
+// Owners delete what they hold, so adding the same record twice must be
+// refused rather than lead to a second delete; a refused stack keeps its id.
+TEST(GRPAnimationTimeBase, RecordsAddedTwiceAreHeldOnce)
+{
+  ANIMATIONTESTFACTORYSCOPE scope;
+  GRPANIMATIONCONTROL control;
+  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
+  ASSERT_TRUE(control.AddStack(stack, 4));
+  EXPECT_FALSE(control.AddStack(stack, 7));
+  EXPECT_EQ(stack->GetID(), 4u);
+  EXPECT_EQ(control.GetStacks()->GetSize(), 1u);
+
+  GRPANIMATIONLAYER* layer = new GRPANIMATIONLAYER();
+  ASSERT_TRUE(stack->AddLayer(layer));
+  EXPECT_FALSE(stack->AddLayer(layer));
+  EXPECT_EQ(stack->GetLayers()->GetSize(), 1u);
+
+  GRPANIMATIONNODE* node = new GRPANIMATIONNODE();
+  layer->AddNode(node);
+  layer->AddNode(node);
+  EXPECT_EQ(layer->GetNodes()->GetSize(), 1u);
+}
