@@ -1,0 +1,700 @@
+#include "XFileJSON.h"
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+void Blanks(XSTRING& out, int count)
+{
+  for (int c = 0; c < count; c++)
+    out.Add(u' ');
+}
+
+bool HasNonBlank(const XSTRING& text)
+{
+  const XCHAR* t = text.Get();
+  for (uint32_t c = 0; c < text.GetSize(); c++)
+  {
+    if (t[c] != u' ' && t[c] != u'\t' && t[c] != u'\r' && t[c] != u'\n')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- XFILEJSONVALUE ---------------------------------------------------------
+
+XFILEJSONVALUE::XFILEJSONVALUE()
+{
+  Clean();
+}
+
+XFILEJSONVALUE::~XFILEJSONVALUE()
+{
+  DeleteValue();
+}
+
+bool XFILEJSONVALUE::SetName(const XSTRING& newname)
+{
+  delete name;
+  name = new XSTRING(newname);
+  return true;
+}
+
+void* XFILEJSONVALUE::GetValuePointer()
+{
+  switch (type)
+  {
+    case XFILEJSONVALUETYPE_STRING: return data.string;
+    case XFILEJSONVALUETYPE_OBJECT:
+    case XFILEJSONVALUETYPE_ARRAY: return data.object;
+    default: return nullptr;
+  }
+}
+
+void XFILEJSONVALUE::FreeData()
+{
+  switch (type)
+  {
+    case XFILEJSONVALUETYPE_STRING: delete data.string; break;
+    case XFILEJSONVALUETYPE_OBJECT:
+    case XFILEJSONVALUETYPE_ARRAY: delete data.object; break;
+    default: break;
+  }
+  type = XFILEJSONVALUETYPE_UNKNOWN;
+  data.object = nullptr;
+}
+
+bool XFILEJSONVALUE::Set(int value)
+{
+  FreeData();
+  type = XFILEJSONVALUETYPE_NUMBER;
+  data.integer = value;
+  return true;
+}
+
+bool XFILEJSONVALUE::Set(float value)
+{
+  FreeData();
+  type = XFILEJSONVALUETYPE_NUMBERSPECIAL;
+  data.floating = value;
+  return true;
+}
+
+bool XFILEJSONVALUE::Set(const XCHAR* value)
+{
+  if (!value)
+    return false;
+  return Set(XSTRING(value));
+}
+
+bool XFILEJSONVALUE::Set(const XSTRING& value)
+{
+  XSTRING* copy = new XSTRING(value);
+  FreeData();
+  type = XFILEJSONVALUETYPE_STRING;
+  data.string = copy;
+  return true;
+}
+
+bool XFILEJSONVALUE::Set(bool value)
+{
+  FreeData();
+  type = XFILEJSONVALUETYPE_BOOLEAN;
+  data.boolean = value;
+  return true;
+}
+
+bool XFILEJSONVALUE::SetObject(XFILEJSONOBJECT* object)
+{
+  if (!object)
+    return false;
+  if (type == XFILEJSONVALUETYPE_OBJECT && data.object == object)
+    return true;
+  FreeData();
+  type = XFILEJSONVALUETYPE_OBJECT;
+  data.object = object;
+  return true;
+}
+
+bool XFILEJSONVALUE::SetArray(XFILEJSONARRAY* array)
+{
+  if (!array)
+    return false;
+  if (type == XFILEJSONVALUETYPE_ARRAY && data.object == array)
+    return true;
+  FreeData();
+  type = XFILEJSONVALUETYPE_ARRAY;
+  data.object = array;
+  return true;
+}
+
+bool XFILEJSONVALUE::SetNull()
+{
+  FreeData();
+  type = XFILEJSONVALUETYPE_NULL;
+  data.integer = 0;
+  return true;
+}
+
+bool XFILEJSONVALUE::DeleteValue()
+{
+  FreeData();
+  delete name;
+  name = nullptr;
+  return true;
+}
+
+void XFILEJSONVALUE::Clean()
+{
+  type = XFILEJSONVALUETYPE_UNKNOWN;
+  name = nullptr;
+  data.object = nullptr;
+}
+
+XFILEJSONOBJECT* XFILEJSONVALUE::TakeContainer()
+{
+  if (type != XFILEJSONVALUETYPE_OBJECT && type != XFILEJSONVALUETYPE_ARRAY)
+    return nullptr;
+  XFILEJSONOBJECT* container = data.object;
+  type = XFILEJSONVALUETYPE_UNKNOWN;
+  data.object = nullptr;
+  return container;
+}
+
+// ---- XFILEJSONOBJECT --------------------------------------------------------
+
+XFILEJSONOBJECT::XFILEJSONOBJECT()
+{
+}
+
+XFILEJSONOBJECT::~XFILEJSONOBJECT()
+{
+  DeleteAllValues();
+}
+
+bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
+{
+  if (!value)
+    return false;
+  return values.Add(value);
+}
+
+bool XFILEJSONOBJECT::AddObject(const XSTRING& name, XFILEJSONOBJECT* object)
+{
+  if (!object)
+    return false;
+  XFILEJSONVALUE* value = new XFILEJSONVALUE();
+  value->SetName(name);
+  value->SetObject(object);
+  if (!values.Add(value))
+  {
+    value->TakeContainer();
+    delete value;
+    return false;
+  }
+  return true;
+}
+
+bool XFILEJSONOBJECT::AddArray(const XSTRING& name, XFILEJSONARRAY* array)
+{
+  if (!array)
+    return false;
+  XFILEJSONVALUE* value = new XFILEJSONVALUE();
+  value->SetName(name);
+  value->SetArray(array);
+  if (!values.Add(value))
+  {
+    value->TakeContainer();
+    delete value;
+    return false;
+  }
+  return true;
+}
+
+bool XFILEJSONOBJECT::DeleteAllValues()
+{
+  if (values.IsEmpty())
+    return false;
+  // Nested containers are unhooked from their values and deleted from a
+  // list, each after its own values were taken: no recursion however deep.
+  std::vector<XFILEJSONOBJECT*> pending;
+  auto strip = [&pending](XVECTOR<XFILEJSONVALUE*>& list) {
+    for (uint32_t c = 0; c < list.GetSize(); c++)
+    {
+      XFILEJSONVALUE* value = list.Get(c);
+      if (!value)
+        continue;
+      XFILEJSONOBJECT* container = value->TakeContainer();
+      if (container)
+        pending.push_back(container);
+      delete value;
+    }
+    list.DeleteAll();
+  };
+  strip(values);
+  while (!pending.empty())
+  {
+    XFILEJSONOBJECT* container = pending.back();
+    pending.pop_back();
+    strip(container->values);
+    delete container;
+  }
+  return true;
+}
+
+// ---- XFILEJSON --------------------------------------------------------------
+
+XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), text(nullptr), textsize(0), position(0)
+{
+}
+
+XFILEJSON::~XFILEJSON()
+{
+  DeleteAllLines();
+  DeleteRoot();
+}
+
+bool XFILEJSON::SetRoot(XFILEJSONOBJECT* object)
+{
+  if (object == root)
+    return object != nullptr;
+  DeleteRoot();
+  root = object;
+  return true;
+}
+
+bool XFILEJSON::DeleteRoot()
+{
+  if (!root)
+    return false;
+  delete root;
+  root = nullptr;
+  return true;
+}
+
+int XFILEJSON::CharacterClass(XCHAR c)
+{
+  switch (c)
+  {
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u' ': return CLASS_BLANK;
+    case u'{': return CLASS_OPENOBJECT;
+    case u'}': return CLASS_CLOSEOBJECT;
+    case u'[': return CLASS_OPENARRAY;
+    case u']': return CLASS_CLOSEARRAY;
+    case u'"': return CLASS_QUOTE;
+    case u',': return CLASS_COMMA;
+    case u':': return CLASS_COLON;
+    case u'\\': return CLASS_BACKSLASH;
+    case u'+':
+    case u'.':
+    case u'E':
+    case u'e': return CLASS_NUMBERSPECIAL;
+    default: break;
+  }
+  if (c == u'-' || (c >= u'0' && c <= u'9'))
+    return CLASS_NUMBER;
+  return CLASS_OTHER;
+}
+
+int XFILEJSON::NextToken()
+{
+  while (position < textsize && CharacterClass(text[position]) == CLASS_BLANK)
+    position++;
+  if (position >= textsize)
+    return CLASS_BLANK;
+  return CharacterClass(text[position]);
+}
+
+bool XFILEJSON::FindClass(int characterclass)
+{
+  while (position < textsize)
+  {
+    if (CharacterClass(text[position]) == characterclass)
+      return true;
+    position++;
+  }
+  return false;
+}
+
+bool XFILEJSON::ReadString(XSTRING& out)
+{
+  out.Empty();
+  if (position >= textsize || text[position] != u'"')
+    return false;
+  position++;
+  int start = position;
+  bool escaped = false;
+  while (position < textsize)
+  {
+    XCHAR c = text[position];
+    if (escaped)
+      escaped = false;
+    else if (c == u'\\')
+      escaped = true;
+    else if (c == u'"')
+      break;
+    position++;
+  }
+  int end = position;
+  if (position < textsize)
+    position++;  // past the closing quote
+  if (end > start)
+    out.Set(text + start, end - start);
+  return !out.IsEmpty();
+}
+
+void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
+{
+  out.Empty();
+  isfloat = false;
+  int start = position;
+  while (position < textsize)
+  {
+    int characterclass = CharacterClass(text[position]);
+    if (characterclass == CLASS_NUMBERSPECIAL)
+      isfloat = true;
+    else if (characterclass != CLASS_NUMBER)
+      break;
+    position++;
+  }
+  if (position > start)
+    out.Set(text + start, position - start);
+}
+
+void XFILEJSON::ReadWord(XSTRING& out)
+{
+  out.Empty();
+  int start = position;
+  while (position < textsize)
+  {
+    int characterclass = CharacterClass(text[position]);
+    if (characterclass != CLASS_NUMBERSPECIAL && characterclass != CLASS_OTHER)
+      break;
+    position++;
+  }
+  if (position > start)
+    out.Set(text + start, position - start);
+}
+
+bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth)
+{
+  if (depth > XFILEJSON_MAXDEPTH)
+    return false;
+  int closing = isarray ? CLASS_CLOSEARRAY : CLASS_CLOSEOBJECT;
+
+  // An empty object or array.
+  if (NextToken() == closing)
+  {
+    position++;
+    return true;
+  }
+
+  for (;;)
+  {
+    XFILEJSONVALUE* value = new XFILEJSONVALUE();
+    if (!isarray)
+    {
+      XSTRING name;
+      if (!FindClass(CLASS_QUOTE) || !ReadString(name))
+      {
+        delete value;
+        return false;
+      }
+      value->SetName(name);
+      if (NextToken() != CLASS_COLON)
+      {
+        delete value;
+        return false;
+      }
+      position++;
+    }
+
+    bool keep = true;
+    bool nested = true;
+    switch (NextToken())
+    {
+      case CLASS_OPENOBJECT:
+      {
+        position++;
+        XFILEJSONOBJECT* object = new XFILEJSONOBJECT();
+        value->SetObject(object);
+        nested = DecodeContainer(object, false, depth + 1);
+        break;
+      }
+      case CLASS_OPENARRAY:
+      {
+        position++;
+        XFILEJSONARRAY* array = new XFILEJSONARRAY();
+        if (value->GetName())
+          array->SetName(*value->GetName());
+        value->SetArray(array);
+        nested = DecodeContainer(array, true, depth + 1);
+        break;
+      }
+      case CLASS_QUOTE:
+      {
+        XSTRING string;
+        ReadString(string);
+        value->Set(string);
+        break;
+      }
+      case CLASS_NUMBER:
+      {
+        XSTRING number;
+        bool isfloat = false;
+        ReadNumber(number, isfloat);
+        if (isfloat)
+        {
+          float f = 0.0f;
+          number.UnFormat(u"%f", &f);
+          value->Set(f);
+        }
+        else
+        {
+          int i = 0;
+          number.UnFormat(u"%d", &i);
+          value->Set(i);
+        }
+        break;
+      }
+      case CLASS_OTHER:
+      {
+        XSTRING word;
+        ReadWord(word);
+        word.ToUpperCase();
+        if (word.Compare(u"TRUE") == 0)
+          value->Set(true);
+        else if (word.Compare(u"FALSE") == 0)
+          value->Set(false);
+        else
+          value->SetNull();
+        break;
+      }
+      default: keep = false; break;
+    }
+
+    if (keep)
+    {
+      if (!container->Add(value))
+      {
+        delete value;
+        return false;
+      }
+    }
+    else
+    {
+      delete value;
+    }
+    if (!nested)
+      return false;
+
+    int token = NextToken();
+    if (token == closing)
+    {
+      position++;
+      return true;
+    }
+    if (token != CLASS_COMMA)
+      return false;
+    position++;
+    if (NextToken() == closing)
+    {
+      position++;
+      return true;
+    }
+  }
+}
+
+bool XFILEJSON::DecodeAllLines()
+{
+  DeleteRoot();
+  GetAllLinesText(alltext);
+  DeleteAllLines();
+  if (alltext.IsEmpty())
+    return false;
+
+  text = alltext.Get();
+  textsize = (int)alltext.GetSize();
+  position = 0;
+  bool status = false;
+  if (FindClass(CLASS_OPENOBJECT))
+  {
+    position++;
+    root = new XFILEJSONOBJECT();
+    status = DecodeContainer(root, false, 1);
+  }
+  alltext.Empty();
+  text = nullptr;
+  textsize = 0;
+  position = 0;
+  return status;
+}
+
+bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth)
+{
+  if (!container || depth > XFILEJSON_MAXDEPTH)
+    return false;
+
+  XSTRING line;
+  if (indent)
+  {
+    Blanks(line, 2 * encodingindent);
+    encodingindent++;
+  }
+  line.Add(isarray ? u"[" : u"{");
+  if (!AddLine(line))
+    return false;
+
+  XVECTOR<XFILEJSONVALUE*>& values = container->GetValues();
+  for (uint32_t c = 0; c < values.GetSize(); c++)
+  {
+    XFILEJSONVALUE* value = values.Get(c);
+    if (!value)
+      continue;
+    XSTRING entry;
+    XSTRING margin;
+    if (indent)
+      Blanks(margin, 2 * encodingindent);
+    if (isarray)
+      entry.Add(margin);
+    else if (value->GetName())
+    {
+      entry.Add(margin);
+      entry.AddFormat(u"%c%s%c : ", u'"', value->GetName()->Get(), u'"');
+    }
+
+    switch (value->GetType())
+    {
+      case XFILEJSONVALUETYPE_NUMBER: entry.AddFormat(u"%d", value->GetValueInteger()); break;
+      case XFILEJSONVALUETYPE_NUMBERSPECIAL: entry.AddFormat(u"%f", (double)value->GetValueFloat()); break;
+      case XFILEJSONVALUETYPE_STRING:
+      {
+        XSTRING* string = (XSTRING*)value->GetValuePointer();
+        if (!string)
+          return false;
+        entry.AddFormat(u"%c%s%c", u'"', string->Get(), u'"');
+        break;
+      }
+      case XFILEJSONVALUETYPE_BOOLEAN: entry.Add(value->GetValueBoolean() ? u"true" : u"false"); break;
+      // Written in lower case so that every JSON reader takes it.
+      case XFILEJSONVALUETYPE_NULL: entry.Add(u"null"); break;
+      case XFILEJSONVALUETYPE_OBJECT:
+      case XFILEJSONVALUETYPE_ARRAY:
+      {
+        if (HasNonBlank(entry) && !AddLine(entry))
+          return false;
+        bool array = value->GetType() == XFILEJSONVALUETYPE_ARRAY;
+        if (!EncodeContainer((XFILEJSONOBJECT*)value->GetValuePointer(), array, indent, depth + 1))
+          return false;
+        entry.Empty();
+        break;
+      }
+      default: break;
+    }
+
+    if (c + 1 < values.GetSize())
+    {
+      if (entry.IsEmpty())
+      {
+        entry.Add(margin);
+        entry.Add(u",");
+        if (!AddLine(entry))
+          return false;
+        entry.Empty();
+      }
+      else
+        entry.Add(u",");
+    }
+    if (!entry.IsEmpty() && !AddLine(entry))
+      return false;
+  }
+
+  line.Empty();
+  if (indent)
+  {
+    encodingindent--;
+    Blanks(line, 2 * encodingindent);
+  }
+  line.Add(isarray ? u"]" : u"}");
+  return AddLine(line);
+}
+
+bool XFILEJSON::EncodeAllLines(bool indent)
+{
+  if (!root)
+    return false;
+  encodingindent = 0;
+  bool status = EncodeContainer(root, false, indent, 1);
+  encodingindent = 0;
+  return status;
+}
+
+bool XFILEJSON::ReadAndDecodeAllLines()
+{
+  if (!IsOpen())
+    return false;
+  if (!ReadAllFile())
+    return false;
+  return DecodeAllLines();
+}
+
+bool XFILEJSON::EncodeAndWriteAllLines(bool indent)
+{
+  if (!IsOpen())
+    return false;
+  if (!file->SetPosition(0))
+    return false;
+  if (!EncodeAllLines(indent))
+    return false;
+  return WriteAllFile();
+}
+
+bool XFILEJSON::EncodeAndWriteAllLines(int newformat, int type, bool indent)
+{
+  SetFormat(newformat);
+  SetLineEndType(type);
+  return EncodeAndWriteAllLines(indent);
+}
+
+XFILEJSONVALUE* XFILEJSON::FindValue(const XSTRING& name, XFILEJSONOBJECT* start)
+{
+  if (!start)
+    start = root;
+  if (!start)
+    return nullptr;
+  // Depth first in text order, with a stack of (container, next index).
+  std::vector<std::pair<XFILEJSONOBJECT*, uint32_t>> stack;
+  stack.emplace_back(start, 0u);
+  while (!stack.empty())
+  {
+    XFILEJSONOBJECT* container = stack.back().first;
+    uint32_t index = stack.back().second;
+    XVECTOR<XFILEJSONVALUE*>& values = container->GetValues();
+    if (index >= values.GetSize())
+    {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second++;
+    XFILEJSONVALUE* value = values.Get(index);
+    if (!value)
+      continue;
+    if (value->GetType() == XFILEJSONVALUETYPE_OBJECT || value->GetType() == XFILEJSONVALUETYPE_ARRAY)
+    {
+      XFILEJSONOBJECT* inner = (XFILEJSONOBJECT*)value->GetValuePointer();
+      if (inner)
+        stack.emplace_back(inner, 0u);
+      continue;
+    }
+    if (value->GetName() && value->GetName()->IsEqual(name))
+      return value;
+  }
+  return nullptr;
+}

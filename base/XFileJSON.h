@@ -1,0 +1,183 @@
+// XFILEJSON: a JSON text read into a tree of named values and written back as
+// indented lines. The reader is lenient (text before the first "{" and before
+// a member name is skipped, a trailing comma is accepted, words are matched
+// ignoring case) and keeps strings as written between their quotes, escapes
+// included; the writer writes them back the same way.
+//
+// Decoding answers false at a nesting deeper than XFILEJSON_MAXDEPTH and on
+// truncated or malformed text, keeping the values decoded so far.
+#pragma once
+
+#include "XFileTXT.h"
+#include "XString.h"
+#include "XVector.h"
+
+enum XFILEJSONVALUETYPE
+{
+  XFILEJSONVALUETYPE_UNKNOWN = 0,
+  XFILEJSONVALUETYPE_NUMBER = 1,          // 32-bit signed integer
+  XFILEJSONVALUETYPE_NUMBERSPECIAL = 2,   // 32-bit float
+  XFILEJSONVALUETYPE_STRING = 3,
+  XFILEJSONVALUETYPE_OBJECT = 4,
+  XFILEJSONVALUETYPE_ARRAY = 5,
+  XFILEJSONVALUETYPE_BOOLEAN = 6,
+  XFILEJSONVALUETYPE_NULL = 7
+};
+
+#define XFILEJSON_MAXDEPTH 256
+
+class XFILEJSONOBJECT;
+class XFILEJSONARRAY;
+
+class XFILEJSONVALUE
+{
+ public:
+  XFILEJSONVALUE();
+  virtual ~XFILEJSONVALUE();
+
+  XFILEJSONVALUE(const XFILEJSONVALUE&) = delete;
+  XFILEJSONVALUE& operator=(const XFILEJSONVALUE&) = delete;
+
+  int GetType() const { return type; }
+  // Null for array elements and values made without a name.
+  XSTRING* GetName() { return name; }
+  bool SetName(const XSTRING& newname);
+
+  int GetValueInteger() const { return type == XFILEJSONVALUETYPE_NUMBER ? data.integer : 0; }
+  float GetValueFloat() const { return type == XFILEJSONVALUETYPE_NUMBERSPECIAL ? data.floating : 0.0f; }
+  float GetValueFloating() const { return GetValueFloat(); }
+  bool GetValueBoolean() const { return type == XFILEJSONVALUETYPE_BOOLEAN && data.boolean; }
+  // The string, object or array; null for the other types.
+  void* GetValuePointer();
+
+  // Each setter frees what the value held before and sets the type.
+  bool Set(int value);
+  bool Set(float value);
+  bool Set(const XCHAR* value);
+  bool Set(const XSTRING& value);
+  bool Set(bool value);
+  bool SetObject(XFILEJSONOBJECT* object);
+  bool SetArray(XFILEJSONARRAY* array);
+  bool SetNull();
+
+  // Deletes the string, object or array held and the name.
+  bool DeleteValue();
+  void Clean();
+
+  // Hands over the object or array held (the value keeps no type); used to
+  // delete deep trees without recursion.
+  XFILEJSONOBJECT* TakeContainer();
+
+ private:
+  void FreeData();
+
+  int type;
+  XSTRING* name;
+  union
+  {
+    int integer;
+    float floating;
+    bool boolean;
+    XSTRING* string;
+    XFILEJSONOBJECT* object;
+  } data;
+};
+
+class XFILEJSONOBJECT
+{
+ public:
+  XFILEJSONOBJECT();
+  // Deletes every value and everything below (without recursion).
+  virtual ~XFILEJSONOBJECT();
+
+  XFILEJSONOBJECT(const XFILEJSONOBJECT&) = delete;
+  XFILEJSONOBJECT& operator=(const XFILEJSONOBJECT&) = delete;
+
+  XVECTOR<XFILEJSONVALUE*>& GetValues() { return values; }
+  // The object takes the value; false for null.
+  bool Add(XFILEJSONVALUE* value);
+  // A named value of type object or array; false for null.
+  bool AddObject(const XSTRING& name, XFILEJSONOBJECT* object);
+  bool AddArray(const XSTRING& name, XFILEJSONARRAY* array);
+  bool DeleteAllValues();
+
+  virtual bool IsArray() const { return false; }
+
+ private:
+  XVECTOR<XFILEJSONVALUE*> values;
+};
+
+class XFILEJSONARRAY : public XFILEJSONOBJECT
+{
+ public:
+  XFILEJSONARRAY() {}
+  ~XFILEJSONARRAY() override {}
+
+  XSTRING& GetName() { return name; }
+  void SetName(const XSTRING& newname) { name.Set(newname); }
+
+  bool IsArray() const override { return true; }
+
+ private:
+  XSTRING name;
+};
+
+class XFILEJSON : public XFILETXT
+{
+ public:
+  XFILEJSON();
+  ~XFILEJSON() override;
+
+  XFILEJSONOBJECT* GetRoot() { return root; }
+  // Takes the object as the root (the old root is deleted first).
+  bool SetRoot(XFILEJSONOBJECT* object);
+  bool DeleteRoot();
+
+  // The lines into the tree (the lines are deleted).
+  bool DecodeAllLines();
+  // The tree into lines, added after the lines held.
+  bool EncodeAllLines(bool indent = true);
+  bool ReadAndDecodeAllLines();
+  bool EncodeAndWriteAllLines(bool indent = true);
+  bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
+
+  // The first value named name (case counts) in a depth-first walk from
+  // start (the root when null); objects and arrays are entered, not matched.
+  XFILEJSONVALUE* FindValue(const XSTRING& name, XFILEJSONOBJECT* start = nullptr);
+  XFILEJSONVALUE* GetValue(const XSTRING& name, XFILEJSONOBJECT* start = nullptr) { return FindValue(name, start); }
+
+ private:
+  // Character classes of the scanner.
+  enum
+  {
+    CLASS_BLANK = 0,
+    CLASS_OPENOBJECT,
+    CLASS_CLOSEOBJECT,
+    CLASS_OPENARRAY,
+    CLASS_CLOSEARRAY,
+    CLASS_QUOTE,
+    CLASS_COMMA,
+    CLASS_COLON,
+    CLASS_BACKSLASH,
+    CLASS_NUMBER,
+    CLASS_NUMBERSPECIAL,
+    CLASS_OTHER
+  };
+  static int CharacterClass(XCHAR c);
+  int NextToken();
+  bool FindClass(int characterclass);
+  bool ReadString(XSTRING& out);
+  void ReadNumber(XSTRING& out, bool& isfloat);
+  void ReadWord(XSTRING& out);
+  bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
+  bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
+
+  XFILEJSONOBJECT* root;
+  XSTRING alltext;
+  int encodingindent;
+
+  // Scanner state over alltext.
+  const XCHAR* text;
+  int textsize;
+  int position;
+};

@@ -1,0 +1,369 @@
+// JSON files: the lenient reader, the indented writer, files exchanged with
+// Python's json module both ways, and truncated, malformed or deep input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FileFixture.h"
+#include "Python.h"
+#include "base/XBuffer.h"
+#include "base/XFileJSON.h"
+
+namespace
+{
+
+// One line per value, depth first: depth|name|type|value. Floats at six
+// significant digits, as the values are 32-bit here.
+void Canonical(XFILEJSONOBJECT* object, int depth, std::string& out)
+{
+  XVECTOR<XFILEJSONVALUE*>& values = object->GetValues();
+  for (uint32_t c = 0; c < values.GetSize(); c++)
+  {
+    XFILEJSONVALUE* value = values.Get(c);
+    std::string text;
+    switch (value->GetType())
+    {
+      case 1: text = std::to_string(value->GetValueInteger()); break;
+      case 2:
+      {
+        char number[64];
+        std::snprintf(number, sizeof(number), "%.6g", (double)value->GetValueFloat());
+        text = number;
+        break;
+      }
+      case 3: text = UTF8(*(XSTRING*)value->GetValuePointer()); break;
+      case 6: text = value->GetValueBoolean() ? "true" : "false"; break;
+      case 7: text = "null"; break;
+      default: break;
+    }
+    out += std::to_string(depth) + "|" + (value->GetName() ? UTF8(*value->GetName()) : "") + "|" +
+           std::to_string(value->GetType()) + "|" + text + "\n";
+    if (value->GetType() == 4 || value->GetType() == 5)
+      Canonical((XFILEJSONOBJECT*)value->GetValuePointer(), depth + 1, out);
+  }
+}
+
+// Strings are compared as written between their quotes (escapes kept), which
+// is how this reader holds them.
+const char* kPythonJSON = R"PY(
+import json, sys
+
+def kind(v):
+    if isinstance(v, bool): return 6
+    if isinstance(v, int): return 1
+    if isinstance(v, float): return 2
+    if isinstance(v, str): return 3
+    if isinstance(v, dict): return 4
+    if isinstance(v, list): return 5
+    return 7
+
+def dump(container, d, out, ascii):
+    items = container.items() if isinstance(container, dict) else [("", v) for v in container]
+    for name, v in items:
+        k = kind(v)
+        text = ""
+        if k == 1: text = str(v)
+        elif k == 2: text = "%.6g" % v
+        elif k == 3: text = json.dumps(v, ensure_ascii=ascii)[1:-1]
+        elif k == 6: text = "true" if v else "false"
+        elif k == 7: text = "null"
+        out.append("%d|%s|%d|%s" % (d, name, k, text))
+        if k in (4, 5):
+            dump(v, d + 1, out, ascii)
+
+data = {
+    "name": "\u00c1rbol \u20ac",
+    "count": 42,
+    "negative": -7,
+    "ratio": 0.25,
+    "big": 1e30,
+    "small": -1.5e-05,
+    "yes": True,
+    "no": False,
+    "nothing": None,
+    "quoted": "say \"hi\" \\ there",
+    "empty": {},
+    "none": [],
+    "list": [1, 2.5, "three", [True, None], {"deep": {"deeper": [0]}}],
+    "last": {"a": 1},
+}
+mode, path = sys.argv[1], sys.argv[2]
+ascii = False
+if mode == "write":
+    ascii = sys.argv[3] == "ascii"
+    indent = None if sys.argv[4] == "compact" else int(sys.argv[4])
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=ascii, indent=indent)
+raw = open(path, "rb").read()
+encoding = "utf-8"
+if raw.startswith(b"\xef\xbb\xbf"): encoding = "utf-8-sig"
+elif raw.startswith(b"\xff\xfe") or raw.startswith(b"\xfe\xff"): encoding = "utf-16"
+out = []
+dump(json.loads(raw.decode(encoding)), 0, out, ascii)
+sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
+)PY";
+
+}  // namespace
+
+class XFileJSONTest : public FileTest
+{
+ protected:
+  bool Decode(XFILEJSON& json, const std::string& text)
+  {
+    XBUFFER buffer;
+    if (!text.empty())
+      buffer.Add((const unsigned char*)text.data(), (unsigned int)text.size());
+    json.AddBufferLines(1, buffer);
+    return json.DecodeAllLines();
+  }
+  std::string Tree(XFILEJSON& json)
+  {
+    std::string out;
+    if (json.GetRoot())
+      Canonical(json.GetRoot(), 0, out);
+    return out;
+  }
+};
+
+TEST_F(XFileJSONTest, LenientReaderRules)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json,
+                     "leading garbage {\r\n"
+                     "  junk \"a\" : 7, \"b\": 7.0, \"c\": 1e3, \"d\": 1E+2,\n"
+                     "  \"t\": True, \"f\": FALSE, \"n\": nuLL, \"m\": maybe,\n"
+                     "  \"s\": \"say \\\"hi\\\" \\\\\", \"e\": \"\",\n"
+                     "  \"arr\": [1, [], {\"x\": -2},],\n"
+                     "}"));
+  EXPECT_EQ(Tree(json),
+            "0|a|1|7\n"
+            "0|b|2|7\n"
+            "0|c|2|1000\n"
+            "0|d|2|100\n"
+            "0|t|6|true\n"
+            "0|f|6|false\n"
+            "0|n|7|null\n"
+            "0|m|7|null\n"
+            "0|s|3|say \\\"hi\\\" \\\\\n"
+            "0|e|3|\n"
+            "0|arr|5|\n"
+            "1||1|1\n"
+            "1||5|\n"
+            "1||4|\n"
+            "2|x|1|-2\n");
+  EXPECT_EQ(json.GetNLines(), 0);  // the lines are consumed
+}
+
+TEST_F(XFileJSONTest, FindValueEntersContainersInTextOrder)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, "{\"obj\": {\"obj\": 1, \"k\": 2}, \"k\": 3, \"list\": [{\"z\": 4}]}"));
+  XFILEJSONVALUE* found = json.FindValue(u"obj");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetValueInteger(), 1);  // the member inside, never the object
+  EXPECT_EQ(json.FindValue(u"k")->GetValueInteger(), 2);
+  EXPECT_EQ(json.GetValue(u"z")->GetValueInteger(), 4);
+  EXPECT_EQ(json.FindValue(u"K"), nullptr);
+  EXPECT_EQ(json.FindValue(u"list"), nullptr);
+  XFILEJSONOBJECT* inner = (XFILEJSONOBJECT*)json.GetRoot()->GetValues().Get(0)->GetValuePointer();
+  EXPECT_EQ(json.FindValue(u"k", inner)->GetValueInteger(), 2);
+}
+
+TEST_F(XFileJSONTest, WritesIndentedLines)
+{
+  XFILEJSON json;
+  EXPECT_FALSE(json.EncodeAllLines(true));  // no root
+  XFILEJSONOBJECT* root = new XFILEJSONOBJECT();
+  ASSERT_TRUE(json.SetRoot(root));
+  XFILEJSONVALUE* a = new XFILEJSONVALUE();
+  a->SetName(u"a");
+  a->Set(1);
+  root->Add(a);
+  XFILEJSONOBJECT* b = new XFILEJSONOBJECT();
+  XFILEJSONVALUE* c = new XFILEJSONVALUE();
+  c->SetName(u"c");
+  c->Set(u"text");
+  b->Add(c);
+  ASSERT_TRUE(root->AddObject(u"b", b));
+  EXPECT_FALSE(root->AddObject(u"x", nullptr));
+  EXPECT_FALSE(root->Add(nullptr));
+
+  ASSERT_TRUE(json.Create(Path("w.json"), 1, 1));
+  ASSERT_TRUE(json.EncodeAndWriteAllLines(true));
+  json.Close();
+  EXPECT_EQ(ReadBytes("w.json"),
+            "{\n"
+            "  \"a\" : 1,\n"
+            "  \"b\" : \n"
+            "  {\n"
+            "    \"c\" : \"text\"\n"
+            "  }\n"
+            "}\n");
+
+  // A nested container that is not last puts its comma on a line of its own.
+  XFILEJSONARRAY* list = new XFILEJSONARRAY();
+  XFILEJSONVALUE* item = new XFILEJSONVALUE();
+  item->SetNull();
+  list->Add(item);
+  root->AddArray(u"list", list);
+  json.DeleteAllLines();
+  ASSERT_TRUE(json.EncodeAllLines(false));
+  std::string lines;
+  for (int l = 0; l < json.GetNLines(); l++)
+    lines += UTF8(*json.GetLine(l)) + "\n";
+  EXPECT_EQ(lines, "{\n\"a\" : 1,\n\"b\" : \n{\n\"c\" : \"text\"\n}\n,\n\"list\" : \n[\nnull\n]\n}\n");
+}
+
+TEST_F(XFileJSONTest, ValueSettersReplaceWhatWasHeld)
+{
+  XFILEJSONVALUE value;
+  EXPECT_EQ(value.GetType(), 0);
+  value.Set(u"text");
+  value.SetObject(new XFILEJSONOBJECT());  // the string is freed
+  EXPECT_EQ(value.GetType(), 4);
+  value.Set(2.5f);
+  EXPECT_FLOAT_EQ(value.GetValueFloat(), 2.5f);
+  EXPECT_EQ(value.GetValueInteger(), 0);
+  EXPECT_FALSE(value.SetArray(nullptr));
+  EXPECT_FALSE(value.SetObject(nullptr));
+  value.Set(true);
+  EXPECT_TRUE(value.GetValueBoolean());
+  EXPECT_EQ(value.GetValuePointer(), nullptr);
+  value.SetName(u"n");
+  value.SetName(XSTRING(u"m"));
+  EXPECT_EQ(U16(value.GetName()->Get()), u"m");
+  EXPECT_TRUE(value.DeleteValue());
+  EXPECT_EQ(value.GetName(), nullptr);
+  EXPECT_EQ(value.GetType(), 0);
+
+  XFILEJSONARRAY array;
+  array.SetName(u"arr");
+  EXPECT_EQ(U16(array.GetName().Get()), u"arr");
+  EXPECT_FALSE(array.DeleteAllValues());
+}
+
+TEST_F(XFileJSONTest, FilesWrittenByPythonDecodeToTheSameTree)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  for (const char* arguments : {"unicode 2", "ascii compact", "unicode compact"})
+  {
+    SCOPED_TRACE(arguments);
+    std::string expected = RunPython(folder.path, kPythonJSON, "write '" + Native("py.json") + "' " + arguments);
+    ASSERT_EQ(expected.find("<failed>"), std::string::npos) << expected;
+    XFILEJSON json;
+    ASSERT_TRUE(json.Open(Path("py.json")));
+    ASSERT_TRUE(json.ReadAndDecodeAllLines());
+    EXPECT_EQ(Tree(json), expected);
+  }
+}
+
+TEST_F(XFileJSONTest, FilesWrittenHereDecodeTheSameInPython)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  std::string source = RunPython(folder.path, kPythonJSON, "write '" + Native("py.json") + "' unicode 2");
+  ASSERT_EQ(source.find("<failed>"), std::string::npos) << source;
+
+  struct CASE
+  {
+    int format, lineend;
+    bool indent;
+  } cases[] = {{2, 4, true}, {4, 1, false}, {3, 2, true}};
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.format);
+    XFILEJSON json;
+    ASSERT_TRUE(json.Open(Path("py.json")));
+    ASSERT_TRUE(json.ReadAndDecodeAllLines());
+    json.Close();
+    std::string ours = Tree(json);
+    EXPECT_EQ(ours, source);
+
+    ASSERT_TRUE(json.Create(Path("ours.json")));
+    ASSERT_TRUE(json.EncodeAndWriteAllLines(c.format, c.lineend, c.indent));
+    json.Close();
+    EXPECT_EQ(RunPython(folder.path, kPythonJSON, "read '" + Native("ours.json") + "'"), ours);
+
+    XFILEJSON again;
+    ASSERT_TRUE(again.Open(Path("ours.json")));
+    ASSERT_TRUE(again.ReadAndDecodeAllLines());
+    EXPECT_EQ(Tree(again), ours);
+  }
+}
+
+TEST_F(XFileJSONTest, TruncatedAndMalformedTextAnswersFalse)
+{
+  const char* inputs[] = {
+      "",
+      "no object here",
+      "{",
+      "{\"a\"",
+      "{\"a\":",
+      "{\"a\":1",
+      "{\"a\":1,",
+      "{\"a\":[1,2",
+      "{\"a\":{\"b\":[",
+      "{\"a\":\"unterminated",
+      "{\"a\" 1}",
+      "{\"a\":1 \"b\":2}",
+      "{\"a\":.5}",
+      "{\"a\":+1}",
+      "{\"\":1}",
+      "{\"a\":[1 2]}",
+      "{\"a\\",
+  };
+  for (const char* text : inputs)
+  {
+    SCOPED_TRACE(text);
+    XFILEJSON json;
+    EXPECT_FALSE(Decode(json, text));
+  }
+  // Values read before the fault stay in the tree.
+  XFILEJSON partial;
+  EXPECT_FALSE(Decode(partial, "{\"a\":1, \"b\":[2, 3"));
+  EXPECT_EQ(Tree(partial), "0|a|1|1\n0|b|5|\n1||1|2\n1||1|3\n");
+  // Numbers out of range and odd signs read without fault.
+  XFILEJSON numbers;
+  EXPECT_TRUE(Decode(numbers, "{\"a\": 99999999999999999999, \"b\": -, \"c\": 1e99999, \"d\": --1}"));
+  XFILEJSON closed;
+  EXPECT_FALSE(closed.ReadAndDecodeAllLines());
+  EXPECT_FALSE(closed.EncodeAndWriteAllLines(true));
+}
+
+TEST_F(XFileJSONTest, NestingIsCapped)
+{
+  auto nest = [](int levels) {
+    std::string text = "{\"a\":";
+    for (int c = 1; c < levels; c++)
+      text += "[";
+    text += "1";
+    for (int c = 1; c < levels; c++)
+      text += "]";
+    return text + "}";
+  };
+  XFILEJSON fits;
+  EXPECT_TRUE(Decode(fits, nest(XFILEJSON_MAXDEPTH)));
+  EXPECT_TRUE(fits.EncodeAllLines(true));
+  XFILEJSON deep;
+  EXPECT_FALSE(Decode(deep, nest(XFILEJSON_MAXDEPTH + 1)));
+  XFILEJSON huge;
+  EXPECT_FALSE(Decode(huge, std::string(100000, '[') + "{"));
+  EXPECT_FALSE(Decode(huge, "{\"a\":" + std::string(100000, '[')));
+
+  // A tree built by hand deeper than the limit: refused by the writer,
+  // searched and deleted without recursion.
+  XFILEJSON built;
+  XFILEJSONOBJECT* object = new XFILEJSONOBJECT();
+  built.SetRoot(object);
+  for (int c = 0; c < 20000; c++)
+  {
+    XFILEJSONOBJECT* inner = new XFILEJSONOBJECT();
+    object->AddObject(u"o", inner);
+    object = inner;
+  }
+  EXPECT_FALSE(built.EncodeAllLines(true));
+  EXPECT_EQ(built.FindValue(u"missing"), nullptr);
+}
