@@ -1,10 +1,40 @@
 #include "XWindowsFile.h"
 
 #include <climits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "XWindowsPath.h"
 
-XWINDOWSFILE::XWINDOWSFILE() : mode(XFILEMODE_READONLY)
+namespace
+{
+// Device and inode of every file open read-only in this process, once per
+// holder. The lock is held while a file is created, so no reader can slip in
+// between the check and the emptying. Both are never destroyed: files closed
+// by static destructors still find them.
+struct READSHARES
+{
+  std::mutex lock;
+  std::vector<std::pair<uint64_t, uint64_t>> files;
+};
+
+READSHARES& ReadShares()
+{
+  static READSHARES* shares = new READSHARES();
+  return *shares;
+}
+
+bool IsSharedForReadingOnly(uint64_t device, uint64_t inode)
+{
+  for (const auto& share : ReadShares().files)
+    if (share.first == device && share.second == inode)
+      return true;
+  return false;
+}
+}  // namespace
+
+XWINDOWSFILE::XWINDOWSFILE() : mode(XFILEMODE_READONLY), readshare(false), sharedevice(0), shareinode(0)
 {
 }
 
@@ -26,8 +56,21 @@ bool XWINDOWSFILE::OpenMode(const XCHAR* newpath, int openmode)
   host::FileMode hostmode = openmode == XFILEMODE_READONLY    ? host::FileMode::ReadOnly
                             : openmode == XFILEMODE_READWRITE ? host::FileMode::ReadWrite
                                                               : host::FileMode::Create;
-  if (!file.Open(XWINDOWSHOSTPATH(newpath).c_str(), hostmode))
-    return false;
+  std::string hostpath = XWINDOWSHOSTPATH(newpath);
+  {
+    std::lock_guard<std::mutex> guard(ReadShares().lock);
+    uint64_t device, inode;
+    if (openmode == XFILEMODE_CREATE && host::PathIdentity(hostpath.c_str(), device, inode) &&
+        IsSharedForReadingOnly(device, inode))
+      return false;
+    if (!file.Open(hostpath.c_str(), hostmode))
+      return false;
+    if (openmode == XFILEMODE_READONLY && file.Identity(sharedevice, shareinode))
+    {
+      ReadShares().files.emplace_back(sharedevice, shareinode);
+      readshare = true;
+    }
+  }
 
   isopen = true;
   ActualizeSize();
@@ -147,6 +190,7 @@ bool XWINDOWSFILE::Close()
   // writes go straight to the system, so nothing else needs flushing.
   CloseStreams();
   file.Close();
+  ReleaseReadShare();
   xfileopenlist.Delete(this);
   isopen = false;
   return true;
@@ -196,6 +240,23 @@ bool XWINDOWSFILE::DeleteStructHandle(FILE* stream)
     }
   }
   return false;
+}
+
+void XWINDOWSFILE::ReleaseReadShare()
+{
+  if (!readshare)
+    return;
+  std::vector<std::pair<uint64_t, uint64_t>>& files = ReadShares().files;
+  std::lock_guard<std::mutex> guard(ReadShares().lock);
+  for (size_t i = 0; i < files.size(); i++)
+  {
+    if (files[i].first == sharedevice && files[i].second == shareinode)
+    {
+      files.erase(files.begin() + (long)i);
+      break;
+    }
+  }
+  readshare = false;
 }
 
 void XWINDOWSFILE::CloseStreams()

@@ -24,6 +24,9 @@ class XWINDOWSFILE : public XFILE
   // is left as it is.
   bool Exist(const XCHAR* path) override;
   bool Open(const XCHAR* path, bool readonly = true) override;
+  // Refused while another file object holds the same file open read-only: a
+  // read-only open shares the file for reading only, so it is never emptied
+  // under its reader (a copy onto itself would lose the file).
   bool Create(const XCHAR* path) override;
   // Cuts the file; a size beyond the end is refused.
   bool SetSize(int size) override;
@@ -49,8 +52,13 @@ class XWINDOWSFILE : public XFILE
   bool OpenMode(const XCHAR* path, int openmode);
 
   void CloseStreams();
+  void ReleaseReadShare();
 
   host::File file;
   int mode;
   std::vector<FILE*> streams;
+  // Set while this object is listed among the read-only holders.
+  bool readshare;
+  uint64_t sharedevice;
+  uint64_t shareinode;
 };

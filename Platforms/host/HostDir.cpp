@@ -11,6 +11,21 @@
 namespace host
 {
 
+// Only "*" and "?" are wildcards: every other character, '[' and '\\'
+// included, stands for itself.
+static std::string LiteralBrackets(const std::string& pattern)
+{
+  std::string out;
+  for (char c : pattern)
+  {
+    if (c == '[')
+      out += "[[]";
+    else
+      out += c;
+  }
+  return out;
+}
+
 DirSearch::~DirSearch()
 {
   Close();
@@ -32,6 +47,7 @@ bool DirSearch::First(const char* folderPath, const char* pat, DirEntry& entry)
   pattern = pat;
   if (pattern == "*.*")
     pattern = "*";
+  pattern = LiteralBrackets(pattern);
   DIR* d = opendir(folder.c_str());
   if (!d)
     return false;
@@ -48,7 +64,7 @@ bool DirSearch::Next(DirEntry& entry)
     const char* n = e->d_name;
     if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
       continue;
-    if (fnmatch(pattern.c_str(), n, 0) != 0)
+    if (fnmatch(pattern.c_str(), n, FNM_NOESCAPE) != 0)
       continue;
     std::string full = folder;
     if (full.back() != '/')

@@ -27,16 +27,19 @@ bool File::Open(const char* path, FileMode mode)
     case FileMode::ReadWrite: flags |= O_RDWR; break;
     case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
+  // Opened without blocking: a named pipe would otherwise hold the caller
+  // until a peer turns up. Reads and writes block as usual afterwards.
   int f;
   do
   {
-    f = open(path, flags, 0644);
+    f = open(path, flags | O_NONBLOCK, 0644);
   } while (f < 0 && errno == EINTR);
   if (f < 0)
     return false;
   // Folders open read-only on POSIX; a file object never holds one.
   struct stat st;
-  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode))
+  int status = fcntl(f, F_GETFL);
+  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode) || status < 0 || fcntl(f, F_SETFL, status & ~O_NONBLOCK) != 0)
   {
     close(f);
     return false;
@@ -134,6 +137,16 @@ bool File::Truncate(int64_t size)
   return ftruncate(fd, (off_t)size) == 0;
 }
 
+bool File::Identity(uint64_t& device, uint64_t& inode) const
+{
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0)
+    return false;
+  device = (uint64_t)st.st_dev;
+  inode = (uint64_t)st.st_ino;
+  return true;
+}
+
 bool File::Sync()
 {
   if (fd < 0)
@@ -158,6 +171,16 @@ bool PathExists(const char* path)
 {
   struct stat st;
   return path && *path && stat(path, &st) == 0;
+}
+
+bool PathIdentity(const char* path, uint64_t& device, uint64_t& inode)
+{
+  struct stat st;
+  if (!path || !*path || stat(path, &st) != 0)
+    return false;
+  device = (uint64_t)st.st_dev;
+  inode = (uint64_t)st.st_ino;
+  return true;
 }
 
 bool RemoveFile(const char* path)

@@ -36,6 +36,9 @@ class File
   bool Tell(int64_t& offset) const;
   bool Size(int64_t& size) const;
   bool Truncate(int64_t size);
+  // The device and inode of the open file: equal pairs are the same file,
+  // whatever names led to it.
+  bool Identity(uint64_t& device, uint64_t& inode) const;
   // Pushes the file's data to the device.
   bool Sync();
 
@@ -49,6 +52,10 @@ class File
 
 // True when the path names an existing file or folder (no access needed).
 bool PathExists(const char* path);
+
+// The device and inode of the file a path names (links followed); false
+// when nothing is there.
+bool PathIdentity(const char* path, uint64_t& device, uint64_t& inode);
 
 // Removes a file (not a folder).
 bool RemoveFile(const char* path);

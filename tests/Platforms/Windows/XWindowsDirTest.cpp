@@ -146,3 +146,27 @@ TEST_F(XWindowsDirs, DeleteNeverFollowsALinkOutOfTheTree)
   EXPECT_EQ(TempFolder::ReadText(outside / "keep.txt"), "precious");
   EXPECT_FALSE(d.Delete(u"", true));
 }
+
+TEST_F(XWindowsDirs, OnlyStarAndQuestionMarkAreWildcards)
+{
+  TempFolder::WriteText(dir / "a[1].txt", "bracket");
+  TempFolder::WriteText(dir / "a1.txt", "plain");
+
+  EXPECT_EQ(Search(dir.path, u"a[1].txt"), (std::set<std::u16string>{u"a[1].txt"}));
+  EXPECT_EQ(Search(dir.path, u"*[*"), (std::set<std::u16string>{u"a[1].txt"}));
+  EXPECT_EQ(Search(dir.path, u"a?.txt"), (std::set<std::u16string>{u"a1.txt"}));
+  EXPECT_TRUE(d.Exist(U(dir / "a[1].txt").c_str()));
+  EXPECT_FALSE(d.Exist(U(dir / "a[2].txt").c_str()));
+  EXPECT_TRUE(d.Exist(U(dir / "a1.txt").c_str()));
+}
+
+TEST_F(XWindowsDirs, CopyOntoItselfKeepsTheFile)
+{
+  TempFolder::WriteText(dir / "same.bin", "content that must survive");
+  EXPECT_FALSE(d.Copy(U(dir / "same.bin").c_str(), U(dir / "same.bin").c_str()));
+  EXPECT_FALSE(d.Copy(U(dir / "same.bin").c_str(), U(dir / "./same.bin").c_str()));
+  ASSERT_EQ(link((dir / "same.bin").c_str(), (dir / "alias.bin").c_str()), 0);
+  EXPECT_FALSE(d.Copy(U(dir / "same.bin").c_str(), U(dir / "alias.bin").c_str()));
+  EXPECT_EQ(TempFolder::ReadText(dir / "same.bin"), "content that must survive");
+  EXPECT_EQ(xfileopenlist.GetSize(), 0u);
+}

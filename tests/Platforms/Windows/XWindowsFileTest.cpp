@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "base/XBuffer.h"
 #include "base/XDebugCtrl.h"
 #include "host/HostText.h"
+#include "host/HostTime.h"
 
 static std::u16string U(const std::string& s)
 {
@@ -271,4 +275,54 @@ TEST_F(XWindowsFiles, OpenListTakesOpensAndClosesFromManyThreads)
   for (std::thread& w : workers)
     w.join();
   EXPECT_EQ(xfileopenlist.GetSize(), 0u);
+}
+
+TEST_F(XWindowsFiles, AFileOpenReadOnlyCannotBeCreatedAnew)
+{
+  TempFolder::WriteText(dir / "held", "held content");
+  ASSERT_EQ(link((dir / "held").c_str(), (dir / "alias").c_str()), 0);
+  XWINDOWSFILE reader, writer;
+  ASSERT_TRUE(reader.Open(Path("held").c_str(), true));
+  EXPECT_FALSE(writer.Create(Path("held").c_str()));
+  EXPECT_FALSE(writer.Create(Path("alias").c_str()));
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_FALSE(xfileopenlist.IsListed(&writer));
+  EXPECT_EQ(TempFolder::ReadText(dir / "held"), "held content");
+
+  // Writers share the file with one another, and the reader's own object
+  // may make it anew.
+  ASSERT_TRUE(writer.Open(Path("held").c_str(), false));
+  writer.Close();
+  ASSERT_TRUE(reader.Create(Path("held").c_str()));
+  EXPECT_EQ(reader.GetSize(), 0);
+  reader.Close();
+  EXPECT_TRUE(writer.Create(Path("held").c_str()));
+}
+
+TEST_F(XWindowsFiles, APipeNeverBlocksAnOpen)
+{
+  std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::u16string path = Path("pipe");
+  std::atomic<bool> done{false};
+  std::thread probe([&] {
+    XWINDOWSFILE f;
+    f.Exist(path.c_str());
+    f.Open(path.c_str(), true);
+    f.Close();
+    done = true;
+  });
+  for (int i = 0; i < 2000 && !done; i++)
+    host::SleepMilliSeconds(1);
+  bool finished = done.load();
+  // A blocked open is let go by a writer so the test itself never hangs.
+  while (!done)
+  {
+    int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+      close(writer);
+    host::SleepMilliSeconds(1);
+  }
+  probe.join();
+  EXPECT_TRUE(finished);
 }
