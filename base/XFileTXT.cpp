@@ -399,6 +399,15 @@ bool XFILETXT::EncodeLine(int format, const XSTRING& line, XBUFFER& out)
   return out.Add(bytes.data(), (unsigned int)bytes.size());
 }
 
+// The line list grows by half its size once it is long, so reading many
+// lines does not copy the list over and over.
+static void GrowLines(XVECTOR<XSTRING*>& lines)
+{
+  uint32_t n = lines.GetSize();
+  if (n >= 1024 && lines.GetGrowStep() < n / 2)
+    lines.SetGrowStep(n / 2);
+}
+
 bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
 {
   int charsize = SizeOfCharacter(decodeformat);
@@ -430,6 +439,7 @@ bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
 
     XSTRING* line = new XSTRING();
     DecodeLine(decodeformat, data + offset, linebytes, *line, &multibyte);
+    GrowLines(lines);
     if (!lines.Add(line))
     {
       delete line;
@@ -574,6 +584,7 @@ bool XFILETXT::AddLine(const XCHAR* text)
   if (!text)
     return false;
   XSTRING* line = new XSTRING(text);
+  GrowLines(lines);
   if (!lines.Add(line))
   {
     delete line;
@@ -585,6 +596,7 @@ bool XFILETXT::AddLine(const XCHAR* text)
 bool XFILETXT::AddLine(const XSTRING& text)
 {
   XSTRING* line = new XSTRING(text);
+  GrowLines(lines);
   if (!lines.Add(line))
   {
     delete line;
@@ -630,6 +642,7 @@ bool XFILETXT::DeleteAllLines()
     return false;
   lines.DeleteContents();
   lines.DeleteAll();
+  lines.SetGrowStep(256);
   return true;
 }
 

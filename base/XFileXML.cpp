@@ -298,27 +298,27 @@ class XFILEXML::DECODER
             c = end + 2;
           continue;
         }
-        if (pending.find(u"[CDATA[") != std::u16string::npos)
+        if (Holds(u"[CDATA[", 7, openscanned))
           cdata = true;
         if (!cdata)
         {
           if (HasText() && !Hand(false))
             return false;
-          pending.clear();
+          Clear();
         }
         pending += ch;
         continue;
       }
       if (ch == u'>')
       {
-        if (pending.find(u"]]") != std::u16string::npos)
+        if (Holds(u"]]", 2, closescanned))
           cdata = false;
         pending += ch;
         if (!cdata)
         {
           if (HasText() && !Hand(true))
             return false;
-          pending.clear();
+          Clear();
         }
         continue;
       }
@@ -334,6 +334,23 @@ class XFILEXML::DECODER
   }
 
  private:
+  // Whether the pending text holds what (n characters). The search goes on
+  // from where the last one ended, so long sections stay linear.
+  bool Holds(const char16_t* what, size_t n, size_t& scanned)
+  {
+    size_t from = scanned >= n ? scanned - n + 1 : 0;
+    bool found = pending.find(what, from) != std::u16string::npos;
+    scanned = pending.size();
+    return found;
+  }
+
+  void Clear()
+  {
+    pending.clear();
+    openscanned = 0;
+    closescanned = 0;
+  }
+
   bool HasText() const
   {
     for (XCHAR ch : pending)
@@ -356,6 +373,8 @@ class XFILEXML::DECODER
   std::u16string pending;
   bool quoted = false;
   bool cdata = false;
+  size_t openscanned = 0;
+  size_t closescanned = 0;
 };
 
 // ---- XFILEXML ---------------------------------------------------------------
