@@ -68,6 +68,11 @@ bool XWINDOWSDIR::Exist(const XCHAR* path)
     name = full.substr(cut + 1);
   }
 
+  // "." and ".." name the folders they lead to, which a search of their
+  // folder never returns.
+  if (name == "." || name == "..")
+    return host::PathExists(full.c_str());
+
   host::DirSearch search;
   host::DirEntry entry;
   return search.First(folder.c_str(), name.c_str(), entry);

@@ -78,9 +78,15 @@ bool XWINDOWSTHREAD::Wait(int milliseconds)
 
 bool XWINDOWSTHREAD::End()
 {
-  // Never from the worker itself: it would wait for its own end.
-  if (thread.IsCurrent() || abandoned)
+  if (abandoned)
     return false;
+  // From the worker itself there is no waiting for its own end: the worker
+  // is only asked to leave after the turn it is in.
+  if (thread.IsCurrent())
+  {
+    RequestEnd();
+    return false;
+  }
   if (GetStatus() == XTHREADSTATUS_END)
   {
     if (thread.IsStarted())

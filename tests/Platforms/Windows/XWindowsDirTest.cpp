@@ -170,3 +170,16 @@ TEST_F(XWindowsDirs, CopyOntoItselfKeepsTheFile)
   EXPECT_EQ(TempFolder::ReadText(dir / "same.bin"), "content that must survive");
   EXPECT_EQ(xfileopenlist.GetSize(), 0u);
 }
+
+TEST_F(XWindowsDirs, DotsNameTheFoldersTheyLeadTo)
+{
+  d.Make(U(dir / "a/b/").c_str());
+  EXPECT_TRUE(d.Exist(u"."));
+  EXPECT_TRUE(d.Exist(u"./"));
+  EXPECT_TRUE(d.Exist(u".."));
+  EXPECT_TRUE(d.Exist(U(dir / "a/b/..").c_str()));
+  EXPECT_TRUE(d.Exist(U(dir / "a/./b/.").c_str()));
+  EXPECT_TRUE(d.Exist(U(dir / "a/../a/b/../").c_str()));
+  EXPECT_FALSE(d.Exist(U(dir / "a/c/..").c_str()));
+  EXPECT_FALSE(d.Exist(U(dir / "a/c/.").c_str()));
+}

@@ -121,6 +121,35 @@ TEST_F(XWindowsThreads, WaitOfZeroSleepsOneMillisecond)
   factory.Delete_Thread(3, t);
 }
 
+struct SELFDELETE
+{
+  XWINDOWSFACTORY* factory;
+  XTHREAD* thread = nullptr;
+  std::atomic<int> calls{0};
+  std::atomic<bool> deleted{false};
+};
+
+static void DeleteOwnThread(void* param)
+{
+  SELFDELETE* s = (SELFDELETE*)param;
+  s->calls++;
+  if (!s->deleted.exchange(true))
+    s->factory->Delete_Thread(3, s->thread);
+}
+
+// Deleting a thread from its own function cannot wait for itself; the worker
+// still leaves after that turn instead of calling on for ever.
+TEST_F(XWindowsThreads, ThreadDeletedFromItsOwnFunctionStops)
+{
+  SELFDELETE s;
+  s.factory = &factory;
+  s.thread = factory.Create_Thread(3, u"TEST::Self", DeleteOwnThread, &s);
+  ASSERT_TRUE(s.thread->Ini(true));
+  ASSERT_TRUE(WaitFor([&] { return s.deleted.load(); }));
+  host::SleepMilliSeconds(60);
+  EXPECT_EQ(s.calls.load(), 1);
+}
+
 struct HUNG
 {
   std::atomic<bool> entered{false};
