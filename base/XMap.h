@@ -26,7 +26,9 @@ class XMAP
     if (!keys.Add(key)) return false;
     if (!values.Add(value))
     {
-      keys.Delete(key);
+      // The key just added is the last one; an equal key stored before it
+      // (keys that allow duplicates) must stay paired with its value.
+      keys.DeleteIndex(keys.GetSize() - 1);
       return false;
     }
     return true;

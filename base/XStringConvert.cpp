@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -179,14 +180,18 @@ bool ScanInteger(const XSTRING& text, int start, const XCHAR* mask, const char* 
   return ScanFrom(text, start, Build(parsed, false, "ll"), value);
 }
 
-bool ScanReal(const XSTRING& text, int start, const XCHAR* mask, const char* defaultMask, bool validate, double& value)
+// Reads a float or a double in its own precision: a float read through a
+// double would be rounded twice.
+template <typename T>
+bool ScanReal(const XSTRING& text, int start, const XCHAR* mask, const char* defaultMask, bool validate, T& value)
 {
+  static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
   value = 0;
   if(!CanRead(text, start, validate, realCharacters)) return false;
   MASK parsed;
   if(!ParseMask(Narrow(mask, defaultMask), false, parsed)) return false;
   if(!IsRealLetter(parsed.letter)) return false;
-  return ScanFrom(text, start, Build(parsed, false, "l"), value);
+  return ScanFrom(text, start, Build(parsed, false, std::is_same_v<T, float> ? "" : "l"), value);
 }
 
 bool Refuse(XSTRING& target)
@@ -274,9 +279,9 @@ uint64_t XSTRING::ConvertToQWord(int start, const XCHAR* mask, bool validate) co
 
 float XSTRING::ConvertToFloat(int start, const XCHAR* mask, bool validate) const
 {
-  double value = 0;
+  float value = 0;
   ScanReal(*this, start, mask, "%f", validate, value);
-  return (float)value;
+  return value;
 }
 
 double XSTRING::ConvertToDouble(int start, const XCHAR* mask, bool validate) const

@@ -88,6 +88,28 @@ TEST(XMap, AllowDuplicatesOnBothVectors)
   EXPECT_EQ(m.Get(1), 6);
 }
 
+namespace {
+// Keys equal by id only, so two equal keys can still be told apart.
+struct TAGGEDKEY
+{
+  int id = 0;
+  char tag = 0;
+  bool operator==(const TAGGEDKEY& o) const { return id == o.id; }
+};
+}  // namespace
+
+TEST(XMap, RefusedValueRemovesTheKeyJustAdded)
+{
+  XMAP<TAGGEDKEY, int> m;
+  m.keys.SetAllowDuplicates(true);
+  EXPECT_TRUE(m.Add(TAGGEDKEY{1, 'a'}, 10));
+  EXPECT_FALSE(m.Add(TAGGEDKEY{1, 'b'}, 10));
+  ASSERT_EQ(m.keys.GetSize(), 1u);
+  ASSERT_EQ(m.values.GetSize(), 1u);
+  EXPECT_EQ(m.GetKey(0).tag, 'a');
+  EXPECT_EQ(m.GetElement(0), 10);
+}
+
 TEST(XStack, PushPopOrder)
 {
   int a = 1, b = 2;

@@ -55,6 +55,13 @@ TEST(XStringConvert, TextToReal)
   EXPECT_DOUBLE_EQ(XSTRING(u"0.1").ConvertToDouble(), 0.1);
   EXPECT_DOUBLE_EQ(XSTRING(u"0.1").ConvertToDouble(0, u"%f"), 0.1);
   EXPECT_EQ(XSTRING(u"0.1").ConvertToDouble(0, u"%d"), 0.0);
+
+  // A float is read as a float: reading a double first and narrowing it
+  // rounds twice and can land one step off.
+  EXPECT_EQ(XSTRING(u"1.000000059604644775390625001").ConvertToFloat(), 1.00000011920928955078125f);
+  float f = 0;
+  EXPECT_TRUE(XSTRING(u"1.000000059604644775390625001").UnFormat(u"%f", &f));
+  EXPECT_EQ(f, 1.00000011920928955078125f);
 }
 
 TEST(XStringConvert, NumberToText)
