@@ -555,6 +555,9 @@ bool XBUFFER::Add(XSTRING& string)
   return status;
 }
 
+// The characters go in as one block, character i at byte index + 4 i, so
+// that Extract reads them back; inserting them one by one at index + i would
+// interleave their bytes.
 bool XBUFFER::Insert(XSTRING& string, unsigned int index)
 {
   if(!string.GetSize()) return false;
@@ -604,6 +607,9 @@ bool XBUFFER::Get(XSTRING& string, int count, int where)
   return status;
 }
 
+// A buffer that holds fewer than count characters is not a string of count
+// characters: the answer is false, the string stays empty and the bytes stay
+// where they are.
 bool XBUFFER::Extract(XSTRING& string, unsigned int index, unsigned int count)
 {
   string.FreeBuffer();

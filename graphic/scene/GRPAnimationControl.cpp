@@ -328,7 +328,7 @@ void GRPANIMATIONCONTROL::DumpCurves(const XCHAR* targetname)
         {
           GRPANIMATIONCURVE* curve = curves->GetElement(c);
           if (!curve) continue;
-          GRPANIMATION_TRACE(0x80, u"\t %s %d", curve->GetName()->Get(), static_cast<int>(curve->GetSegments()->GetSize()));
+          GRPANIMATION_TRACE(0x80, u"\t %s %d", curve->GetName()->Get(), curve->GetSegmentCount());
           XVECTOR<int64_t>* times = curve->GetKeyTimes();
           XVECTOR<double>* values = curve->GetKeyValues();
           for (uint32_t k = 0; k < times->GetSize(); k++)

@@ -265,4 +265,23 @@ TEST_F(GRPAnimationControlTest, DumpsTraceTheTree)
   ASSERT_EQ(trace.lines.size(), 3u);
   EXPECT_TRUE(trace.Traced(u"\t X 0"));
   EXPECT_TRUE(trace.Traced(u"\t\t\t [5,1.500000]"));
+
+  // A linear pair builds no segment: a linear and a cubic pair count one.
+  GRPANIMATIONCURVE* mixed = new GRPANIMATIONCURVE();
+  mixed->SetName(u"Y");
+  for (int k = 0; k < 3; k++)
+  {
+    mixed->GetKeyTimes()->Add(k * T);
+    mixed->GetKeyValues()->Add(k);
+  }
+  mixed->GetAttributeFlags()->Add(GRPANIMATIONCURVE_FLAG_LINEAR);
+  mixed->GetAttributeFlags()->Add(GRPANIMATIONCURVE_FLAG_CUBIC | GRPANIMATIONCURVE_FLAG_TANGENT_AUTO);
+  mixed->GetAttributeRefCount()->Add(1);
+  mixed->GetAttributeRefCount()->Add(2);
+  mixed->CreateSegments();
+  ASSERT_EQ(mixed->GetSegmentCount(), 1);
+  node->AddCurve(2, mixed);
+  trace.lines.clear();
+  control.DumpCurves(u"Arm");
+  EXPECT_TRUE(trace.Traced(u"\t Y 1"));
 }
