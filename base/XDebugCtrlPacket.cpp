@@ -195,5 +195,10 @@ bool XDEBUGCTRL::ParsePacketStream(XBUFFER& input, uint32_t& publicip, uint32_t&
 bool XDEBUGCTRL::PrintDataBlock(uint8_t level, XBUFFER& data, uint32_t margin, uint32_t bytesperline,
                                 bool showoffsets, bool showchars)
 {
-  return PrintDataBlock(level, data.Get(), data.GetSize(), margin, bytesperline, showoffsets, showchars);
+  // A shared buffer must not change between taking its bytes and dumping
+  // them: its lock is held for the whole dump.
+  bool locked = data.SetBlocked(true);
+  bool status = PrintDataBlock(level, data.Get(), data.GetSize(), margin, bytesperline, showoffsets, showchars);
+  if(locked) data.SetBlocked(false);
+  return status;
 }

@@ -149,3 +149,65 @@ TEST_F(XBufferLockTest, RandomPaddingFromTheFactory)
   EXPECT_FALSE(none.IsPadded());
   EXPECT_EQ(none.GetSize(), 3u);
 }
+
+#include "XDebugCtrl.h"
+
+namespace
+{
+// A re-entrant mutex that counts how deep it is held.
+class DEPTHMUTEX : public XMUTEX
+{
+ public:
+  bool Lock() override
+  {
+    mutex.lock();
+    depth++;
+    return true;
+  }
+  bool UnLock() override
+  {
+    depth--;
+    mutex.unlock();
+    return true;
+  }
+  int depth = 0;
+
+ private:
+  std::recursive_mutex mutex;
+};
+
+class DEPTHFACTORY : public XFACTORY
+{
+ public:
+  XMUTEX* Create_Mutex() override { return last = new DEPTHMUTEX(); }
+  bool Delete_Mutex(XMUTEX* mutex) override
+  {
+    delete mutex;
+    return true;
+  }
+  DEPTHMUTEX* last = nullptr;
+};
+
+// Notes, for every traced line, whether the dumped buffer's lock was held.
+class HOLDCHECKTRACE : public XDEBUGCTRL
+{
+ public:
+  explicit HOLDCHECKTRACE(DEPTHMUTEX* mutex) : mutex(mutex) { SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"viewer"); }
+  void PrintSpecial(XDEBUGCTRLTARGET*, uint8_t, const XCHAR*) override { held.push_back(mutex->depth > 0); }
+  DEPTHMUTEX* mutex;
+  std::vector<bool> held;
+};
+}  // namespace
+
+TEST_F(XBufferLockTest, TraceDumpHoldsASharedBuffer)
+{
+  DEPTHFACTORY depthfactory;
+  xfactory = &depthfactory;
+  XBUFFER shared(true);
+  ASSERT_NE(depthfactory.last, nullptr);
+  for(int c = 0; c < 40; c++) shared.Add(static_cast<unsigned char>(c));
+  HOLDCHECKTRACE trace(depthfactory.last);
+  EXPECT_TRUE(trace.PrintDataBlock(0, shared, 1, 16, true, true));
+  EXPECT_EQ(trace.held, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(depthfactory.last->depth, 0);
+}

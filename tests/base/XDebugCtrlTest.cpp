@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/XBuffer.h"
 #include "base/XDebugCtrl.h"
 
 namespace
@@ -182,6 +183,16 @@ TEST(XDebugCtrl, DataBlockLines)
   EXPECT_EQ(trace.lines[0].text.substr(10), std::u16string(u"41 00 25    "));
 
   EXPECT_FALSE(trace.PrintDataBlock(0, nullptr, 3));
+
+  // The buffer form dumps the buffer's bytes the same way.
+  trace.lines.clear();
+  XBUFFER buffer;
+  buffer.Add(bytes, 3);
+  EXPECT_TRUE(trace.PrintDataBlock(0, buffer, 0, 4, false, false));
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_EQ(trace.lines[0].text.substr(10), std::u16string(u"41 00 25    "));
+  XBUFFER empty;
+  EXPECT_FALSE(trace.PrintDataBlock(0, empty));
 }
 
 TEST(XDebugCtrl, DataBlockStopsAfterTenKilobytes)
