@@ -249,6 +249,10 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
     int n = 1;
     m++;
     bool ended = false;
+    // Index in the directive of the first character of an open scan set:
+    // inside the brackets every character belongs to the set, so a letter
+    // there does not end the directive as a conversion of its own.
+    int setStart = -1;
 
     while(!ended && mask[m])
     {
@@ -256,6 +260,19 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
       XCHAR d = mask[m++];
       directive[n++] = d;
       directive[n] = 0;
+
+      if(setStart >= 0)
+      {
+        int at = n - 1;
+        bool first = at == setStart || (at == setStart + 1 && directive[setStart] == u'^');
+        // A ']' first in the set (after an optional '^') is one of its
+        // characters; any other ']' closes it.
+        if(d != u']' || first) continue;
+      }
+      else if(d == u'[')
+      {
+        setStart = n;
+      }
 
       switch(d)
       {

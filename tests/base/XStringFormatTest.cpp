@@ -257,6 +257,22 @@ TEST(XStringFormat, UnFormatScanSets)
 
   EXPECT_TRUE(XSTRING(u"-a-b+").UnFormat(u"%[-ab]", &a));
   EXPECT_EQ(Text(a), u"-a-b");
+
+  // Letters inside the brackets belong to the set: they do not end the
+  // directive as conversions of their own.
+  EXPECT_TRUE(XSTRING(u"3fa9x,12").UnFormat(u"%[0-9a-f]x,%d", &a, &n));
+  EXPECT_EQ(Text(a), u"3fa9");
+  EXPECT_EQ(n, 12);
+  EXPECT_TRUE(XSTRING(u"cabbage").UnFormat(u"%[abc]", &a));
+  EXPECT_EQ(Text(a), u"cabba");
+  EXPECT_TRUE(XSTRING(u"nope sad").UnFormat(u"%[^ ] %[sd]", &a, &b));
+  EXPECT_EQ(Text(a), u"nope");
+  EXPECT_EQ(Text(b), u"s");
+  // A ']' first in the set is one of its characters.
+  EXPECT_TRUE(XSTRING(u"]]a]b").UnFormat(u"%[]a]", &a));
+  EXPECT_EQ(Text(a), u"]]a]");
+  EXPECT_TRUE(XSTRING(u"xy]z").UnFormat(u"%[^]]", &a));
+  EXPECT_EQ(Text(a), u"xy");
 }
 
 TEST(XStringFormat, Base64RFC4648Vectors)
