@@ -11,7 +11,9 @@ float Factorial(float x)
 {
   if (x <= 1.0f) return 1.0f;
   float result = 1.0f;
-  for (float c = 2.0f; c <= x; c += 1.0f) result *= c;
+  // Once the product is infinite it stays so; stopping there also ends the
+  // walk for arguments past 2^24, where c + 1 no longer moves c.
+  for (float c = 2.0f; c <= x && !std::isinf(result); c += 1.0f) result *= c;
   return result;
 }
 
@@ -38,7 +40,10 @@ float BinomialCoefficient(float n, float k)
   {
     const double smaller = std::min(b, c);
     double result = 1.0;
-    for (double i = 1.0; i <= smaller; i += 1.0) result *= (a - smaller + i) / i;
+    // Every factor is at least 2 (the smaller of k and n - k is at most n / 2),
+    // so the product overflows within about a thousand steps for huge
+    // arguments; from there it stays infinite.
+    for (double i = 1.0; i <= smaller && !std::isinf(result); i += 1.0) result *= (a - smaller + i) / i;
     return static_cast<float>(result);
   }
   return static_cast<float>(std::exp(std::lgamma(a + 1.0) - std::lgamma(b + 1.0) - std::lgamma(c + 1.0)));
@@ -112,10 +117,15 @@ GRPSPLINE* GRPBEZIERSPLINE::SampleContours(GRPSPLINE* spline, int samples)
   for (uint32_t c = 0; c < lists.GetSize(); c++)
   {
     XVECTOR<GRPPOINT*>* list = lists.Get(c);
-    for (float t = 0.0f; t <= 1.0f; t += step)
+    for (float t = 0.0f; t <= 1.0f;)
     {
       GRPPOINT point = GetPoint(list, t);
       sampled->Add(0, GRPPOINT(point.x, point.y, point.z, 0));
+      // With a step below half a float unit of t (tens of millions of
+      // samples), t would stop growing and the walk would never end.
+      const float next = t + step;
+      if (!(next > t)) break;
+      t = next;
     }
   }
 

@@ -190,6 +190,9 @@ unsigned int XLOADER::Start()
 bool XLOADER::AddTask(XLOADERTASK* task)
 {
   if (!task) return false;
+  // The loader deletes every task it holds: one held twice would be deleted
+  // twice.
+  if (tasks.Find(task) >= 0) return false;
   if (!tasks.Add(task)) return false;
   task->SetOwner(this);
   UpdateProgress();

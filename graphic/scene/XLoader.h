@@ -124,6 +124,7 @@ class XLOADER : public XSUBJECT, public XOBSERVER
   // number of tasks.
   unsigned int Start();
   // Appends a task (owned from then on), sets its owner and sums progress.
+  // False for a null task and for one the loader already holds.
   bool AddTask(XLOADERTASK* task);
   // Sums totals and currents of all tasks, marks the tasks whose current
   // reached their total complete, and computes the percentage.

@@ -45,6 +45,21 @@ TEST(GRPBEZIERSPLINE, FactorialAndBinomial)
   EXPECT_FLOAT_EQ(BinomialCoefficient(3, 5), 6.0f / 120.0f);
 }
 
+TEST(GRPBEZIERSPLINE, HugeArgumentsEndPromptly)
+{
+  // Beyond 2^24 a float count no longer steps by one, and beyond the float
+  // range the product stays infinite: both must end at once.
+  EXPECT_TRUE(std::isinf(Factorial(35)));
+  EXPECT_FALSE(std::isinf(Factorial(34)));
+  EXPECT_TRUE(std::isinf(Factorial(3.0e7f)));
+  EXPECT_TRUE(std::isinf(Factorial(INFINITY)));
+  EXPECT_EQ(Factorial(NAN), 1);
+  // Far past the float range of the result; never NaN and never a long loop.
+  EXPECT_TRUE(std::isinf(BinomialCoefficient(1.0e12f, 5.0e11f)));
+  EXPECT_TRUE(std::isinf(BinomialCoefficient(1.0e30f, 1.0e29f)));
+  EXPECT_FLOAT_EQ(BinomialCoefficient(1.0e6f, 1), 1.0e6f);
+}
+
 TEST(GRPBEZIERSPLINE, BernsteinEvaluation)
 {
   GRPBEZIERSPLINE spline;

@@ -107,6 +107,23 @@ TEST_F(XLOADERTest, ProgressIsWeightedByTotals)
   EXPECT_FLOAT_EQ(loader.GetPercent(), 100);
 }
 
+TEST_F(XLOADERTest, ATaskIsHeldOnce)
+{
+  // The loader deletes what it holds: a task handed in twice, or one that
+  // Start already made, must not be held (and deleted) twice.
+  TESTLOADER loader;
+  XLOADERTASK* task = new XLOADERTASK(u"a.fbx");
+  ASSERT_TRUE(loader.AddTask(task));
+  EXPECT_FALSE(loader.AddTask(task));
+  EXPECT_EQ(loader.GetTasks()->GetSize(), 1u);
+
+  ASSERT_TRUE(loader.AddFile(u"b.fbx"));
+  EXPECT_EQ(loader.Start(), 2u);
+  EXPECT_FALSE(loader.AddTask(loader.GetTasks()->Get(1)));
+  EXPECT_EQ(loader.GetTasks()->GetSize(), 2u);
+  EXPECT_FALSE(loader.AddTask(nullptr));
+}
+
 TEST_F(XLOADERTest, TaskBasics)
 {
   XLOADERTASK task(u"scene.fbx");
