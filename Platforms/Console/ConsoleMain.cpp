@@ -11,6 +11,8 @@
 #include "base/XBuffer.h"
 #include "base/XFactory.h"
 #include "base/XFile.h"
+#include "base/XLanguage.h"
+#include "base/XLog.h"
 #include "base/XPathsManager.h"
 #include "base/XPublisher.h"
 #include "base/XSleep.h"
@@ -80,6 +82,10 @@ bool CONSOLEMAIN::Ini(XPATH* folder)
   xfactory->SetHardwareUseLittleEndian(xsystem->HardwareUseLittleEndian());
   XBUFFER::SetHardwareUseLittleEndian(xfactory->HardwareUseLittleEndian());
 
+  xlanguage = new (std::nothrow) XLANGUAGE();
+  if (!xlanguage)
+    return false;
+
   application = XAPPLICATION::Create();
   if (!application)
     return false;
@@ -104,11 +110,15 @@ bool CONSOLEMAIN::End()
   delete application;
   application = nullptr;
 
+  delete xlanguage;
+  xlanguage = nullptr;
+
   delete xsystem;
   xsystem = nullptr;
 
   XPUBLISHER::DelInstance();
   XPATHSMANAGER::DelInstance();
+  XLOG::DelInstance();
 
   delete xsleep;
   xsleep = nullptr;

@@ -1,7 +1,7 @@
 // CONSOLEMAIN: the platform main of a console program. It creates the base
 // factory, the sleep service, the root path section, the system service and
-// the language table, then the application through XAPPLICATION::Create, and
-// starts it; each pass of its loop runs one application frame until the
+// the (empty) language table, then the application through
+// XAPPLICATION::Create, and starts it; each pass of its loop runs one application frame until the
 // application sets an exit type; its end takes everything down in the
 // reverse order and reports the files left open. A console program has no
 // window, so no graphics, sound or input factory is made and there is no

@@ -50,4 +50,22 @@ check_absent faillast "End"
 
 check leaveopen 0 "Update 3" "End" "NOT ALL FILES ARE CLOSED" "Number files not closed: 1" "qorconsole_open.txt"
 
+# The log sits in the root (the program's folder here) and holds every step,
+# the two kept in memory included.
+log="$work/qorconsole.log"
+for step in "Ini: mode run" "FirstUpdate" "Update 2" "LastUpdate: exit type 2" "INFO    Generic    End"; do
+  grep -q "$step" "$log" || { echo "FAIL [log]: '$step' missing"; failures=$((failures + 1)); }
+done
+grep -q "ERROR   Generic    Ini failed" "$log" || { echo "FAIL [log]: failed Ini not logged"; failures=$((failures + 1)); }
+
+# A resources folder three levels above the program becomes the root.
+mkdir -p "$work/resources" "$work/a/b/c"
+cp "$program" "$work/a/b/c/qorconsole"
+"$work/a/b/c/qorconsole" run 1 >/dev/null 2>"$work/err"
+if grep -q "Root (resources): $work/a/b/c/../../../resources/" "$work/err" && [ -f "$work/resources/qorconsole.log" ]; then
+  echo "ok [resources]"
+else
+  echo "FAIL [resources]"; cat "$work/err"; failures=$((failures + 1))
+fi
+
 exit $failures

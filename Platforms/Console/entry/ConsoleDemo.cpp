@@ -5,12 +5,17 @@
 //   failfirst   FirstUpdate fails
 //   faillast    LastUpdate fails (End is skipped)
 //   leaveopen   a file is left open for the open-file report
+// The root moves to a "resources" folder beside the program or three levels
+// above it when there is one. The log "qorconsole.log" in the root gets one
+// line per step; the lines of the last two steps wait in memory and reach
+// the file only when the log is taken down at shut-down.
 #include <new>
 
 #include "base/XApplication.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XFile.h"
+#include "base/XLog.h"
 #include "base/XPath.h"
 #include "base/XPathsManager.h"
 
@@ -40,8 +45,27 @@ class CONSOLEDEMO : public XAPPLICATION
       mode.Set(u"run");
 
     XTRACE_PRINTCOLOR(0, u"Ini: mode %s", mode.Get());
+
+    bool resources = XPATHSMANAGER::GetInstance().ReAdjustRootPathDefault(GetApplicationName()->Get(), u"resources");
+    XPATH root;
+    XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, root);
+    XTRACE_PRINTCOLOR(0, u"Root%s: %s", resources ? u" (resources)" : u"", root.Get());
+
+    XPATH logpath;
+    logpath.Create(XPATHSMANAGERSECTIONTYPE_ROOT, 2, u"qorconsole", u".log");
+    XLOG& log = XLOG::GetInstance();
+    if (log.Ini(logpath, *GetApplicationName(), false))
+    {
+      log.SetLimit(XLOGLIMIT_SIZE, 0x1000000, 10);
+      log.SetBackup(true, 10, true);
+    }
+    log.AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"Ini: mode %s", mode.Get());
+
     if (mode.Compare(u"failini") == 0)
+    {
+      log.AddEntry(XLOGLEVEL_ERROR, u"Generic", false, u"Ini failed");
       return false;
+    }
 
     if (mode.Compare(u"leaveopen") == 0)
     {
@@ -57,6 +81,7 @@ class CONSOLEDEMO : public XAPPLICATION
   bool FirstUpdate() override
   {
     XTRACE_PRINTCOLOR(0, u"FirstUpdate");
+    XLOG::GetInstance().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"FirstUpdate");
     return mode.Compare(u"failfirst") != 0;
   }
 
@@ -64,6 +89,7 @@ class CONSOLEDEMO : public XAPPLICATION
   {
     count++;
     XTRACE_PRINTCOLOR(0, u"Update %d", count);
+    XLOG::GetInstance().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"Update %d", count);
     if (count >= frames)
       SetExitType(XAPPLICATIONEXITTYPE_APPEND);
     return true;
@@ -72,12 +98,14 @@ class CONSOLEDEMO : public XAPPLICATION
   bool LastUpdate() override
   {
     XTRACE_PRINTCOLOR(0, u"LastUpdate: exit type %d", (int)GetExitType());
+    XLOG::GetInstance().AddEntry(XLOGLEVEL_INFO, u"Generic", true, u"LastUpdate: exit type %d", (int)GetExitType());
     return mode.Compare(u"faillast") != 0;
   }
 
   bool End() override
   {
     XTRACE_PRINTCOLOR(0, u"End");
+    XLOG::GetInstance().AddEntry(XLOGLEVEL_INFO, u"Generic", true, u"End");
     return true;
   }
 

@@ -6,6 +6,8 @@
 #include "Console/ConsoleMain.h"
 #include "base/XApplication.h"
 #include "base/XFactory.h"
+#include "base/XLanguage.h"
+#include "base/XLog.h"
 #include "base/XPathsManager.h"
 #include "base/XPublisher.h"
 #include "base/XSleep.h"
@@ -15,7 +17,7 @@ namespace
 
 struct Seen
 {
-  bool factory = false, sleep = false, system = false, main = false;
+  bool factory = false, sleep = false, system = false, main = false, language = false;
   std::u16string root;
   std::u16string firstparam;
   std::string steps;
@@ -36,6 +38,7 @@ class PROBE : public XAPPLICATION
     seen.sleep = xsleep != nullptr;
     seen.system = GetSystem() != nullptr;
     seen.main = GetMain() != nullptr;
+    seen.language = xlanguage != nullptr && xlanguage->GetNAvailable() == 0;
     XPATH root;
     XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, root, true);
     seen.root = root.Get();
@@ -81,6 +84,7 @@ class ConsoleMainTest : public ::testing::Test
   {
     EXPECT_EQ(xfactory, nullptr);
     EXPECT_EQ(xsleep, nullptr);
+    EXPECT_EQ(xlanguage, nullptr);
     EXPECT_EQ(main.GetApplication(), nullptr);
     EXPECT_EQ(main.GetSystem(), nullptr);
     EXPECT_TRUE(main.GetExecParams()->IsEmpty());
@@ -88,6 +92,7 @@ class ConsoleMainTest : public ::testing::Test
     // The singletons are gone: deleting them again finds nothing.
     EXPECT_FALSE(XPATHSMANAGER::DelInstance());
     EXPECT_FALSE(XPUBLISHER::DelInstance());
+    EXPECT_FALSE(XLOG::DelInstance());
   }
 };
 
@@ -99,7 +104,7 @@ TEST_F(ConsoleMainTest, RunsTheWholeLifeCycle)
   char* argv[] = {program, first, nullptr};
   EXPECT_EQ(main.Run(2, argv), 0);
   EXPECT_EQ(seen.steps, "IFUULE");
-  EXPECT_TRUE(seen.factory && seen.sleep && seen.system && seen.main);
+  EXPECT_TRUE(seen.factory && seen.sleep && seen.system && seen.main && seen.language);
   EXPECT_EQ(seen.firstparam, u"32");
   // The root section was the running program's folder.
   XPATH folder;
