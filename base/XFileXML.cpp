@@ -687,7 +687,11 @@ bool XFILEXML2::ReadAndDecodeAllLines()
   int marklength = 0;
   int detected = DetectFormat(marklength);
   if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
+  {
     format = detected;
+    if (formatfromopen)
+      writemark = true;
+  }
 
   std::vector<uint8_t> data;
   int size = file->GetSize() - marklength;
@@ -699,7 +703,14 @@ bool XFILEXML2::ReadAndDecodeAllLines()
     data.resize(got > 0 ? (size_t)got : 0);
   }
   XSTRING text;
-  DecodeLine(detected, data.data(), (int)data.size(), text);
+  bool multibyte = false;
+  DecodeLine(detected, data.data(), (int)data.size(), text, &multibyte);
+  if (formatfromopen && detected == XFILETXTFORMAT_ASCII && multibyte)
+  {
+    // UTF-8 text without a mark, written back the same way.
+    format = XFILETXTFORMAT_UTF8;
+    writemark = false;
+  }
 
   DeleteAllElements();
   DeleteAllHeaderAttributes();

@@ -149,6 +149,15 @@ TEST_F(XFileXMLTest, WholeTextReaderSkipsComments)
   EXPECT_EQ(U16(root->GetElement(1)->GetName().Get()), u"b\r\nk=\"2\"");
   EXPECT_EQ(U16(root->GetElement(1)->GetValue().Get()), u"t\u00E9");
 
+  // UTF-8 without a mark is written back as UTF-8 without a mark.
+  WriteBytes("nomark.xml", "<r>\xC3\xA9</r>");
+  XFILEXML2 nomark;
+  ASSERT_TRUE(nomark.Open(Path("nomark.xml"), false));
+  ASSERT_TRUE(nomark.ReadAndDecodeAllLines());
+  ASSERT_TRUE(nomark.EncodeAndWriteAllLines(false));
+  nomark.Close();
+  EXPECT_EQ(ReadBytes("nomark.xml"), "<?xml version=\"1.0\" ?>\r\n<r>\r\n\xC3\xA9\r\n</r>\r\n");
+
   XFILEXML2 empty;
   EXPECT_FALSE(DecodeWhole(empty, ""));
   EXPECT_FALSE(empty.ReadAndDecodeAllLines());  // closed
