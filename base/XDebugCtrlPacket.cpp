@@ -136,16 +136,23 @@ bool XDEBUGCTRL::ParsePacket(XBUFFER& packet, uint32_t& publicip, uint32_t& loca
 {
   if(!datetime) return false;
 
+  // A shared buffer may be filled by another thread: its lock is held from
+  // the first look at its bytes until the packet is removed.
+  bool locked = packet.SetBlocked(true);
+
+  bool found = false;
   uint32_t available = packet.GetSize();
   const uint8_t* data = packet.Get();
-  if(!available || !data) return false;
-
   uint32_t size = 0;
-  if(CheckPacket(data, available, size) != PacketCheck::Valid) return false;
+  if(available && data && CheckPacket(data, available, size) == PacketCheck::Valid)
+  {
+    ReadPacket(data, size, publicip, localip, level, nline, datetime, line);
+    packet.Extract(nullptr, 0, size);
+    found = true;
+  }
 
-  ReadPacket(data, size, publicip, localip, level, nline, datetime, line);
-  packet.Extract(nullptr, 0, size);
-  return true;
+  if(locked) packet.SetBlocked(false);
+  return found;
 }
 
 bool XDEBUGCTRL::ParsePacketStream(XBUFFER& input, uint32_t& publicip, uint32_t& localip, uint8_t& level,

@@ -211,3 +211,41 @@ TEST_F(XBufferLockTest, TraceDumpHoldsASharedBuffer)
   EXPECT_EQ(trace.held, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(depthfactory.last->depth, 0);
 }
+
+#include "XDateTime.h"
+#include "XString.h"
+
+// A receiving thread parses packets from a buffer that another thread fills:
+// every packet arrives whole and in order.
+TEST_F(XBufferLockTest, PacketsParseFromABufferFilledByAnotherThread)
+{
+  const int count = 200;
+  XBUFFER shared(true);
+  std::thread producer([&shared]() {
+    XDATETIME stamp;
+    for(int c = 0; c < count; c++)
+    {
+      XBUFFER packet;
+      ASSERT_TRUE(XDEBUGCTRL::BuildPacket(1, 2, 3, static_cast<uint32_t>(c), &stamp, u"line of the producer", packet));
+      shared.Add(packet);
+    }
+  });
+
+  int parsed = 0;
+  bool inorder = true;
+  XDATETIME stamp;
+  XSTRING line;
+  uint32_t publicip, localip, nline;
+  uint8_t level;
+  for(long spins = 0; parsed < count && spins < 50000000; spins++)
+  {
+    if(!XDEBUGCTRL::ParsePacket(shared, publicip, localip, level, nline, &stamp, line)) continue;
+    if(nline != static_cast<uint32_t>(parsed)) inorder = false;
+    parsed++;
+  }
+  producer.join();
+  while(parsed < count && XDEBUGCTRL::ParsePacket(shared, publicip, localip, level, nline, &stamp, line)) parsed++;
+  EXPECT_EQ(parsed, count);
+  EXPECT_TRUE(inorder);
+  EXPECT_TRUE(shared.IsEmpty());
+}
