@@ -1,5 +1,7 @@
 #include "XDateTime.h"
 
+#include <cstdint>
+
 #include "XString.h"
 
 namespace
@@ -161,7 +163,19 @@ int64_t XDATETIME::GetDayNumberGregorian()
 
 bool XDATETIME::SetDateFromDayNumber(int64_t number, bool julian)
 {
-  int64_t y = number / 366 - 4715;
+  // A number this far off has no year that fits the field (the check after
+  // the search covers the rest); refusing it early also keeps the arithmetic
+  // below from overflowing. The date is left as it was.
+  const int64_t FARTHEST = 2000000000000ll;
+  if (number > FARTHEST || number < -FARTHEST)
+    return false;
+
+  // The year whose 1 January is the last one not after the number. The
+  // start is the average year length of the calendar, so only a step or two
+  // is left to walk, on either side, however far the number lies.
+  int64_t y = julian ? (number * 4) / 1461 - 4712 : (number * 400) / 146097 - 4713;
+  while (number < DayNumber(y, 1, 1, julian))
+    y--;
   while (number >= DayNumber(y + 1, 1, 1, julian))
     y++;
   int64_t m = 1;
@@ -170,6 +184,8 @@ bool XDATETIME::SetDateFromDayNumber(int64_t number, bool julian)
   int64_t d = 1;
   while (d < 31 && number >= DayNumber(y, m, d + 1, julian))
     d++;
+  if (y > INT32_MAX || y < INT32_MIN)
+    return false;
   year = (int)y;
   month = (int)m;
   day = (int)d;
@@ -186,10 +202,13 @@ bool XDATETIME::SetDateFromSeconds(uint64_t value, bool julian)
 {
   uint64_t days = value / 86400;
   uint64_t rest = value - days * 86400;
+  // The date first: a count whose date cannot be held changes nothing.
+  if (days > (uint64_t)INT64_MAX || !SetDateFromDayNumber((int64_t)days, julian))
+    return false;
   hours = (int)(rest / 3600);
   minutes = (int)((rest % 3600) / 60);
   seconds = (int)((rest % 3600) % 60);
-  return SetDateFromDayNumber((int64_t)days, julian);
+  return true;
 }
 
 int XDATETIME::GetSecondsOfDay()

@@ -17,7 +17,12 @@ struct StartBlock
   void (*routine)(void*);
   void* arg;
   ThreadPriority priority;
+  const Thread* owner;
 };
+
+// The Thread object a thread was started by; only ever compared, so a
+// worker may outlive its object.
+thread_local const Thread* currentThread = nullptr;
 
 void ApplyPriority(ThreadPriority priority)
 {
@@ -38,6 +43,7 @@ void* Trampoline(void* p)
 {
   StartBlock block = *(StartBlock*)p;
   delete (StartBlock*)p;
+  currentThread = block.owner;
   ApplyPriority(block.priority);
   block.routine(block.arg);
   return nullptr;
@@ -55,7 +61,7 @@ bool Thread::Start(void (*routine)(void*), void* arg, size_t stackSize, ThreadPr
 {
   if (started || !routine)
     return false;
-  StartBlock* block = new (std::nothrow) StartBlock{routine, arg, priority};
+  StartBlock* block = new (std::nothrow) StartBlock{routine, arg, priority, this};
   if (!block)
     return false;
 
@@ -71,14 +77,17 @@ bool Thread::Start(void (*routine)(void*), void* arg, size_t stackSize, ThreadPr
       stackSize = PTHREAD_STACK_MIN;
     pthread_attr_setstacksize(&attr, stackSize);
   }
+  // Marked before the thread exists: a thread that ends its own object
+  // (and so reads this flag in the destructor) must find it set.
+  started = true;
   int rc = pthread_create(&handle, &attr, Trampoline, block);
   pthread_attr_destroy(&attr);
   if (rc != 0)
   {
+    started = false;
     delete block;
     return false;
   }
-  started = true;
   return true;
 }
 
@@ -100,7 +109,9 @@ bool Thread::Detach()
 
 bool Thread::IsCurrent() const
 {
-  return started && pthread_equal(handle, pthread_self());
+  // Asked on the new thread itself, the owner may still be inside Start:
+  // the answer must not read what Start writes.
+  return currentThread == this;
 }
 
 RecursiveMutex::RecursiveMutex()

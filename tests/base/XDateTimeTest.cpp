@@ -146,6 +146,37 @@ TEST(XDateTime, DayNumbersAndSeconds)
   EXPECT_EQ(Make(2024, 3, 15, 1, 2, 3).GetSecondsOfDay(), 3723);
 }
 
+// Day numbers far from today, before the origin included, still give the
+// date they belong to, and at once.
+TEST(XDateTime, DayNumbersFarFromToday)
+{
+  for (int64_t n : {-2000000ll, -366ll, -1ll, 0ll, 1ll, 300000000000ll})
+  {
+    for (bool julian : {false, true})
+    {
+      XDATETIME r;
+      EXPECT_TRUE(r.SetDateFromDayNumber(n, julian));
+      EXPECT_EQ(julian ? r.GetDayNumberJulian() : r.GetDayNumberGregorian(), n) << n << " " << julian;
+      EXPECT_TRUE(r.IsValidDate()) << n;
+    }
+  }
+  XDATETIME before;
+  before.SetDateFromDayNumber(-1, true);
+  ExpectDate(before, -4713, 12, 31);
+
+  // Going back past the origin of the second count wraps to a day number
+  // whose year cannot be held: refused, the date-time unchanged.
+  XDATETIME origin;
+  origin.SetDateFromSeconds(0, true);
+  EXPECT_FALSE(origin.SubtractSeconds(1));
+  ExpectDate(origin, -4712, 1, 1);
+  EXPECT_EQ(origin.GetSecondsOfDay(), 0);
+  XDATETIME far = Make(2024, 3, 15);
+  EXPECT_FALSE(far.SetDateFromDayNumber(INT64_MAX, false));
+  EXPECT_FALSE(far.SetDateFromDayNumber(INT64_MIN, true));
+  ExpectDate(far, 2024, 3, 15);
+}
+
 TEST(XDateTime, Arithmetic)
 {
   XDATETIME t = Make(2023, 12, 31, 23, 59, 59);

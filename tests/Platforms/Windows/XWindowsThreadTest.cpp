@@ -133,8 +133,11 @@ static void DeleteOwnThread(void* param)
 {
   SELFDELETE* s = (SELFDELETE*)param;
   s->calls++;
-  if (!s->deleted.exchange(true))
+  if (s->calls == 1)
+  {
     s->factory->Delete_Thread(3, s->thread);
+    s->deleted = true;
+  }
 }
 
 // Deleting a thread from its own function cannot wait for itself; the worker
