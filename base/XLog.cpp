@@ -110,10 +110,13 @@ XLOG::~XLOG()
 
 bool XLOG::Ini(const XCHAR* path, const XCHAR* name, bool echo)
 {
-  if (active)
-    return false;
-
   Lock();
+  if (active)
+  {
+    UnLock();
+    return false;
+  }
+
   logpath = path ? path : u"";
   echotrace = echo;
   if (name)
@@ -166,7 +169,10 @@ bool XLOG::SetFilters(const XCHAR* sections, uint32_t mask)
 
 bool XLOG::IsActive()
 {
-  return filelog && filelog->IsOpen() && active;
+  Lock();
+  bool status = filelog && filelog->IsOpen() && active;
+  UnLock();
+  return status;
 }
 
 bool XLOG::GetLevelName(uint32_t level, XSTRING& out, int width)
@@ -268,12 +274,14 @@ void XLOG::BuildLine(uint32_t level, const XCHAR* section, const XSTRING& messag
 
 bool XLOG::AddEntryArg(uint32_t level, const XCHAR* section, bool keepinmemory, const XCHAR* mask, va_list arg)
 {
-  if (!active || !mask || !mutex)
+  if (!mask || !mutex)
     return false;
 
+  // Active is read under the lock: another thread's rotation closes and
+  // reopens the file while holding it.
   Lock();
 
-  if (section && !Filter(level, section))
+  if (!active || (section && !Filter(level, section)))
   {
     UnLock();
     return false;
@@ -314,16 +322,13 @@ bool XLOG::AddEntryArg(uint32_t level, const XCHAR* section, bool keepinmemory, 
 bool XLOG::AddEntryDataBlock(uint32_t level, const XCHAR* section, bool keepinmemory, const uint8_t* data,
                              uint32_t size, uint32_t bytesperline, bool showoffsets, bool showchars)
 {
-  if (!active || !mutex)
+  if (!mutex)
     return false;
-  if (section)
-  {
-    Lock();
-    bool pass = Filter(level, section);
-    UnLock();
-    if (!pass)
-      return false;
-  }
+  Lock();
+  bool pass = active && (!section || Filter(level, section));
+  UnLock();
+  if (!pass)
+    return false;
   if (!data || !size || !bytesperline)
     return false;
 
@@ -443,19 +448,24 @@ bool XLOG::WriteLinesInMemory()
 
 bool XLOG::Flush()
 {
-  if (!mutex || !active)
+  if (!mutex)
     return false;
   Lock();
-  WriteLinesInMemory();
+  bool status = active;
+  if (status)
+    WriteLinesInMemory();
   UnLock();
-  return true;
+  return status;
 }
 
 bool XLOG::End(bool flush)
 {
-  if (!active)
-    return false;
   Lock();
+  if (!active)
+  {
+    UnLock();
+    return false;
+  }
   // Waiting lines are written whatever the flag says: with the file closed
   // nothing else would ever write them.
   WriteLinesInMemory();

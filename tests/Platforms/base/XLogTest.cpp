@@ -411,29 +411,57 @@ TEST_F(XLogTest, EchoGoesToTheTrace)
   EXPECT_NE(traced.find("[Log] " + STAMP + "WARNING GUI        echoed"), std::string::npos) << traced;
 }
 
+// Four threads log while the log rotates under them: every line reaches
+// the log or one of its backups, whole.
 TEST_F(XLogTest, ThreadsShareTheLog)
 {
+  clock_.step = 1;
   ASSERT_TRUE(Open());
-  log().SetLimit(XLOGLIMIT_ENTRIES, 150, 50);
+  log().SetLimit(XLOGLIMIT_ENTRIES, 40, 50);
+  log().SetBackup(true, 100, true);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; t++)
     threads.emplace_back([t, this] {
       for (int c = 0; c < 50; c++)
       {
-        log().AddEntry(XLOGLEVEL_INFO, u"Generic", c % 3 == 0, u"thread %d entry %d", t, c);
-        log().AddEntry(XLOGLEVEL_INFO, nullptr, false, u"continued");
+        EXPECT_TRUE(log().AddEntry(XLOGLEVEL_INFO, u"Generic", c % 3 == 0, u"thread %d entry %d", t, c));
+        EXPECT_TRUE(log().AddEntry(XLOGLEVEL_INFO, nullptr, false, u"continued"));
       }
     });
   for (std::thread& thread : threads)
     thread.join();
   log().End();
-  // Whatever was cut, every line left is whole and the file is consistent.
-  ASSERT_TRUE(Open());
-  uint32_t entries = log().GetNEntries();
-  EXPECT_GT(entries, 0u);
-  EXPECT_LE(entries, 150u);
-  for (const std::string& line : Lines(Content()))
-    EXPECT_TRUE(line.rfind(STAMP + "INFO    Generic    thread ", 0) == 0 || line == CONT + "continued") << line;
+
+  std::string all;
+  std::string command = "unzip -p '" + temp / "[LOG]_vantrel.zip" + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char block[4096];
+  size_t n;
+  while ((n = fread(block, 1, sizeof(block), pipe)) > 0)
+    all.append(block, n);
+  pclose(pipe);
+  all += Content();
+
+  int entries = 0;
+  int continued = 0;
+  std::set<std::string> seen;
+  for (const std::string& line : Lines(all))
+  {
+    if (line == CONT + "continued")
+      continued++;
+    else
+    {
+      size_t at = line.find("thread ");
+      ASSERT_NE(at, std::string::npos) << line;
+      EXPECT_EQ(at, 39u) << line;
+      seen.insert(line.substr(at));
+      entries++;
+    }
+  }
+  EXPECT_EQ(entries, 200);
+  EXPECT_EQ(continued, 200);
+  EXPECT_EQ(seen.size(), 200u);
 }
 
 class XLogRotation : public XLogTest
