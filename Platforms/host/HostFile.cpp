@@ -190,18 +190,79 @@ bool RemoveFile(const char* path)
   return unlink(path) == 0;
 }
 
+// Moves a file to another file system: copies it (mode and times kept) to
+// a target made exclusively, then removes the old name. Any failure removes
+// the partial copy and leaves the old file as it was.
+static bool MoveAcross(const char* oldPath, const char* newPath)
+{
+  struct stat st;
+  if (lstat(oldPath, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  int in = open(oldPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0)
+    return false;
+  int out = open(newPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0)
+  {
+    close(in);
+    return false;
+  }
+
+  bool ok = true;
+  char buffer[65536];
+  for (;;)
+  {
+    ssize_t r = read(in, buffer, sizeof(buffer));
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+    {
+      ok = r == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < r;)
+    {
+      ssize_t w = write(out, buffer + done, (size_t)(r - done));
+      if (w < 0 && errno == EINTR)
+        continue;
+      if (w <= 0)
+        ok = false;
+      else
+        done += w;
+    }
+    if (!ok)
+      break;
+  }
+  close(in);
+  if (ok)
+  {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(out, times);
+  }
+  if (close(out) != 0)
+    ok = false;
+  if (!ok || unlink(oldPath) != 0)
+  {
+    unlink(newPath);
+    return false;
+  }
+  return true;
+}
+
 bool RenameNoReplace(const char* oldPath, const char* newPath)
 {
   if (!oldPath || !*oldPath || !newPath || !*newPath)
     return false;
   if (renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, RENAME_NOREPLACE) == 0)
     return true;
+  if (errno == EXDEV)
+    return MoveAcross(oldPath, newPath);
   if (errno != EINVAL && errno != ENOSYS)
     return false;
   // File systems without the no-replace flag: a hard link fails on an
   // existing target, then the old name goes.
   if (link(oldPath, newPath) != 0)
-    return false;
+    return errno == EXDEV && MoveAcross(oldPath, newPath);
   if (unlink(oldPath) != 0)
   {
     unlink(newPath);

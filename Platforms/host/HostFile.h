@@ -60,7 +60,8 @@ bool PathIdentity(const char* path, uint64_t& device, uint64_t& inode);
 // Removes a file (not a folder).
 bool RemoveFile(const char* path);
 
-// Moves a file; fails when the target already exists.
+// Moves a file; fails when the target already exists. Between file systems
+// a file (not a folder) is copied and the old name removed.
 bool RenameNoReplace(const char* oldPath, const char* newPath);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <atomic>
@@ -191,6 +192,52 @@ TEST(HostFile, RenameNeverReplaces)
   EXPECT_EQ(TempFolder::ReadText(dir / "c"), "A");
   EXPECT_TRUE(host::RemoveFile((dir / "c").c_str()));
   EXPECT_FALSE(host::RemoveFile((dir / "c").c_str()));
+}
+
+// A move between two file systems copies the file and removes the old one,
+// still never replacing a file that is there.
+TEST(HostFile, RenameAcrossFileSystems)
+{
+  TempFolder dir;
+  char pattern[] = "/dev/shm/qorrenameXXXXXX";
+  int fd = mkstemp(pattern);
+  if (fd < 0)
+    GTEST_SKIP() << "no second file system to move from";
+  close(fd);
+  struct stat a, b;
+  if (stat(pattern, &a) != 0 || stat(dir.path.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+  {
+    unlink(pattern);
+    GTEST_SKIP() << "no second file system to move from";
+  }
+  std::string content(100000, 'x');
+  for (size_t i = 0; i < content.size(); i++)
+    content[i] = (char)(i * 13);
+  TempFolder::WriteText(pattern, content);
+  chmod(pattern, 0640);
+  utimbuf stamp = {1710511509, 1710511509};
+  ASSERT_EQ(utime(pattern, &stamp), 0);
+
+  TempFolder::WriteText(dir / "taken", "T");
+  EXPECT_FALSE(host::RenameNoReplace(pattern, (dir / "taken").c_str()));
+  EXPECT_EQ(TempFolder::ReadText(dir / "taken"), "T");
+  EXPECT_TRUE(host::PathExists(pattern));
+
+  ASSERT_TRUE(host::RenameNoReplace(pattern, (dir / "moved").c_str()));
+  EXPECT_FALSE(host::PathExists(pattern));
+  EXPECT_TRUE(TempFolder::ReadText(dir / "moved") == content);
+  struct stat moved;
+  ASSERT_EQ(stat((dir / "moved").c_str(), &moved), 0);
+  EXPECT_EQ(moved.st_mode & 0777, 0640u);
+  EXPECT_EQ(moved.st_mtime, 1710511509);
+
+  // A folder is not moved between file systems.
+  char folder[] = "/dev/shm/qorrenamedirXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  EXPECT_FALSE(host::RenameNoReplace(folder, (dir / "folder").c_str()));
+  EXPECT_TRUE(host::PathExists(folder));
+  EXPECT_FALSE(host::PathExists((dir / "folder").c_str()));
+  rmdir(folder);
 }
 
 static std::set<std::string> SearchAll(const std::string& folder, const char* pattern)
