@@ -84,8 +84,10 @@ bool XLOADERTASK::Ini()
   if (!thread) thread = xfactory->Create_Thread(XLOADERTASK_THREADGROUP, text.Get(), ThreadRoutine, this);
   if (thread)
   {
-    thread->Ini(true);
-    thread->Run(true);
+    // A thread that starts here starts running. Only one that was already
+    // started (a task started again) is set running: setting it after a fresh
+    // start would resume a worker whose first turn has paused it.
+    if (!thread->Ini(true)) thread->Run(true);
   }
   return true;
 }
@@ -236,13 +238,19 @@ unsigned int XLOADER::WaitToEnd()
     if (!task) continue;
     for (;;)
     {
-      UpdateProgress();
-      if (task->IsComplete()) break;
-      // A task that can make no more progress is not waited for.
+      // A task that can make no more progress is not waited for: ended, or
+      // its thread gone, never started, ending or paused (a paused worker
+      // runs no turn until someone resumes it). Its state is taken before the
+      // sum, so progress made up to that point is counted.
       XTHREAD* thread = task->GetThread();
-      if (task->IsEnd() || !thread) break;
-      const XTHREADSTATUS status = thread->GetStatus();
-      if (status == XTHREADSTATUS_END || status == XTHREADSTATUS_EXIT || status == XTHREADSTATUS_NONE) break;
+      bool stalled = task->IsEnd() || !thread;
+      if (!stalled)
+      {
+        const XTHREADSTATUS status = thread->GetStatus();
+        stalled = (status != XTHREADSTATUS_RUN);
+      }
+      UpdateProgress();
+      if (task->IsComplete() || stalled) break;
       thread->Wait(1);
     }
   }

@@ -108,8 +108,8 @@ class XLOADER : public XSUBJECT, public XOBSERVER
   virtual XVECTOR<XLOADERTASK*>* GetTasks() { return &tasks; }
   virtual void Log(uint8_t level, const XCHAR* text) = 0;
   // Waits until every task is complete (progress summed meanwhile). A task
-  // that has ended, or whose thread is gone or never started, is not waited
-  // for. Returns the number of tasks.
+  // that has ended, or whose thread is gone, never started, ending or paused,
+  // is not waited for. Returns the number of tasks.
   virtual unsigned int WaitToEnd();
 
   void HandleEvent(XEVENT* event) override {}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platforms/Windows/XWindowsFactory.h"
+#include "Platforms/Windows/XWindowsThread.h"
 #include "SceneTrace.h"
 #include "XLoader.h"
 #include "base/XThread.h"
@@ -219,6 +220,85 @@ TEST_F(XLOADERTest, WaitingEndsForTasksThatCannotProgress)
   EXPECT_EQ(loader.WaitToEnd(), 1u);
   EXPECT_FALSE(loader.AreTasksComplete());
   EXPECT_FLOAT_EQ(loader.GetPercent(), 0);
+}
+
+namespace
+{
+// A worker thread whose start returns only once its first turn has paused
+// the thread: the slowest start a task may meet.
+class SLOWSTARTTHREAD : public XWINDOWSTHREAD
+{
+ public:
+  using XWINDOWSTHREAD::XWINDOWSTHREAD;
+  bool Ini(bool run) override
+  {
+    const bool started = XWINDOWSTHREAD::Ini(run);
+    for (int c = 0; started && c < 2000 && GetStatus() == XTHREADSTATUS_RUN; c++) Wait(1);
+    return started;
+  }
+};
+
+class SLOWSTARTFACTORY : public XWINDOWSFACTORY
+{
+ public:
+  XTHREAD* Create_Thread(int groupid, const XCHAR* name, XTHREADFUNCTION function, void* param) override
+  {
+    return new SLOWSTARTTHREAD(groupid, name, function, param);
+  }
+};
+
+// A task whose load fails: one step of progress short of its total, then it
+// pauses its own thread.
+class FAILINGTASK : public XLOADERTASK
+{
+ public:
+  FAILINGTASK() : XLOADERTASK(u"broken.fbx") { SetTotal(5); }
+  ~FAILINGTASK() override { End(); }
+  void Run() override
+  {
+    turns.fetch_add(1);
+    AddProgress(1.0f);
+    GetThread()->Run(false);
+  }
+  std::atomic<int> turns{0};
+};
+}  // namespace
+
+TEST_F(XLOADERTest, WaitingEndsForATaskThatPausedItself)
+{
+  // No turn of a paused task runs unless someone resumes it, so the wait
+  // does not hang on it.
+  TESTLOADER loader;
+  FAILINGTASK* task = new FAILINGTASK();
+  ASSERT_TRUE(loader.AddTask(task));
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_FALSE(loader.AreTasksComplete());
+  EXPECT_EQ(task->turns.load(), 1);
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 20);
+  EXPECT_FALSE(task->IsEnd());
+
+  // Starting the loader again sets the paused worker running once more.
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_EQ(task->turns.load(), 2);
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 40);
+}
+
+TEST_F(XLOADERTest, StartingDoesNotResumeAWorkerThatPausedItself)
+{
+  // Even when the worker's first turn has already paused it by the time its
+  // start returns, starting the task leaves it paused: it runs once.
+  delete xfactory;
+  xfactory = new SLOWSTARTFACTORY();
+  TESTLOADER loader;
+  FAILINGTASK* task = new FAILINGTASK();
+  ASSERT_TRUE(loader.AddTask(task));
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_EQ(task->GetThread()->GetStatus(), XTHREADSTATUS_STOP);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_EQ(task->turns.load(), 1);
+  EXPECT_FLOAT_EQ(loader.GetPercent(), 20);
 }
 
 TEST_F(XLOADERTest, DeletingARunningLoaderStopsItsTasks)
