@@ -464,6 +464,31 @@ bool GRPNODE::PushMatrix()
   rotation.Set(0.0f, 0.0f, 0.0f);
   scale.Set(1.0f, 1.0f, 1.0f);
   localmatrix.LoadIdentity();
+
+  // Modes 0 and 1 rebuild only the terms whose values change and reuse the
+  // others, so the kept terms must match the reset values too; otherwise the
+  // next rebuild would apply the pushed translation, rotation or scale again.
+  // No flag is set: the local matrix stays the identity until a change.
+  translationmatrix.LoadIdentity();
+  scalematrix.LoadIdentity();
+  rotationxmatrix.LoadIdentity();
+  rotationymatrix.LoadIdentity();
+  rotationzmatrix.LoadIdentity();
+  rotationproduct.LoadIdentity();
+  rotationcache.Set(0.0f, 0.0f, 0.0f);
+  if (transformmode != GRPNODE_TRANSFORMMODE_PIVOTS)
+  {
+    // [Pre x] Rz x Ry x Rx [x Post] at rotation 0.
+    if (prerotationpresent)
+    {
+      rotationmatrix = prerotationmatrix;
+    }
+    else
+    {
+      rotationmatrix.LoadIdentity();
+    }
+    if (postrotationpresent) rotationmatrix.GetMultiplication(&rotationmatrix, &postrotationmatrix);
+  }
   return true;
 }
 

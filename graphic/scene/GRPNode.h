@@ -148,7 +148,8 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   void CopyFrom(GRPNODE* node);
 
   // Pushes a copy of the local matrix and resets the node's transform to the
-  // identity without marking anything. False when memory runs out.
+  // identity without marking anything; the terms kept for partial rebuilds
+  // are reset with it. False when memory runs out.
   bool PushMatrix();
   // Takes the top matrix off the stack and returns it; the identity when
   // nothing was pushed.

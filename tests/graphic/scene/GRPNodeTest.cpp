@@ -401,6 +401,47 @@ TEST(GRPNODE, MatrixStack)
   node.PushMatrix();
 }
 
+TEST(GRPNODE, PushedTransformIsNotAppliedAgain)
+{
+  // After a push the node stands at position 0, rotation 0 and scale 1. The
+  // next rebuild, whichever terms it refreshes, must give the local matrix of
+  // those values, not mix in terms of the transform already on the stack.
+  for (int mode : {0, 1, 2})
+  {
+    auto setup = [mode](GRPNODE& n) {
+      n.SetTransformMode(mode);
+      n.SetPreRotation(0, 0, 20);
+      n.BuildPivotMatrices();
+    };
+    GRPNODE node;
+    setup(node);
+    node.SetPosition(1, 2, 3);
+    node.SetRotation(30, 0, 90);
+    node.SetScale(2);
+    node.UpdateLocalMatrix();
+    const GRPMATRIX pushed = *node.GetLocalMatrix();
+    ASSERT_TRUE(node.PushMatrix());
+
+    node.SetPosition(5, 0, 0);  // only the translation changes
+    node.UpdateLocalMatrix();
+    GRPNODE fresh;
+    setup(fresh);
+    fresh.SetPosition(5, 0, 0);
+    fresh.UpdateLocalMatrix();
+    const std::string name = "mode " + std::to_string(mode);
+    ExpectMatrixNear(*node.GetLocalMatrix(), *fresh.GetLocalMatrix(), 1e-6f, name);
+    ExpectMatrixNear(node.GetStackedMatrix(), pushed * *fresh.GetLocalMatrix(), 1e-5f, name + " stacked");
+
+    // A rotation of one axis later on rebuilds from the reset angles too.
+    node.SetRotation(0, 0, 90);
+    node.UpdateLocalMatrix();
+    fresh.SetRotation(0, 0, 90);
+    fresh.UpdateLocalMatrix();
+    ExpectMatrixNear(*node.GetLocalMatrix(), *fresh.GetLocalMatrix(), 1e-6f, name + " rotated");
+    ExpectMatrixNear(*node.GetRotationMatrix(), *fresh.GetRotationMatrix(), 1e-6f, name + " rotation");
+  }
+}
+
 TEST(GRPNODE, MaterialsCopyAndRegistry)
 {
   GRPMATERIAL material;
