@@ -46,7 +46,7 @@ bool MemoryInfo(uint64_t& totalBytes, uint64_t& availableBytes)
   totalBytes = availableBytes = 0;
   // MemAvailable counts what can be had without swapping, which is what a
   // caller asking for free memory wants; sysinfo is the fallback.
-  if (FILE* f = fopen("/proc/meminfo", "r"))
+  if (FILE* f = fopen("/proc/meminfo", "re"))
   {
     char line[256];
     unsigned long long total = 0, available = 0;
