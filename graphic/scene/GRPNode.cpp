@@ -5,8 +5,8 @@
 #include "GRPMaterial.h"
 #include "base/XDebugCtrl.h"
 
-int GRPNODE::livecount = 0;
-uint64_t GRPNODE::updatecount = 0;
+std::atomic<int> GRPNODE::livecount{0};
+std::atomic<uint64_t> GRPNODE::updatecount{0};
 XVECTOR<GRPNODE*>* GRPNODE::registry = nullptr;
 
 GRPNODE::GRPNODE()

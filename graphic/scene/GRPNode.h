@@ -5,6 +5,7 @@
 // matrix (parent world x local).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "GRPAttacheable.h"
@@ -178,9 +179,10 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   static bool DeleteNode(GRPNODE* node);
   static void DeleteAllNodes();
 
-  // Live nodes, and local-matrix rebuilds since start.
-  static int GetLiveCount() { return livecount; }
-  static uint64_t GetUpdateCount() { return updatecount; }
+  // Live nodes, and local-matrix rebuilds since start. Loader threads make
+  // and update nodes while the main thread draws, so both are atomic.
+  static int GetLiveCount() { return livecount.load(); }
+  static uint64_t GetUpdateCount() { return updatecount.load(); }
 
  protected:
   void UpdateWorldMatrix(bool& recompose);
@@ -258,7 +260,7 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   XVECTOR<GRPINTERFACEANIMABLE*> forwardlist;
   GRPUSERDATACONTAINER userdata;
 
-  static int livecount;
-  static uint64_t updatecount;
+  static std::atomic<int> livecount;
+  static std::atomic<uint64_t> updatecount;
   static XVECTOR<GRPNODE*>* registry;
 };

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "GRPMaterial.h"
 #include "GRPNode.h"
@@ -484,6 +486,30 @@ TEST(GRPNODE, MaterialsCopyAndRegistry)
   GRPNODE::DeleteAllNodes();
   EXPECT_EQ(GRPNODE::GetRegistry()->GetSize(), 0u);
   EXPECT_EQ(GRPNODE::GetLiveCount(), live);
+}
+
+TEST(GRPNODE, CountsHoldWhenLoaderThreadsBuildNodes)
+{
+  // Scene files load on worker threads, which make and update nodes while
+  // the main thread updates its own: the live and update counts stay exact.
+  const int live = GRPNODE::GetLiveCount();
+  const uint64_t updates = GRPNODE::GetUpdateCount();
+  const int perthread = 2000;
+  std::vector<std::thread> threads;
+  for (int n = 0; n < 4; n++)
+  {
+    threads.emplace_back([perthread] {
+      for (int c = 0; c < perthread; c++)
+      {
+        GRPNODE node;
+        node.SetPosition(1, 2, 3);
+        node.UpdateLocalMatrix();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(GRPNODE::GetLiveCount(), live);
+  EXPECT_EQ(GRPNODE::GetUpdateCount(), updates + 4u * perthread);
 }
 
 TEST(GRPNODE, ChildOutlivesItsParent)
