@@ -31,6 +31,7 @@ class GRPSPLINE
 
   // Appends a copy of the anchor (type and point); false when it cannot be made.
   bool Add(int type, const GRPPOINT& point);
+  bool Add(const GRPANCHORPOINT& anchor) { return Add(anchor.type, anchor.value); }
 
   // Refills the length table: entry 0 is 0, entry i the 3D distance from
   // anchor i - 1 to anchor i as a share of the whole length. A spline without

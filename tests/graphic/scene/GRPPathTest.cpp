@@ -173,6 +173,15 @@ TEST(GRPSPLINE, LengthsWithoutLength)
   same.CalculateLengths();
   EXPECT_EQ(same.segmentlengths.GetSize(), 3u);
   EXPECT_FLOAT_EQ(same.segmentlengths.Get(2), 1);
+
+  // Add keeps a copy of the anchor it is given.
+  GRPANCHORPOINT anchor(3);
+  anchor.value.x = 4;
+  ASSERT_TRUE(same.Add(anchor));
+  anchor.value.x = 9;
+  ASSERT_EQ(same.anchorpoints.GetSize(), 4u);
+  EXPECT_EQ(same.anchorpoints.Get(3)->type, 3);
+  EXPECT_EQ(same.anchorpoints.Get(3)->value.x, 4);
 }
 
 TEST(GRPPATH, InterpolationIsSafeOnSeveralThreads)
