@@ -85,9 +85,12 @@ class XDATETIME
 
   int64_t GetDayNumberJulian();
   int64_t GetDayNumberGregorian();
+  // False, with nothing changed, for a number whose year does not fit the
+  // field (as a second count gone back past the origin gives).
   bool SetDateFromDayNumber(int64_t number, bool julian);
   uint64_t GetSecondsFromDate(bool julian);
-  // Sets date, hours, minutes and seconds; milliseconds stay.
+  // Sets date, hours, minutes and seconds; milliseconds stay. False, with
+  // nothing changed, when the date cannot be held.
   bool SetDateFromSeconds(uint64_t seconds, bool julian);
   int GetSecondsOfDay();
 

@@ -4,8 +4,11 @@
 
 void XWINDOWSSLEEP::Seconds(int n)
 {
-  if (n > 0)
-    host::SleepMilliSeconds((uint32_t)n * 1000u);
+  // A day at a time: the milliseconds of a sleep beyond 49 days would not
+  // fit the host's count.
+  const int DAY = 86400;
+  for (int left = n; left > 0; left -= DAY)
+    host::SleepMilliSeconds((uint32_t)(left < DAY ? left : DAY) * 1000u);
 }
 
 void XWINDOWSSLEEP::MilliSeconds(int n)
