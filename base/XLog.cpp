@@ -143,27 +143,35 @@ bool XLOG::Ini(const XPATH& path, const XSTRING& name, bool echo)
   return Ini(path.Get(), name.Get(), echo);
 }
 
+// The settings are changed under the lock: other threads may be logging
+// and read them inside their entries.
 bool XLOG::SetLimit(uint32_t kind, uint32_t newlimit, uint32_t kept)
 {
+  Lock();
   limitkind = kind;
   limit = newlimit;
   keptpercent = kept;
+  UnLock();
   return true;
 }
 
 bool XLOG::SetBackup(bool on, uint32_t maximum, bool zip)
 {
+  Lock();
   backupon = on;
   maxbackups = maximum;
   backupzip = zip;
+  UnLock();
   return true;
 }
 
 bool XLOG::SetFilters(const XCHAR* sections, uint32_t mask)
 {
+  Lock();
   if (sections)
     sectionfilter = sections;
   levelmask = mask;
+  UnLock();
   return true;
 }
 
@@ -669,11 +677,20 @@ bool XLOG::MakeBackup()
   XSTRING prefix;
   prefix.Format(XLOG_BACKUPMASK, datetime->GetYear(), datetime->GetMonth(), datetime->GetDay(),
                 datetime->GetHours(), datetime->GetMinutes(), datetime->GetSeconds());
-  backuppath = logpath;
-  backuppath.AddToNameFile(true, prefix.Get());
+  // The backup lies beside the log: a log named without a folder keeps it
+  // in the same (working) folder, never at the top of the file system.
+  XSTRING folder;
+  XSTRING name;
+  logpath.GetDriveAndPath(folder);
+  logpath.GetNamefileExt(name);
+  backuppath = folder;
+  if (!backuppath.IsEmpty())
+    backuppath.Slash_Add();
+  backuppath += prefix;
+  backuppath += name;
 
   XPATH path(logpath);
-  XSTRING name(applicationname);
+  XSTRING appname(applicationname);
   bool echo = echotrace;
 
   End(false);
@@ -686,7 +703,7 @@ bool XLOG::MakeBackup()
     xfactory->Delete_File(file);
   }
 
-  bool restarted = Ini(path.Get(), name.Get(), echo);
+  bool restarted = Ini(path.Get(), appname.Get(), echo);
 
   bool stored = false;
   if (renamed)

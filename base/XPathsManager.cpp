@@ -77,7 +77,9 @@ bool XPATHSMANAGER::AddPathSection(int type, XSTRING& path)
   if (section)
   {
     section->xpath->Set(path);
-    Normalize(*section->xpath);
+    // An emptied section stays empty rather than becoming "/".
+    if (!section->xpath->IsEmpty())
+      Normalize(*section->xpath);
     return true;
   }
 

@@ -49,7 +49,8 @@ class XPATHSMANAGER
   XPATHSMANAGERSECTION* GetPathSection(int type);
 
   // Sets (or replaces) the section's path; the stored path gets '/' only and
-  // a trailing '/'. False only when memory runs out.
+  // a trailing '/', and an empty path stays empty. False only when memory
+  // runs out.
   bool AddPathSection(int type, XSTRING& path);
   bool AddPathSection(int type, const XCHAR* path);
 

@@ -72,6 +72,26 @@ TEST_F(XPathsManagerTest, SectionPathsHangOffTheRoot)
   EXPECT_EQ(manager().GetNSections(), 3u);
 }
 
+TEST_F(XPathsManagerTest, EmptyPathStaysEmpty)
+{
+  // Neither a new section nor a replaced one turns an empty path into "/",
+  // which would put every file at the top of the file system.
+  XPATH out;
+  ASSERT_TRUE(manager().AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, u""));
+  EXPECT_TRUE(manager().GetPathSection(XPATHSMANAGERSECTIONTYPE_ROOT)->xpath->IsEmpty());
+  ASSERT_TRUE(manager().AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, u"/data/resources"));
+  ASSERT_TRUE(manager().AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, u""));
+  EXPECT_TRUE(manager().GetPathSection(XPATHSMANAGERSECTIONTYPE_ROOT)->xpath->IsEmpty());
+  EXPECT_FALSE(manager().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, out, true));
+
+  manager().AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
+  ASSERT_TRUE(manager().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_FONTS, out, true));
+  EXPECT_EQ(Text(out), u"fonts/");
+  XPATH path;
+  path.Create(XPATHSMANAGERSECTIONTYPE_ROOT, 1, u"vantrel.log");
+  EXPECT_EQ(Text(path), u"vantrel.log");
+}
+
 TEST_F(XPathsManagerTest, DeleteAllEmptiesTheTableOnce)
 {
   EXPECT_FALSE(manager().DeleteAllPathSections());

@@ -2,11 +2,13 @@
 // factory: every Read of the log's date-time gives the next stamp.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Platforms/TempFolder.h"
@@ -464,6 +466,34 @@ TEST_F(XLogTest, ThreadsShareTheLog)
   EXPECT_EQ(seen.size(), 200u);
 }
 
+// The filters, limit and backup settings may change while other threads
+// log: each entry sees either the old or the new settings, whole.
+TEST_F(XLogTest, SettingsChangeWhileThreadsLog)
+{
+  ASSERT_TRUE(Open());
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; t++)
+    threads.emplace_back([&stop, this] {
+      for (int c = 0; c < 200 && !stop.load(); c++)
+        log().AddEntry(XLOGLEVEL_INFO, c % 2 ? u"GUI" : u"Generic", false, u"entry %d", c);
+    });
+  const char16_t* filters[] = {u"GUI,Generic,Render,Sound,Input", u"", u"Generic"};
+  for (int c = 0; c < 300; c++)
+  {
+    log().SetFilters(filters[c % 3], XLOGLEVEL_ALL);
+    log().SetLimit(XLOGLIMIT_ENTRIES, 1000 + c, 50);
+    log().SetBackup(false, 10, false);
+  }
+  stop = true;
+  for (std::thread& thread : threads)
+    thread.join();
+  log().SetFilters(u"", XLOGLEVEL_ALL);
+  uint32_t entries = log().GetNEntries();
+  log().End();
+  EXPECT_EQ(Lines(Content()).size(), entries);
+}
+
 class XLogRotation : public XLogTest
 {
  protected:
@@ -568,6 +598,38 @@ TEST_F(XLogRotation, LooseBackupsKeepTheNewest)
   for (int rotation = 3; rotation <= 5; rotation++)
     expected.insert(BackupName(3 * rotation - 1));
   EXPECT_EQ(FilesIn(temp.path), expected);
+}
+
+// A log opened by a bare file name keeps its backups and archive beside
+// it, in the working folder, not at the top of the file system.
+TEST_F(XLogRotation, BareFileNameKeepsBackupsBesideTheLog)
+{
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  ASSERT_EQ(chdir(temp.path.c_str()), 0);
+  for (bool zip : {true, false})
+  {
+    SCOPED_TRACE(zip ? "zipped" : "loose");
+    clock_ = Clock();
+    clock_.step = 1;
+    XLOG::DelInstance();
+    ASSERT_TRUE(log().Ini(u"vantrel.log", u"Vantrel Demo", false));
+    log().SetLimit(XLOGLIMIT_ENTRIES, 2, 50);
+    log().SetBackup(true, 10, zip);
+    for (int entry = 1; entry <= 3; entry++)
+      EXPECT_TRUE(log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"entry %d", entry));
+    EXPECT_TRUE(log().GetLastLimitStatus());
+    EXPECT_EQ(std::string(host::ToUTF8(log().GetBackupPath().Get())), BackupName(2));
+    log().End();
+    if (zip)
+      EXPECT_EQ(ZipList(Archive()), (std::vector<std::string>{BackupName(2)}));
+    else
+      EXPECT_TRUE(std::filesystem::exists(temp / BackupName(2)));
+    std::filesystem::remove(temp / BackupName(2));
+    std::filesystem::remove(Archive());
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(chdir(saved), 0);
 }
 
 TEST_F(XLogRotation, FailedArchiveKeepsTheBackup)
