@@ -125,6 +125,9 @@ bool XLOG::Ini(const XCHAR* path, const XCHAR* name, bool echo)
   bool status = false;
   if (filelog && !logpath.IsEmpty())
   {
+    // An existing file is written in the encoding its mark tells, whatever
+    // file this object made or opened before.
+    filelog->SetFormat(XFILETXTFORMAT_UNKNOWN);
     status = filelog->Open(logpath, false);
     if (!status)
       status = filelog->Create(logpath, XFILETXTFORMAT_ASCII, XFILETXTTYPELF_0D0A);

@@ -368,6 +368,44 @@ TEST_F(XLogTest, ReopenedLogCarriesItsCountOver)
   EXPECT_EQ(lines[1], CONT + "tail");
 }
 
+// An existing log is written in the encoding its byte-order mark tells,
+// also when the same log object made an 8-bit file before.
+TEST_F(XLogTest, ExistingFileKeepsItsEncoding)
+{
+  std::string first = temp / "first.log";
+  ASSERT_TRUE(log().Ini(U(first).c_str(), nullptr, false));
+  log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"eight bits");
+  log().End();
+
+  // UTF-16 little-endian: the mark and one entry of "old".
+  std::string line = STAMP + "INFO    Generic    old\r\n";
+  std::string utf16("\xFF\xFE", 2);
+  for (char c : line)
+    utf16 += std::string{c, '\0'};
+  TempFolder::WriteText(path, utf16);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(log().GetNEntries(), 1u);
+  log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"new");
+  EXPECT_EQ(log().GetTotalBytes(), (uint32_t)(2 + 4 * line.size()));
+  log().End();
+
+  std::string expected = utf16;
+  for (char c : STAMP + "INFO    Generic    new\r\n")
+    expected += std::string{c, '\0'};
+  EXPECT_EQ(Content(), expected);
+
+  // Cutting the oldest entry keeps the mark and whole characters.
+  ASSERT_TRUE(Open());
+  log().SetLimit(XLOGLIMIT_ENTRIES, 2, 50);
+  log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"newer");
+  EXPECT_EQ(log().GetNEntries(), 2u);
+  log().End();
+  expected = std::string("\xFF\xFE", 2);
+  for (char c : STAMP + "INFO    Generic    new\r\n" + STAMP + "INFO    Generic    newer\r\n")
+    expected += std::string{c, '\0'};
+  EXPECT_EQ(Content(), expected);
+}
+
 TEST_F(XLogTest, DataBlockIsOneEntry)
 {
   ASSERT_TRUE(Open());
