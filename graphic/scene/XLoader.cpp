@@ -139,15 +139,20 @@ XLOADER::XLOADER() : total(0.0f), current(0.0f), percent(0.0f) {}
 
 XLOADER::~XLOADER()
 {
+  EndTasks();
+  tasks.DeleteContents();
+  tasks.DeleteAll();
+  files.DeleteContents();
+  files.DeleteAll();
+}
+
+void XLOADER::EndTasks()
+{
   for (uint32_t c = 0; c < tasks.GetSize(); c++)
   {
     XLOADERTASK* task = tasks.Get(c);
     if (task) task->End();
   }
-  tasks.DeleteContents();
-  tasks.DeleteAll();
-  files.DeleteContents();
-  files.DeleteAll();
 }
 
 XLOADERTASK* XLOADER::CreateTask(const XCHAR* path)

@@ -99,7 +99,10 @@ class XLOADER : public XSUBJECT, public XOBSERVER
 {
  public:
   XLOADER();
-  // Ends and deletes every task, and deletes every path.
+  // Ends and deletes every task, and deletes every path. Running tasks call
+  // their owner's Log (and derived loaders' observer parts) on their own
+  // threads: a derived loader that gives those a body calls EndTasks in its
+  // own destructor, while that body still exists.
   ~XLOADER() override;
 
   // A new task for the path (this loader its owner); derived loaders make
@@ -134,6 +137,11 @@ class XLOADER : public XSUBJECT, public XOBSERVER
   float GetCurrent() { return current.load(); }
   // True when every task is complete (true for no tasks).
   bool AreTasksComplete();
+
+ protected:
+  // Ends every task, in list order (each waits for a turn in progress); no
+  // task's Run is called after this returns. The tasks stay held.
+  void EndTasks();
 
  private:
   XSTRING text;

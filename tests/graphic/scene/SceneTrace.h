@@ -1,6 +1,7 @@
 // Trace instance for the scene tests: keeps every line and level it gets.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ class SCENETRACE : public XDEBUGCTRL
     SetInstance();
   }
   ~SCENETRACE() override { ClearInstance(); }
+  // Loader tasks trace from their own threads.
   void PrintSpecial(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line) override
   {
+    std::lock_guard<std::mutex> guard(lock);
     levels.push_back(level);
     lines.push_back(std::u16string(line));
   }
@@ -31,4 +34,5 @@ class SCENETRACE : public XDEBUGCTRL
   }
   std::vector<uint8_t> levels;
   std::vector<std::u16string> lines;
+  std::mutex lock;
 };

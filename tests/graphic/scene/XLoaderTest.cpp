@@ -309,3 +309,40 @@ TEST_F(XLOADERTest, DeletingARunningLoaderStopsItsTasks)
   loader->Start();
   delete loader;  // tasks still running
 }
+
+TEST_F(XLOADERTest, DeletingALoaderWhoseTasksLogWhileRunning)
+{
+  // Running tasks reach their owner's Log on their threads. A loader that
+  // gives Log its own body ends its tasks in its own destructor, before that
+  // body goes away.
+  class CHATTYTASK : public XLOADERTASK
+  {
+   public:
+    CHATTYTASK() : XLOADERTASK(u"chatty.fbx") { SetTotal(1.0e9f); }
+    ~CHATTYTASK() override { End(); }
+    void Run() override
+    {
+      AddProgress(1.0f);
+      LogFormat(2, u"step %d", static_cast<int>(GetCurrent()));
+    }
+  };
+  class CHATTYLOADER : public XLOADER
+  {
+   public:
+    ~CHATTYLOADER() override { EndTasks(); }
+    void Log(uint8_t level, const XCHAR* text) override { lines.fetch_add(1); }
+    std::atomic<int> lines{0};
+  };
+  SCENETRACE trace;
+  for (int round = 0; round < 5; round++)
+  {
+    CHATTYLOADER* loader = new CHATTYLOADER();
+    for (int c = 0; c < 3; c++) loader->AddTask(new CHATTYTASK());
+    EXPECT_EQ(loader->Start(), 3u);
+    // Let the tasks get going, then delete the loader under them.
+    XLOADERTASK* first = loader->GetTasks()->Get(0);
+    for (int c = 0; c < 1000 && first->GetCurrent() < 2; c++) first->GetThread()->Wait(1);
+    EXPECT_GE(first->GetCurrent(), 1);
+    delete loader;
+  }
+}
