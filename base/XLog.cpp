@@ -83,6 +83,7 @@ XLOG::XLOG()
     mutex = xfactory->Create_Mutex();
   }
   filelog = new (std::nothrow) XFILETXT();
+  index.SetGrowStep(256);
 }
 
 XLOG::~XLOG()
@@ -410,18 +411,7 @@ bool XLOG::WriteLineToFile(const XSTRING& line)
 
   if (line.GetFirstCharacter() != u' ')
   {
-    XLOGENTRY* entry = new (std::nothrow) XLOGENTRY();
-    if (entry)
-    {
-      entry->position = position;
-      if (index.Add(entry))
-      {
-        nentries++;
-        lastentry = entry;
-      }
-      else
-        delete entry;
-    }
+    AddIndexEntry(position);
   }
 
   uint32_t bytes = (uint32_t)(textsize + lineendsize);
@@ -429,6 +419,27 @@ bool XLOG::WriteLineToFile(const XSTRING& line)
     lastentry->size += bytes;
   totalbytes += bytes;
   nlines++;
+  return true;
+}
+
+bool XLOG::AddIndexEntry(uint32_t position)
+{
+  XLOGENTRY* entry = new (std::nothrow) XLOGENTRY();
+  if (!entry)
+    return false;
+  entry->position = position;
+  // A full log holds a great many entries: once the index is long it grows
+  // by half its size, so indexing does not copy it over and over.
+  uint32_t n = index.GetSize();
+  if (n >= 1024 && index.GetGrowStep() < n / 2)
+    index.SetGrowStep(n / 2);
+  if (!index.Add(entry))
+  {
+    delete entry;
+    return false;
+  }
+  nentries++;
+  lastentry = entry;
   return true;
 }
 
@@ -501,6 +512,7 @@ bool XLOG::DeleteIndex()
     return false;
   index.DeleteContents();
   index.DeleteAll();
+  index.SetGrowStep(256);
   return true;
 }
 
@@ -540,18 +552,7 @@ bool XLOG::RebuildIndex()
   auto finishline = [&](uint32_t end, bool startsblank) {
     if (!startsblank)
     {
-      XLOGENTRY* entry = new (std::nothrow) XLOGENTRY();
-      if (entry)
-      {
-        entry->position = linestart;
-        if (index.Add(entry))
-        {
-          nentries++;
-          lastentry = entry;
-        }
-        else
-          delete entry;
-      }
+      AddIndexEntry(linestart);
     }
     if (lastentry)
       lastentry->size += end - linestart;

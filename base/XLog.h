@@ -148,6 +148,8 @@ class XLOG
   // not start with a blank opens an entry).
   bool WriteLineToFile(const XSTRING& line);
   bool WriteLinesInMemory();
+  // Appends an entry at the byte position and makes it the last entry.
+  bool AddIndexEntry(uint32_t position);
   void BuildLine(uint32_t level, const XCHAR* section, const XSTRING& message, XSTRING& line);
 
   static XLOG* instance;
