@@ -793,12 +793,18 @@ bool XLOG::StoreBackupFiles()
       continue;
     if (name.FindCharacter(u'-', (int)XSTRING::GetSize(XLOG_BACKUPPREFIX)) < 0)
       continue;
-    count++;
 
-    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    // A name without a time stamp is some other file that happens to fit
+    // the pattern: it is neither counted nor ever deleted.
+    int year = 0, month = 0, day = 0, hours = -1, minutes = -1, seconds = -1;
     name.UnFormat(XLOG_BACKUPMASK, &year, &month, &day, &hours, &minutes, &seconds);
     XDATETIME stamp;
     stamp.SetYear(year).SetMonth(month).SetDay(day).SetHours(hours).SetMinutes(minutes).SetSeconds(seconds);
+    if (!stamp.IsValidDate() || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 ||
+        seconds > 59)
+      continue;
+    count++;
+
     if (oldestname.IsEmpty() || stamp < oldest)
     {
       oldest = stamp;

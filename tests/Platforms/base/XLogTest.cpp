@@ -670,6 +670,23 @@ TEST_F(XLogRotation, BareFileNameKeepsBackupsBesideTheLog)
   EXPECT_EQ(chdir(saved), 0);
 }
 
+TEST_F(XLogRotation, LooseBackupsSpareFilesThatAreNoBackups)
+{
+  clock_.step = 1;
+  // Names of the backups' pattern that hold no time stamp.
+  TempFolder::WriteText(temp / "[LOG]_notes-2.txt", "keep\r\n");
+  TempFolder::WriteText(temp / "[LOG]_-", "keep\r\n");
+  ASSERT_TRUE(Open());
+  log().SetLimit(XLOGLIMIT_ENTRIES, 2, 50);
+  log().SetBackup(true, 1, false);
+  for (int entry = 1; entry <= 5; entry++)  // two rotations
+    log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"entry %d", entry);
+  EXPECT_TRUE(log().GetLastLimitStatus());
+  log().End();
+  EXPECT_EQ(FilesIn(temp.path),
+            (std::set<std::string>{"vantrel.log", "[LOG]_notes-2.txt", "[LOG]_-", BackupName(5)}));
+}
+
 TEST_F(XLogRotation, FailedArchiveKeepsTheBackup)
 {
   clock_.step = 1;
