@@ -159,8 +159,9 @@ int XFSMACHINE::ApplyEvent(int applied)
     currentstate = 0;
     return 0;
   }
-  currentstate = stateobject->GetTransition(applied);
-  return currentstate;
+  int next = stateobject->GetTransition(applied);
+  currentstate = next;
+  return next;
 }
 
 bool XFSMACHINE::CheckTransition()
@@ -172,10 +173,8 @@ bool XFSMACHINE::CheckTransition()
 bool XFSMACHINE::CheckTransition(int& appliedevent)
 {
   int before = currentstate;
-  int pending = event;
-  ApplyEvent(pending);
-  event = 0;
-  if (currentstate == before) return false;
+  int pending = event.exchange(0);
+  if (ApplyEvent(pending) == before) return false;
   appliedevent = pending;
   return true;
 }

@@ -11,6 +11,8 @@
 // into when its current state has no object.
 #pragma once
 
+#include <atomic>
+
 #include "XBase.h"
 #include "XMap.h"
 
@@ -75,10 +77,12 @@ class XFSMACHINE
   bool DeleteState(int number);
   bool DeleteAllStates();
 
-  int GetEvent() const { return event; }
+  // The pending event and the current state may be read and set from
+  // another thread than the one that applies the events.
+  int GetEvent() const { return event.load(); }
   void SetEvent(int newevent) { event = newevent; }
 
-  int GetCurrentState() const { return currentstate; }
+  int GetCurrentState() const { return currentstate.load(); }
   void SetCurrentState(int state) { currentstate = state; }
 
   // Moves the machine by event; returns the new current state (0 when the
@@ -86,6 +90,8 @@ class XFSMACHINE
   int ApplyEvent(int applied);
 
   // Applies the pending event and clears it; true when the state changed.
+  // The event is taken and cleared in one step, so one posted meanwhile
+  // waits for the next check instead of being lost.
   bool CheckTransition();
   // The same, also reporting the applied event when the state changed.
   bool CheckTransition(int& appliedevent);
@@ -95,7 +101,7 @@ class XFSMACHINE
   bool AddStateList(int state, const int* values, int size);
 
  private:
-  int event;
-  int currentstate;
+  std::atomic<int> event;
+  std::atomic<int> currentstate;
   XMAP<int, XFSMACHINESTATE*> states;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/XFSMachine.h"
 
 namespace {
@@ -144,6 +147,36 @@ TEST(XFSMachine, TransitionsOfTheStreamTable)
   applied = -5;
   EXPECT_FALSE(machine.CheckTransition(applied));
   EXPECT_EQ(applied, -5);
+}
+
+// A caller posts events while a worker applies them: the worker takes each
+// event once, and an event posted while it applies the last one waits for
+// its next turn.
+TEST(XFSMachine, EventsPostedFromAnotherThread)
+{
+  STREAMMACHINE machine;
+  ASSERT_TRUE(machine.ok);
+  machine.SetCurrentState(1);
+  std::atomic<bool> stop{false};
+  std::atomic<int> changes{0};
+  std::thread worker([&] {
+    while (!stop.load())
+    {
+      if (machine.CheckTransition()) changes++;
+      std::this_thread::yield();
+    }
+  });
+  // Each event is posted once the one before it was taken.
+  for (int c = 0; c < 200; c++)
+  {
+    machine.SetEvent(c % 2 ? 1 : 2);
+    for (int wait = 0; wait < 2000000 && machine.GetEvent() != 0; wait++) std::this_thread::yield();
+    ASSERT_EQ(machine.GetEvent(), 0) << c;
+  }
+  stop = true;
+  worker.join();
+  EXPECT_EQ(changes.load(), 200);
+  EXPECT_EQ(machine.GetCurrentState(), 1);
 }
 
 TEST(XFSMachine, StateWithoutObjectFallsToZero)
