@@ -803,36 +803,96 @@ int XSTRING::ReplaceFirst(const char* find, const XCHAR* replacement)
   return ReplaceFirst(wide.Get(), replacement);
 }
 
+namespace
+{
+// Growable run of characters for ReplaceAll: an output text, or the stack of
+// characters still to be read.
+class XCHARRUN
+{
+ public:
+  ~XCHARRUN() { delete[] chars; }
+
+  bool Push(XCHAR c)
+  {
+    if(count == capacity && !Grow()) return false;
+    chars[count++] = c;
+    return true;
+  }
+
+  XCHAR* chars = nullptr;
+  uint32_t count = 0;
+
+ private:
+  bool Grow()
+  {
+    uint64_t wanted = capacity ? (uint64_t)capacity * 2 : 64;
+    if(wanted > maxStringSize) wanted = maxStringSize;
+    if(wanted <= capacity) return false;
+    XCHAR* grown = new(std::nothrow) XCHAR[wanted];
+    if(!grown) return false;
+    if(count) memcpy(grown, chars, count * sizeof(XCHAR));
+    delete[] chars;
+    chars = grown;
+    capacity = (uint32_t)wanted;
+    return true;
+  }
+
+  uint32_t capacity = 0;
+};
+}  // namespace
+
 bool XSTRING::ReplaceAll(const XCHAR* find, const XCHAR* replacement)
 {
   // Both texts may point into this string's storage: work on copies.
   XSTRING findCopy(find);
   find = findCopy.Get();
-  int nfind = GetSize(find);
+  uint32_t nfind = (uint32_t)GetSize(find);
   if(!nfind) return false;
-
   XSTRING repl(replacement);
+  const XCHAR* r = repl.Get();
+  uint32_t nrepl = (uint32_t)GetSize(r);
+
+  // The result is the same as replacing the first occurrence and searching
+  // again from the start, done in one pass: the text is read character by
+  // character into out, which never holds a whole occurrence, so the first
+  // occurrence is the one that ends with the character just read. Its
+  // replacement is read again (it may form a new occurrence with the
+  // characters before it). When the replacement holds the find text that
+  // would never end, so then the replacement goes straight to out and the
+  // search goes on after it.
+  bool rescan = repl.Find(find, false, 0) < 0;
+
+  XCHARRUN out;
+  XCHARRUN pending;  // characters to read before the rest of the text, last first
+  uint32_t s = GetSize();
+  uint32_t next = 0;
+  uint32_t barrier = 0;  // an occurrence must start at or after this index of out
   bool replaced = false;
 
-  if(repl.Find(find, false, 0) < 0)
+  while(pending.count || next < s)
   {
-    // Each pass searches again from the start.
-    while(ReplaceFirst(find, repl.Get()) >= 0) replaced = true;
-    return replaced;
+    XCHAR c = pending.count ? pending.chars[--pending.count] : text[next++];
+    if(!out.Push(c)) return false;
+    if(out.count < barrier + nfind || out.chars[out.count - 1] != find[nfind - 1]) continue;
+    if(memcmp(out.chars + out.count - nfind, find, nfind * sizeof(XCHAR))) continue;
+
+    replaced = true;
+    out.count -= nfind;
+    if(rescan)
+    {
+      if((uint64_t)out.count + pending.count + nrepl + (s - next) > maxStringSize) return false;
+      for(uint32_t i = nrepl; i-- > 0;)
+        if(!pending.Push(r[i])) return false;
+    }
+    else
+    {
+      for(uint32_t i = 0; i < nrepl; i++)
+        if(!out.Push(r[i])) return false;
+      barrier = out.count;
+    }
   }
 
-  // The replacement holds the find text: searching from the start again would
-  // never end, so go on after each inserted replacement.
-  int from = 0;
-  for(;;)
-  {
-    int at = Find(find, false, from);
-    if(at < 0) break;
-    DeleteCharacters(at, nfind);
-    Insert(repl, at);
-    from = at + (int)repl.GetSize();
-    replaced = true;
-  }
+  if(replaced && !SetRaw(out.chars, out.count)) return false;
   return replaced;
 }
 

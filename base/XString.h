@@ -190,7 +190,8 @@ class XSTRING
   int ReplaceFirst(const char* find, const XCHAR* replacement);
   // Replaces every occurrence. When the replacement itself holds the find
   // text the search goes on after each inserted replacement, so it ends.
-  // True when something was replaced.
+  // True when something was replaced; false, the string unchanged, when the
+  // result would not fit. Runs in one pass over the text.
   bool ReplaceAll(const XCHAR* find, const XCHAR* replacement);
   bool ReplaceAll(const char* find, const XCHAR* replacement);
   bool SwapCharacterPairs();

@@ -333,6 +333,70 @@ TEST(XString, ReplacingAndInserting)
   EXPECT_FALSE(XSTRING().Fill(u'z'));
 }
 
+namespace
+{
+// ReplaceAll done the plain way: replace the first occurrence and search
+// again from the start; when the replacement holds the find text, search on
+// after each inserted replacement instead.
+std::u16string PlainReplaceAll(const std::u16string& text, const std::u16string& find, const std::u16string& repl)
+{
+  XSTRING s(text.c_str(), (int)text.size());
+  bool holds = repl.find(find) != std::u16string::npos;
+  int from = 0;
+  for(;;)
+  {
+    int at = s.Find(find.c_str(), false, holds ? from : 0);
+    if(at < 0) break;
+    s.DeleteCharacters(at, (int)find.size());
+    s.Insert(XSTRING(repl.c_str()), at);
+    from = at + (int)repl.size();
+  }
+  return Text(s);
+}
+}  // namespace
+
+TEST(XString, ReplaceAllMatchesThePlainWay)
+{
+  // Small alphabets make occurrences that a replacement joins with the text
+  // around it, which the next search from the start must find.
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const XCHAR alphabet[] = {u'a', u'b', 0};
+  for(int round = 0; round < 3000; round++)
+  {
+    std::u16string text, find, repl;
+    for(unsigned c = next(12); c > 0; c--) text += alphabet[next(3)];
+    for(unsigned c = next(3) + 1; c > 0; c--) find += alphabet[next(2)];
+    for(unsigned c = next(4); c > 0; c--) repl += alphabet[next(2)];
+    // Rewritings that grow without end are outside the contract.
+    if(repl.size() > find.size() && repl.find(find) == std::u16string::npos) continue;
+
+    XSTRING s(text.c_str(), (int)text.size());
+    std::u16string expected = PlainReplaceAll(text, find, repl);
+    EXPECT_EQ(s.ReplaceAll(find.c_str(), repl.c_str()), expected != text || text.find(find) != std::u16string::npos);
+    ASSERT_EQ(Text(s), expected) << "round " << round;
+  }
+}
+
+TEST(XString, ReplaceAllStaysLinear)
+{
+  std::u16string big;
+  for(int c = 0; c < 100000; c++) big += u"<a";
+  XSTRING s(big.c_str());
+  EXPECT_TRUE(s.ReplaceAll(u"<", u"&lt;"));
+  EXPECT_EQ(s.GetSize(), 500000u);
+  EXPECT_EQ(std::u16string(s.Get(), 10), u"&lt;a&lt;a");
+  EXPECT_TRUE(s.ReplaceAll(u"&lt;", u"<"));
+  EXPECT_EQ(Text(s), big);
+  EXPECT_TRUE(s.ReplaceAll(u"a", u"aa"));
+  EXPECT_EQ(s.GetSize(), 300000u);
+  EXPECT_TRUE(s.ReplaceAll(u"a", u""));
+  EXPECT_EQ(Text(s), std::u16string(100000, u'<'));
+}
+
 TEST(XString, AdjustSize)
 {
   XSTRING s(u"42");
