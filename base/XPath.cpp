@@ -16,6 +16,12 @@ int XPATH::GetLength() const
 bool XPATH::Split(XSTRING* drive, XSTRING* folder, XSTRING* name, XSTRING* extension) const
 {
   if (IsEmpty()) return false;
+  // An out that is this path itself would change the text being split.
+  if (drive == this || folder == this || name == this || extension == this)
+  {
+    XPATH copy(*this);
+    return copy.Split(drive, folder, name, extension);
+  }
   const XCHAR* text = Get();
   int size = GetLength();
 
@@ -116,6 +122,11 @@ bool XPATH::GetExt(XSTRING& out) const
 
 bool XPATH::GetPathInSequence(int index, XSTRING& out) const
 {
+  if (&out == this)
+  {
+    XPATH copy(*this);
+    return copy.GetPathInSequence(index, out);
+  }
   out.Empty();
   const XCHAR* text = Get();
   int size = GetLength();

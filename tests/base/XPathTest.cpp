@@ -189,3 +189,38 @@ TEST(XPath, IsAValue)
   EXPECT_TRUE(c.GetExt(ext));
   EXPECT_EQ(Text(ext), u".y");
 }
+
+TEST(XPath, ThePathItselfAsAnOut)
+{
+  struct
+  {
+    bool (XPATH::*getter)(XSTRING&) const;
+    const char16_t* expected;
+  } table[] = {
+    {&XPATH::GetDrive, u"C:"},
+    {&XPATH::GetPath, u"\\dir\\"},
+    {&XPATH::GetDriveAndPath, u"C:\\dir\\"},
+    {&XPATH::GetPathAndNamefile, u"\\dir\\file"},
+    {&XPATH::GetNamefile, u"file"},
+    {&XPATH::GetNamefileExt, u"file.txt"},
+    {&XPATH::GetExt, u".txt"},
+  };
+  for (auto& row : table)
+  {
+    XPATH path(u"C:\\dir\\file.txt");
+    EXPECT_TRUE((path.*row.getter)(path));
+    EXPECT_EQ(Text(path), row.expected);
+  }
+
+  XPATH sequence(u"a/b/c");
+  EXPECT_TRUE(sequence.GetPathInSequence(1, sequence));
+  EXPECT_EQ(Text(sequence), u"b");
+
+  XPATH path(u"C:\\dir\\file.txt");
+  XSTRING folder, name, extension;
+  EXPECT_TRUE(path.Split(&path, &folder, &name, &extension));
+  EXPECT_EQ(Text(path), u"C:");
+  EXPECT_EQ(Text(folder), u"\\dir\\");
+  EXPECT_EQ(Text(name), u"file");
+  EXPECT_EQ(Text(extension), u".txt");
+}
