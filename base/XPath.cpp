@@ -200,26 +200,28 @@ bool XPATH::AddToNameFile(bool atstart, const XCHAR* text)
   return true;
 }
 
+// Both forms build the path apart and set it at the end: a piece may be this
+// path's own text.
 bool XPATH::Create(int count, ...)
 {
-  Empty();
+  XPATH result;
   va_list arg;
   va_start(arg, count);
-  AddTexts(count, arg);
+  result.AddTexts(count, arg);
   va_end(arg);
+  XSTRING::operator=(result);
   return true;
 }
 
 bool XPATH::Create(int section, int count, ...)
 {
-  Empty();
-  XPATH sectionpath;
-  XPATHSMANAGER::GetInstance().GetPathOfSection(section, sectionpath, true);
-  XSTRING::operator+=(sectionpath);
+  XPATH result;
+  XPATHSMANAGER::GetInstance().GetPathOfSection(section, result, true);
   va_list arg;
   va_start(arg, count);
-  AddTexts(count, arg);
+  result.AddTexts(count, arg);
   va_end(arg);
+  XSTRING::operator=(result);
   return true;
 }
 

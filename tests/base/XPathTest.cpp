@@ -158,6 +158,11 @@ TEST(XPath, CreateAndAddToNameFile)
   EXPECT_TRUE(p.Create(3, u"x", u"", u"y"));
   EXPECT_EQ(Text(p), u"x/y");
 
+  // The path's own text as one of the pieces.
+  XPATH folder(u"res\\img");
+  EXPECT_TRUE(folder.Create(3, folder.Get(), u"logo", u".png"));
+  EXPECT_EQ(Text(folder), u"res/img/logo.png");
+
   XPATH log(u"logs/app.log");
   EXPECT_TRUE(log.AddToNameFile(true, u"old_"));
   EXPECT_EQ(Text(log), u"logs/old_app.log");
