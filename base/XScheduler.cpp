@@ -193,8 +193,13 @@ bool XSCHEDULER::AddTask(XSCHEDULERTASK* task)
 {
   if (!task) return false;
   Lock();
-  if (task->GetTimer()) task->GetTimer()->Reset();
-  bool result = tasks.Add(task);
+  // A task held twice would be deleted twice.
+  bool result = false;
+  if (tasks.Find(task) < 0)
+  {
+    if (task->GetTimer()) task->GetTimer()->Reset();
+    result = tasks.Add(task);
+  }
   UnLock();
   return result;
 }

@@ -113,7 +113,8 @@ class XSCHEDULER : public XSUBJECT
 
   bool IsRunning() const { return running.load(); }
 
-  // The scheduler owns an added task.
+  // The scheduler owns an added task; false for null or a task it already
+  // holds.
   bool AddTask(XSCHEDULERTASK* task);
   XSCHEDULERTASK* GetTask(uint32_t index);
   XSCHEDULERTASK* GetTaskByID(uint32_t id);

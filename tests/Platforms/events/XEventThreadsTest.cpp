@@ -337,6 +337,19 @@ TEST_F(XSchedulerThreadTest, HandlersMayChangeTheTasks)
   // The destructor ends the thread.
 }
 
+TEST_F(XSchedulerThreadTest, TaskIsHeldOnce)
+{
+  XSCHEDULER scheduler;
+  XSCHEDULERTASK* task = MakeTask(&scheduler, 4, -1, 1000, false);
+  ASSERT_TRUE(scheduler.AddTask(task));
+  // Held twice it would be deleted twice.
+  EXPECT_FALSE(scheduler.AddTask(task));
+  ASSERT_TRUE(scheduler.Ini());
+  EXPECT_FALSE(scheduler.AddTask(task));
+  EXPECT_EQ(scheduler.GetTask(1), nullptr);
+  EXPECT_TRUE(scheduler.End());
+}
+
 TEST_F(XSchedulerThreadTest, TaskSwitchedOnWhileRunning)
 {
   XSCHEDULER scheduler;
