@@ -12,6 +12,15 @@ void Blanks(XSTRING& out, int count)
     out.Add(u' ');
 }
 
+// A long list grows by half its size, so that a long object or array is not
+// copied over and over while it is read.
+void GrowLong(XVECTOR<XFILEJSONVALUE*>& list)
+{
+  uint32_t n = list.GetSize();
+  if (n >= 1024 && list.GetGrowStep() < n / 2)
+    list.SetGrowStep(n / 2);
+}
+
 bool HasNonBlank(const XSTRING& text)
 {
   const XCHAR* t = text.Get();
@@ -180,6 +189,7 @@ bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
 {
   if (!value)
     return false;
+  GrowLong(values);
   return values.Add(value);
 }
 
@@ -190,6 +200,7 @@ bool XFILEJSONOBJECT::AddObject(const XSTRING& name, XFILEJSONOBJECT* object)
   XFILEJSONVALUE* value = new XFILEJSONVALUE();
   value->SetName(name);
   value->SetObject(object);
+  GrowLong(values);
   if (!values.Add(value))
   {
     value->TakeContainer();
@@ -206,6 +217,7 @@ bool XFILEJSONOBJECT::AddArray(const XSTRING& name, XFILEJSONARRAY* array)
   XFILEJSONVALUE* value = new XFILEJSONVALUE();
   value->SetName(name);
   value->SetArray(array);
+  GrowLong(values);
   if (!values.Add(value))
   {
     value->TakeContainer();

@@ -65,6 +65,16 @@ void Blanks(XSTRING& out, int count)
     out.Add(u' ');
 }
 
+// A long list grows by half its size, so that a document with many siblings
+// or attributes is not copied over and over while it is read.
+template <typename T>
+void GrowLong(XVECTOR<T>& list)
+{
+  uint32_t n = list.GetSize();
+  if (n >= 1024 && list.GetGrowStep() < n / 2)
+    list.SetGrowStep(n / 2);
+}
+
 }  // namespace
 
 // ---- XFILEXMLELEMENT --------------------------------------------------------
@@ -101,6 +111,7 @@ XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
+  GrowLong(attributes);
   if (!attributes.Add(attribute))
   {
     delete attribute;
@@ -183,6 +194,7 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
 {
   if (!element)
     return false;
+  GrowLong(children);
   if (!children.Add(element))
     return false;
   element->SetFather(this);
@@ -266,6 +278,8 @@ class XFILEXML::DECODER
   // Scans n characters; false when the tree refused an item (too deep).
   bool Feed(const XCHAR* text, int n)
   {
+    // Whether a search for the end of a comment has met the end of the text.
+    bool nocommentend = false;
     for (int c = 0; c < n; c++)
     {
       XCHAR ch = text[c];
@@ -284,14 +298,21 @@ class XFILEXML::DECODER
       {
         if (skip && c + 3 < n && text[c + 1] == u'!' && text[c + 2] == u'-' && text[c + 3] == u'-')
         {
+          // Once a search has run to the end of the text without an end
+          // marker no later one can find one: every further opener skips
+          // only its "<" without searching again, so the scan stays linear.
           int end = -1;
-          for (int f = c + 4; f + 2 < n; f++)
+          if (!nocommentend)
           {
-            if (text[f] == u'-' && text[f + 1] == u'-' && text[f + 2] == u'>')
+            for (int f = c + 4; f + 2 < n; f++)
             {
-              end = f;
-              break;
+              if (text[f] == u'-' && text[f + 1] == u'-' && text[f + 2] == u'>')
+              {
+                end = f;
+                break;
+              }
             }
+            nocommentend = end < 0;
           }
           // Without an end only the "<" is skipped.
           if (end >= 0)
@@ -402,6 +423,7 @@ bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
 bool XFILEXML::AddHeaderAttribute(const XSTRING& name, const XSTRING& value)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
+  GrowLong(headerattributes);
   if (!headerattributes.Add(attribute))
   {
     delete attribute;
@@ -506,6 +528,7 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
     if (header)
     {
       XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
+      GrowLong(*header);
       if (!header->Add(attribute))
         delete attribute;
     }

@@ -367,3 +367,23 @@ TEST_F(XFileJSONTest, NestingIsCapped)
   EXPECT_FALSE(built.EncodeAllLines(true));
   EXPECT_EQ(built.FindValue(u"missing"), nullptr);
 }
+
+TEST_F(XFileJSONTest, LongArraysAndObjectsReadInOnePass)
+{
+  std::string text = "{\"list\": [";
+  for (int c = 0; c < 200000; c++)
+    text += std::to_string(c) + ",";
+  text += "]";
+  for (int c = 0; c < 100000; c++)
+    text += ", \"k" + std::to_string(c) + "\": " + std::to_string(c);
+  text += "}";
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, text));
+  XVECTOR<XFILEJSONVALUE*>& members = json.GetRoot()->GetValues();
+  ASSERT_EQ(members.GetSize(), 100001u);
+  EXPECT_EQ(members.Get(100000)->GetValueInteger(), 99999);
+  XFILEJSONARRAY* list = (XFILEJSONARRAY*)members.Get(0)->GetValuePointer();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetValues().GetSize(), 200000u);
+  EXPECT_EQ(list->GetValues().Get(199999)->GetValueInteger(), 199999);
+}

@@ -348,3 +348,33 @@ TEST_F(XFileXMLTest, NestingIsCapped)
     element = element->AddElement(u"e");
   EXPECT_FALSE(built.EncodeAllLines(true));
 }
+
+TEST_F(XFileXMLTest, LongDocumentsAndUnendedCommentsReadInOnePass)
+{
+  // Comment openers without an end: each skips only its "<" and the rest is
+  // read as text, without searching the rest of the document again.
+  std::string openers = "<r>";
+  for (int c = 0; c < 100000; c++)
+    openers += "<!--";
+  openers += "</r>";
+  XFILEXML2 comments;
+  ASSERT_TRUE(DecodeWhole(comments, openers));
+  EXPECT_EQ(comments.GetRoot()->GetValue().GetSize(), 3u * 100000);
+  EXPECT_EQ(comments.GetRoot()->GetNElements(), 0);
+
+  // Many attributes and many siblings.
+  std::string flat = "<r";
+  for (int c = 0; c < 50000; c++)
+    flat += " a" + std::to_string(c) + "=\"" + std::to_string(c) + "\"";
+  flat += ">";
+  for (int c = 0; c < 200000; c++)
+    flat += "<e/>";
+  flat += "</r>";
+  XFILEXML2 whole;
+  ASSERT_TRUE(DecodeWhole(whole, flat));
+  XFILEXMLELEMENT* root = whole.GetRoot();
+  ASSERT_EQ(root->GetNAttributes(), 50000);
+  EXPECT_EQ(root->GetIntValueAttribute(u"a49999"), 49999);
+  ASSERT_EQ(root->GetNElements(), 200000);
+  EXPECT_EQ(U16(root->GetElement(199999)->GetName().Get()), u"e");
+}
