@@ -393,8 +393,14 @@ bool XLOG::AddEntryDataBlock(uint32_t level, const XCHAR* section, bool keepinme
 bool XLOG::AddEntryDataBlock(uint32_t level, const XCHAR* section, bool keepinmemory, XBUFFER& data,
                              uint32_t bytesperline, bool showoffsets, bool showchars)
 {
-  return AddEntryDataBlock(level, section, keepinmemory, data.Get(), data.GetSize(), bytesperline, showoffsets,
-                           showchars);
+  // A shared buffer must not change between taking its bytes and dumping
+  // them: its lock is held for the whole dump.
+  bool locked = data.SetBlocked(true);
+  bool status = AddEntryDataBlock(level, section, keepinmemory, data.Get(), data.GetSize(), bytesperline,
+                                  showoffsets, showchars);
+  if (locked)
+    data.SetBlocked(false);
+  return status;
 }
 
 bool XLOG::WriteLineToFile(const XSTRING& line)

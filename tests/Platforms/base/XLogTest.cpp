@@ -432,6 +432,42 @@ TEST_F(XLogTest, DataBlockIsOneEntry)
   EXPECT_EQ(lines[3], STAMP + "ERROR   GUI        30          ");
 }
 
+// A shared buffer dumped while another thread adds to it: the dump holds
+// the buffer's lock, so it shows the bytes of one moment, whole.
+TEST_F(XLogTest, DataBlockOfASharedBufferHoldsItsLock)
+{
+  ASSERT_TRUE(Open());
+  XBUFFER shared(true);
+  for (int c = 0; c < 64; c++)
+    shared.Add((uint8_t)'A');
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int c = 0; c < 4000 && !stop.load(); c++)
+      shared.Add((uint8_t)'A');
+  });
+  for (int c = 0; c < 20; c++)
+    EXPECT_TRUE(log().AddEntryDataBlock(XLOGLEVEL_INFO, u"Generic", false, shared, 64, false, true));
+  stop = true;
+  writer.join();
+  log().End();
+  // Every dumped line is whole: n bytes of "41 ", the room of the missing
+  // ones, a blank and n characters.
+  for (const std::string& line : Lines(Content()))
+  {
+    ASSERT_GT(line.size(), 39u);
+    std::string dump = line.substr(39);
+    size_t n = 0;
+    while (dump.compare(3 * n, 3, "41 ") == 0)
+      n++;
+    ASSERT_TRUE(n > 0 && n <= 64) << line;
+    std::string expected;
+    for (size_t c = 0; c < n; c++)
+      expected += "41 ";
+    expected += std::string(3 * (64 - n), ' ') + " " + std::string(n, 'A');
+    EXPECT_EQ(dump, expected);
+  }
+}
+
 TEST_F(XLogTest, EchoGoesToTheTrace)
 {
   XWINDOWSDEBUGCTRL trace;
