@@ -313,6 +313,48 @@ static bool IsValidUTF8(const uint8_t* data, int size)
   return true;
 }
 
+// UTF-8 into 16-bit characters as XSTRING's conversion reads it (a stray
+// continuation byte is skipped, a cut sequence reads its missing bytes as 0),
+// except that a four-byte sequence of a character beyond U+FFFF becomes its
+// surrogate pair instead of a question mark, so such characters survive a
+// read and a write back.
+static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
+{
+  std::vector<XCHAR> units;
+  units.reserve((size_t)size);
+  auto at = [&](int c) -> unsigned { return c < size ? data[c] : 0; };
+  for (int c = 0; c < size; c++)
+  {
+    unsigned b = data[c];
+    if (b >= 0x80 && b < 0xC0)
+      continue;
+    if (b < 0x80)
+      units.push_back((XCHAR)b);
+    else if (b < 0xE0)
+      units.push_back((XCHAR)(((b & 0x1F) << 6) | (at(c + 1) & 0x3F)));
+    else if (b < 0xF0)
+      units.push_back((XCHAR)(((b & 0x0F) << 12) | ((at(c + 1) & 0x3F) << 6) | (at(c + 2) & 0x3F)));
+    else if (b < 0xF8)
+    {
+      bool whole = c + 3 < size && (data[c + 1] & 0xC0) == 0x80 && (data[c + 2] & 0xC0) == 0x80 &&
+                   (data[c + 3] & 0xC0) == 0x80;
+      uint32_t code = ((b & 0x07) << 18) | ((at(c + 1) & 0x3F) << 12) | ((at(c + 2) & 0x3F) << 6) | (at(c + 3) & 0x3F);
+      if (whole && code >= 0x10000 && code <= 0x10FFFF)
+      {
+        code -= 0x10000;
+        units.push_back((XCHAR)(0xD800 | (code >> 10)));
+        units.push_back((XCHAR)(0xDC00 | (code & 0x3FF)));
+      }
+      else
+        units.push_back(u'?');
+    }
+    else
+      units.push_back(0);
+  }
+  if (!units.empty())
+    line.Set(units.data(), (int)units.size());
+}
+
 bool XFILETXT::DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte)
 {
   line.Empty();
@@ -330,14 +372,15 @@ bool XFILETXT::DecodeLine(int format, const uint8_t* data, int size, XSTRING& li
       {
         if (multibyte)
           *multibyte = true;
-        return line.ConvertFromUTF8(data, size);
+        DecodeUTF8(data, size, line);
+        return true;
       }
       // Plain ASCII, or 8-bit text that is no UTF-8: one character a byte.
       return line.Set(data, size);
     }
     case XFILETXTFORMAT_UTF8:
       // Text of continuation bytes only gives no characters: an empty line.
-      line.ConvertFromUTF8(data, size);
+      DecodeUTF8(data, size, line);
       return true;
     case XFILETXTFORMAT_UTF16_BE:
     case XFILETXTFORMAT_UTF16_LE:
@@ -373,14 +416,37 @@ bool XFILETXT::EncodeLine(int format, const XSTRING& line, XBUFFER& out)
         bytes[(size_t)c] = (uint8_t)(text[c] & 0xFF);
       break;
     case XFILETXTFORMAT_UTF8:
-    {
-      bytes.resize((size_t)line.GetSizeConvertToUTF8() + 1);
-      int written = 0;
-      if (!line.ConvertToUTF8(bytes.data(), written))
-        return false;
-      bytes.resize((size_t)written);
+      // Characters below 0x80 take one byte, below 0x800 two, others three;
+      // a surrogate pair is the character beyond U+FFFF it stands for and
+      // takes four, as UTF-8 has it.
+      bytes.reserve((size_t)n * 3);
+      for (int c = 0; c < n; c++)
+      {
+        uint32_t ch = text[c];
+        if (ch >= 0xD800 && ch <= 0xDBFF && c + 1 < n && text[c + 1] >= 0xDC00 && text[c + 1] <= 0xDFFF)
+        {
+          uint32_t code = 0x10000 + ((ch - 0xD800) << 10) + (uint32_t)(text[c + 1] - 0xDC00);
+          bytes.push_back((uint8_t)(0xF0 | (code >> 18)));
+          bytes.push_back((uint8_t)(0x80 | ((code >> 12) & 0x3F)));
+          bytes.push_back((uint8_t)(0x80 | ((code >> 6) & 0x3F)));
+          bytes.push_back((uint8_t)(0x80 | (code & 0x3F)));
+          c++;
+        }
+        else if (ch < 0x80)
+          bytes.push_back((uint8_t)ch);
+        else if (ch < 0x800)
+        {
+          bytes.push_back((uint8_t)(0xC0 | (ch >> 6)));
+          bytes.push_back((uint8_t)(0x80 | (ch & 0x3F)));
+        }
+        else
+        {
+          bytes.push_back((uint8_t)(0xE0 | (ch >> 12)));
+          bytes.push_back((uint8_t)(0x80 | ((ch >> 6) & 0x3F)));
+          bytes.push_back((uint8_t)(0x80 | (ch & 0x3F)));
+        }
+      }
       break;
-    }
     case XFILETXTFORMAT_UTF16_BE:
     case XFILETXTFORMAT_UTF16_LE:
       bytes.resize((size_t)n * 2);

@@ -58,6 +58,9 @@ TEST_F(XFileTXTTest, ReadsEncodingsAndLineEndsByTheirBytes)
       {"\xFF\xFE", 1, 4, {u"\u00FF\u00FE"}},
       {"caf\xE9\n", 1, 1, {u"caf\u00E9"}},
       {"\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE2\x82\xAC", 2, 4, {u"caf\u00E9", u"\u20AC"}},
+      // A character beyond 16 bits becomes its surrogate pair; a cut one is
+      // a question mark.
+      {"\xEF\xBB\xBF" "a\xF0\x9F\x98\x80z\n\xF0\x9F\x98", 2, 1, {u"a\U0001F600z", u"?"}},
       {std::string("\xFF\xFE" "a\0\r\0\n\0\xA9\x03", 10), 4, 4, {u"a", u"\u03A9"}},
       {std::string("\xFE\xFF\0a\0\n\x03\xA9\0\n", 10), 3, 1, {u"a", u"\u03A9"}},
       // A line end unit split across a 16-bit pair is no line end.
@@ -139,7 +142,7 @@ TEST_F(XFileTXTTest, WritesMarksAndLineEndsByte_for_byte)
 
 TEST_F(XFileTXTTest, EveryEncodingAndLineEndRoundTrips)
 {
-  const LINES wide = {u"caf\u00E9 \u20AC \u03A9", u"", u"  tab\there", u"\u00FF last"};
+  const LINES wide = {u"caf\u00E9 \u20AC \u03A9", u"", u"  tab\there", u"\u00FF last \U0001F600"};
   const LINES latin = {u"caf\u00E9 \u00FF", u"", u"  tab\there", u"last"};
   for (int format = 1; format <= 4; format++)
   {
@@ -173,15 +176,22 @@ TEST_F(XFileTXTTest, EveryEncodingAndLineEndRoundTrips)
 
 TEST_F(XFileTXTTest, UTF8WithoutMarkIsWrittenBackWithoutMark)
 {
-  WriteBytes("u.txt", "k=caf\xC3\xA9\n");
+  WriteBytes("u.txt", "k=caf\xC3\xA9\n\xF0\x9F\x98\x80\n");
   XFILETXT txt;
   ASSERT_TRUE(txt.Open(Path("u.txt"), false));
   ASSERT_TRUE(txt.ReadAllFile());
-  EXPECT_EQ(Lines(txt), (LINES{u"k=caf\u00E9"}));
+  EXPECT_EQ(Lines(txt), (LINES{u"k=caf\u00E9", u"\U0001F600"}));
   EXPECT_EQ(txt.GetFormat(), 2);
   ASSERT_TRUE(txt.WriteAllFile());
   txt.Close();
-  EXPECT_EQ(ReadBytes("u.txt"), "k=caf\xC3\xA9\n");
+  // Characters beyond 16 bits go back as the four bytes they came from.
+  EXPECT_EQ(ReadBytes("u.txt"), "k=caf\xC3\xA9\n\xF0\x9F\x98\x80\n");
+
+  // So they are read again as they were written.
+  XFILETXT again;
+  ASSERT_TRUE(again.Open(Path("u.txt")));
+  ASSERT_TRUE(again.ReadAllFile());
+  EXPECT_EQ(Lines(again), (LINES{u"k=caf\u00E9", u"\U0001F600"}));
 }
 
 TEST_F(XFileTXTTest, ShorterTextCutsTheOldTail)
