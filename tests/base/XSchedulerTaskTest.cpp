@@ -109,6 +109,16 @@ TEST(XSchedulerTask, IntervalBeyond32BitsNeverRuns)
   EXPECT_TRUE(Drive(task, FRIDAY, 3).empty());
 }
 
+TEST(XSchedulerTask, IntervalTooLongForADateNeverRuns)
+{
+  // Milliseconds whose seconds no date-time can hold: still an interval
+  // beyond 32 bits, not a task without an interval.
+  XSCHEDULERTASK task(nullptr);
+  task.SetNRepeat(-1, UINT64_MAX);
+  EXPECT_TRUE(task.GetInterval().IsValidDate());
+  EXPECT_TRUE(Drive(task, FRIDAY, 3).empty());
+}
+
 TEST(XSchedulerTask, MissingNowOrTimer)
 {
   XSCHEDULERTASK task(nullptr);
