@@ -81,13 +81,26 @@ bool XLOADERTASK::Ini()
     if (!mutex) return false;
   }
 
+  // A worker that has ended (or is ending) cannot be started again: a task
+  // started anew gets a new one.
+  if (thread)
+  {
+    const XTHREADSTATUS status = thread->GetStatus();
+    if (status == XTHREADSTATUS_END || status == XTHREADSTATUS_EXIT)
+    {
+      xfactory->Delete_Thread(XLOADERTASK_THREADGROUP, thread);
+      thread = nullptr;
+    }
+  }
   if (!thread) thread = xfactory->Create_Thread(XLOADERTASK_THREADGROUP, text.Get(), ThreadRoutine, this);
   if (thread)
   {
     // A thread that starts here starts running. Only one that was already
     // started (a task started again) is set running: setting it after a fresh
-    // start would resume a worker whose first turn has paused it.
-    if (!thread->Ini(true)) thread->Run(true);
+    // start would resume a worker whose first turn has paused it, and marking
+    // a thread that could not start as running would make it look busy for
+    // ever.
+    if (!thread->Ini(true) && thread->IsStarted()) thread->Run(true);
   }
   return true;
 }

@@ -57,8 +57,9 @@ class XLOADERTASK : public XSUBJECT, public GRPSUBJECT, public virtual GRPNAMED
   virtual void AddProgress(float step);
 
   // Resets the timer and starts the thread, creating timer, mutex and thread
-  // through the factory when missing. False when the timer or the mutex
-  // cannot be made; true otherwise, also without a thread.
+  // through the factory when missing (a thread whose worker has ended is
+  // replaced). False when the timer or the mutex cannot be made; true
+  // otherwise, also without a thread.
   bool Ini();
   // Formats with the string formatter and passes the result to Log.
   void LogFormat(uint8_t level, const XCHAR* format, ...);

@@ -247,6 +247,27 @@ class SLOWSTARTFACTORY : public XWINDOWSFACTORY
   }
 };
 
+// A worker thread that the system cannot start.
+class UNSTARTABLETHREAD : public XWINDOWSTHREAD
+{
+ public:
+  using XWINDOWSTHREAD::XWINDOWSTHREAD;
+  bool Ini(bool run) override
+  {
+    SetStatus(XTHREADSTATUS_NONE);
+    return false;
+  }
+};
+
+class UNSTARTABLEFACTORY : public XWINDOWSFACTORY
+{
+ public:
+  XTHREAD* Create_Thread(int groupid, const XCHAR* name, XTHREADFUNCTION function, void* param) override
+  {
+    return new UNSTARTABLETHREAD(groupid, name, function, param);
+  }
+};
+
 // A task whose load fails: one step of progress short of its total, then it
 // pauses its own thread.
 class FAILINGTASK : public XLOADERTASK
@@ -285,6 +306,22 @@ TEST_F(XLOADERTest, WaitingEndsForATaskThatPausedItself)
   EXPECT_FLOAT_EQ(loader.GetPercent(), 40);
 }
 
+TEST_F(XLOADERTest, WaitingEndsForATaskWhoseThreadCouldNotStart)
+{
+  // A thread that failed to start is not marked running: nothing would ever
+  // run the task, so the wait must not hang on it.
+  delete xfactory;
+  xfactory = new UNSTARTABLEFACTORY();
+  TESTLOADER loader;
+  FAILINGTASK* task = new FAILINGTASK();
+  ASSERT_TRUE(loader.AddTask(task));
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_NE(task->GetThread()->GetStatus(), XTHREADSTATUS_RUN);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_EQ(task->turns.load(), 0);
+  EXPECT_FALSE(loader.AreTasksComplete());
+}
+
 TEST_F(XLOADERTest, StartingDoesNotResumeAWorkerThatPausedItself)
 {
   // Even when the worker's first turn has already paused it by the time its
@@ -299,6 +336,44 @@ TEST_F(XLOADERTest, StartingDoesNotResumeAWorkerThatPausedItself)
   EXPECT_EQ(loader.WaitToEnd(), 1u);
   EXPECT_EQ(task->turns.load(), 1);
   EXPECT_FLOAT_EQ(loader.GetPercent(), 20);
+}
+
+TEST_F(XLOADERTest, ATaskWhoseWorkerEndedStartsAgain)
+{
+  // A task that finishes pauses its worker and asks it to end. Starting the
+  // loader again gives the task a worker that runs, instead of marking the
+  // ended one as running (which nothing would ever run, nor finish).
+  class FINISHINGTASK : public XLOADERTASK
+  {
+   public:
+    FINISHINGTASK() : XLOADERTASK(u"scene.fbx") { SetTotal(2); }
+    ~FINISHINGTASK() override { End(); }
+    void Run() override
+    {
+      turns.fetch_add(1);
+      AddProgress(1.0f);
+      if (GetCurrent() < GetTotal()) return;
+      GetThread()->Run(false);
+      GetThread()->RequestEnd();
+    }
+    std::atomic<int> turns{0};
+  };
+  TESTLOADER loader;
+  FINISHINGTASK* task = new FINISHINGTASK();
+  ASSERT_TRUE(loader.AddTask(task));
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_TRUE(loader.AreTasksComplete());
+  for (int c = 0; c < 2000 && task->GetThread()->GetStatus() != XTHREADSTATUS_END; c++) task->GetThread()->Wait(1);
+  ASSERT_EQ(task->GetThread()->GetStatus(), XTHREADSTATUS_END);
+  EXPECT_EQ(task->turns.load(), 2);
+
+  task->SetCurrent(0);
+  EXPECT_EQ(loader.Start(), 1u);
+  EXPECT_EQ(loader.WaitToEnd(), 1u);
+  EXPECT_TRUE(loader.AreTasksComplete());
+  EXPECT_EQ(task->turns.load(), 4);
+  EXPECT_EQ(task->GetThread()->GetGroupID(), 24);
 }
 
 TEST_F(XLOADERTest, DeletingARunningLoaderStopsItsTasks)
