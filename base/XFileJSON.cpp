@@ -21,6 +21,31 @@ void GrowLong(XVECTOR<XFILEJSONVALUE*>& list)
     list.SetGrowStep(n / 2);
 }
 
+// The value that holds container somewhere below top, or null.
+XFILEJSONVALUE* FindHolder(XFILEJSONOBJECT* top, XFILEJSONOBJECT* container)
+{
+  std::vector<XFILEJSONOBJECT*> pending;
+  pending.push_back(top);
+  while (!pending.empty())
+  {
+    XFILEJSONOBJECT* object = pending.back();
+    pending.pop_back();
+    XVECTOR<XFILEJSONVALUE*>& values = object->GetValues();
+    for (uint32_t c = 0; c < values.GetSize(); c++)
+    {
+      XFILEJSONVALUE* value = values.Get(c);
+      if (!value || (value->GetType() != XFILEJSONVALUETYPE_OBJECT && value->GetType() != XFILEJSONVALUETYPE_ARRAY))
+        continue;
+      XFILEJSONOBJECT* inner = (XFILEJSONOBJECT*)value->GetValuePointer();
+      if (inner == container)
+        return value;
+      if (inner)
+        pending.push_back(inner);
+    }
+  }
+  return nullptr;
+}
+
 bool HasNonBlank(const XSTRING& text)
 {
   const XCHAR* t = text.Get();
@@ -274,6 +299,14 @@ bool XFILEJSON::SetRoot(XFILEJSONOBJECT* object)
 {
   if (object == root)
     return object != nullptr;
+  // An object of the current tree leaves the value that holds it first, or
+  // deleting the old root would delete the new one with it.
+  if (object && root)
+  {
+    XFILEJSONVALUE* holder = FindHolder(root, object);
+    if (holder)
+      holder->TakeContainer();
+  }
   DeleteRoot();
   root = object;
   return true;

@@ -129,7 +129,8 @@ class XFILEJSON : public XFILETXT
   ~XFILEJSON() override;
 
   XFILEJSONOBJECT* GetRoot() { return root; }
-  // Takes the object as the root (the old root is deleted first).
+  // Takes the object as the root (the old root is deleted first). An object
+  // of the current tree leaves it first, so it can become the root.
   bool SetRoot(XFILEJSONOBJECT* object);
   bool DeleteRoot();
 

@@ -244,6 +244,20 @@ bool XFILEXMLELEMENT::DeleteElement(int index)
   return true;
 }
 
+bool XFILEXMLELEMENT::ReleaseElement(XFILEXMLELEMENT* element)
+{
+  for (uint32_t c = 0; c < children.GetSize(); c++)
+  {
+    if (children.Get(c) == element)
+    {
+      children.DeleteIndex(c);
+      element->SetFather(nullptr);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool XFILEXMLELEMENT::DeleteAllElements()
 {
   if (children.IsEmpty())
@@ -414,8 +428,13 @@ bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
 {
   if (!element)
     return false;
-  if (element != root)
-    DeleteAllElements();
+  if (element == root)
+    return true;
+  // Out of its father's list first, or deleting the old tree would delete
+  // the new root with it.
+  if (element->GetFather())
+    element->GetFather()->ReleaseElement(element);
+  DeleteAllElements();
   root = element;
   return true;
 }

@@ -95,6 +95,11 @@ class XFILEXMLELEMENT
   bool DeleteAllElements();
 
  private:
+  friend class XFILEXML;
+  // Takes a child out of the list without deleting it; it has no father
+  // afterwards.
+  bool ReleaseElement(XFILEXMLELEMENT* element);
+
   int type;
   XFILEXMLELEMENT* father;
   XSTRING name;
@@ -117,6 +122,8 @@ class XFILEXML : public XFILETXT
 
   XFILEXMLELEMENT* GetRoot() { return root; }
   // Takes the element as the root (the old tree is deleted); false for null.
+  // An element that has a father leaves it first, so one of the old tree
+  // can become the root.
   bool SetRoot(XFILEXMLELEMENT* element);
   // The pairs of the "<?xml" declaration; the file owns them.
   XVECTOR<XFILEXMLATTRIBUTE*>& GetHeaderAttributes() { return headerattributes; }

@@ -387,3 +387,18 @@ TEST_F(XFileJSONTest, LongArraysAndObjectsReadInOnePass)
   ASSERT_EQ(list->GetValues().GetSize(), 200000u);
   EXPECT_EQ(list->GetValues().Get(199999)->GetValueInteger(), 199999);
 }
+
+TEST_F(XFileJSONTest, AnObjectOfTheTreeCanBecomeTheRoot)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, "{\"a\": {\"b\": 1, \"c\": [2]}, \"d\": 3}"));
+  XFILEJSONOBJECT* inner = (XFILEJSONOBJECT*)json.GetRoot()->GetValues().Get(0)->GetValuePointer();
+  ASSERT_NE(inner, nullptr);
+  // The object leaves the value that held it; the rest of the old tree goes.
+  ASSERT_TRUE(json.SetRoot(inner));
+  EXPECT_EQ(json.GetRoot(), inner);
+  EXPECT_EQ(Tree(json), "0|b|1|1\n0|c|5|\n1||1|2\n");
+  XFILEJSONARRAY* list = (XFILEJSONARRAY*)inner->GetValues().Get(1)->GetValuePointer();
+  ASSERT_TRUE(json.SetRoot(list));
+  EXPECT_EQ(Tree(json), "0||1|2\n");
+}

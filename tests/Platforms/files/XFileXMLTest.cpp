@@ -378,3 +378,21 @@ TEST_F(XFileXMLTest, LongDocumentsAndUnendedCommentsReadInOnePass)
   ASSERT_EQ(root->GetNElements(), 200000);
   EXPECT_EQ(U16(root->GetElement(199999)->GetName().Get()), u"e");
 }
+
+TEST_F(XFileXMLTest, AnElementOfTheTreeCanBecomeTheRoot)
+{
+  XFILEXML xml;
+  ASSERT_TRUE(DecodeLines(xml, {u"<r><a k=\"1\"><b/></a><c/></r>"}));
+  XFILEXMLELEMENT* a = xml.GetRoot()->GetElement(0);
+  ASSERT_NE(a, nullptr);
+  // The element leaves its father; the rest of the old tree goes.
+  ASSERT_TRUE(xml.SetRoot(a));
+  EXPECT_EQ(xml.GetRoot(), a);
+  EXPECT_EQ(a->GetFather(), nullptr);
+  ASSERT_EQ(a->GetNElements(), 1);
+  EXPECT_EQ(U16(a->GetElement(0)->GetName().Get()), u"b");
+  EXPECT_TRUE(xml.SetRoot(a));  // the root again: nothing changes
+  ASSERT_TRUE(xml.EncodeAllLines(false));
+  EXPECT_EQ(U16(xml.GetLineText(1)), u"<a k=\"1\">");
+  EXPECT_EQ(U16(xml.GetLineText(2)), u"<b/>");
+}
