@@ -267,13 +267,13 @@ class XSTRING
   template <typename... A>
   bool Format(const XCHAR* format, A... args)
   {
-    static_assert((IsFormatArgument<A>() && ...), "Format takes numbers, characters and XCHAR texts; pass an XSTRING as Get()");
+    static_assert((IsFormatArgument<A>() && ...), "Format takes numbers, characters and XCHAR texts; pass an XSTRING as Get(), never a char text");
     return FormatList(format, args...);
   }
   template <typename... A>
   bool AddFormat(const XCHAR* format, A... args)
   {
-    static_assert((IsFormatArgument<A>() && ...), "AddFormat takes numbers, characters and XCHAR texts; pass an XSTRING as Get()");
+    static_assert((IsFormatArgument<A>() && ...), "AddFormat takes numbers, characters and XCHAR texts; pass an XSTRING as Get(), never a char text");
     return AddFormatList(format, args...);
   }
 
@@ -329,7 +329,22 @@ class XSTRING
   template <typename A>
   static constexpr bool IsFormatArgument()
   {
-    return std::is_arithmetic_v<A> || std::is_enum_v<A> || std::is_pointer_v<A> || std::is_null_pointer_v<A>;
+    return std::is_arithmetic_v<A> || std::is_enum_v<A> || IsTextPointer<A>() || std::is_null_pointer_v<A>;
+  }
+  // The only pointers a directive reads are "%s" texts of 16-bit characters:
+  // an 8-bit text or any other pointer would be read past its end.
+  template <typename A>
+  static constexpr bool IsTextPointer()
+  {
+    if constexpr(std::is_pointer_v<A>)
+    {
+      using C = std::remove_cv_t<std::remove_pointer_t<A>>;
+      return std::is_same_v<C, XCHAR> || std::is_same_v<C, unsigned short>;
+    }
+    else
+    {
+      return false;
+    }
   }
   bool FormatList(const XCHAR* format, ...);
   bool AddFormatList(const XCHAR* format, ...);
