@@ -300,8 +300,15 @@ bool XLOG::AddEntryArg(uint32_t level, const XCHAR* section, bool keepinmemory, 
   }
 
   // Its result tells of the cut or the rotation; the entry is written to
-  // whatever file is open afterwards either way.
+  // whatever file is open afterwards either way. A rotation that could make
+  // no new file leaves the log inactive: the entry is refused then, rather
+  // than kept in memory where nothing would ever write it.
   CheckLimit();
+  if (!active)
+  {
+    UnLock();
+    return false;
+  }
 
   XSTRING message;
   message.FormatArg(mask, arg);

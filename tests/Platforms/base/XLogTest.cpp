@@ -15,6 +15,7 @@
 #include "Windows/XWindowsDateTime.h"
 #include "Windows/XWindowsDebugCtrl.h"
 #include "Windows/XWindowsFactory.h"
+#include "Windows/XWindowsFile.h"
 #include "base/XBuffer.h"
 #include "base/XDateTime.h"
 #include "base/XLog.h"
@@ -721,6 +722,48 @@ TEST_F(XLogRotation, LooseBackupsSpareFilesThatAreNoBackups)
   log().End();
   EXPECT_EQ(FilesIn(temp.path),
             (std::set<std::string>{"vantrel.log", "[LOG]_notes-2.txt", "[LOG]_-", BackupName(5)}));
+}
+
+// Files that can be told to refuse being created.
+bool refusecreate = false;
+
+class REFUSINGFILE : public XWINDOWSFILE
+{
+ public:
+  using XWINDOWSFILE::Create;
+  bool Create(const XCHAR* path) override { return !refusecreate && XWINDOWSFILE::Create(path); }
+};
+
+class REFUSINGFACTORY : public CLOCKFACTORY
+{
+ public:
+  XFILE* Create_File() override { return new REFUSINGFILE(); }
+};
+
+// A rotation whose new log cannot be made leaves the log inactive: the entry
+// that caused it is refused, not kept in memory where nothing would ever
+// write it.
+TEST_F(XLogRotation, NoNewFileRefusesTheEntry)
+{
+  XLOG::DelInstance();
+  REFUSINGFACTORY refusing;
+  xfactory = &refusing;
+  refusecreate = false;
+  clock_.step = 1;
+  ASSERT_TRUE(Open());
+  log().SetLimit(XLOGLIMIT_ENTRIES, 2, 50);
+  log().SetBackup(true, 10, false);
+  EXPECT_TRUE(log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"entry 1"));
+  EXPECT_TRUE(log().AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"entry 2"));
+  refusecreate = true;
+  EXPECT_FALSE(log().AddEntry(XLOGLEVEL_INFO, u"Generic", true, u"entry 3"));
+  EXPECT_FALSE(log().GetLastLimitStatus());
+  EXPECT_FALSE(log().IsActive());
+  refusecreate = false;
+  XLOG::DelInstance();
+  xfactory = &factory;
+  // The two entries are in the backup.
+  EXPECT_EQ(Lines(TempFolder::ReadText(temp / BackupName(2))).size(), 2u);
 }
 
 TEST_F(XLogRotation, FailedArchiveKeepsTheBackup)
