@@ -23,12 +23,16 @@ namespace {
 // times the scheduler read it.
 std::atomic<uint64_t> clockseconds{0};
 std::atomic<int> clockreads{0};
+// The clock as the scheduler's date-time last read it. Task timers read this
+// one, so a turn that reads the date-time and then its task's timer sees one
+// instant even when the test moves the clock between the two reads.
+std::atomic<uint64_t> turnseconds{0};
 
 class CLOCKTIMER : public XTIMER
 {
  public:
   CLOCKTIMER() { Reset(); }
-  uint64_t GetMicroSecondsTickCounter() override { return clockseconds.load() * 1000000; }
+  uint64_t GetMicroSecondsTickCounter() override { return turnseconds.load() * 1000000; }
 };
 
 class CLOCKDATETIME : public XDATETIME
@@ -36,7 +40,9 @@ class CLOCKDATETIME : public XDATETIME
  public:
   bool Read() override
   {
-    SetDateFromSeconds(clockseconds.load(), true);
+    uint64_t now = clockseconds.load();
+    turnseconds = now;
+    SetDateFromSeconds(now, true);
     SetMilliSeconds(0);
     clockreads++;
     return true;
@@ -232,6 +238,7 @@ class XSchedulerThreadTest : public XEventPlatformTest
     friday.SetYear(2024).SetMonth(3).SetDay(15).SetHours(12);
     origin = friday.GetSecondsFromDate(true);
     clockseconds = origin;
+    turnseconds = origin;
     clockreads = 0;
   }
 
