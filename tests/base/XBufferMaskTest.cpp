@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BigEndianBufferTest.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,16 +21,8 @@ V Bytes(XBUFFER& b)
   return V(b.Get(), b.Get() + b.GetSize());
 }
 
-class XBufferMaskTest : public ::testing::Test
+class XBufferMaskTest : public BIGENDIANBUFFERTEST
 {
- protected:
-  void SetUp() override
-  {
-    saved = XBUFFER::HardwareUseLittleEndian();
-    XBUFFER::SetHardwareUseLittleEndian(true);
-  }
-  void TearDown() override { XBUFFER::SetHardwareUseLittleEndian(saved); }
-  bool saved = false;
 };
 
 const unsigned char seven89[] = {7, 8, 9};

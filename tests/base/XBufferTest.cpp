@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BigEndianBufferTest.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,18 +18,8 @@ std::vector<unsigned char> Bytes(XBUFFER& b)
 
 using V = std::vector<unsigned char>;
 
-// Runs every test with the byte order a little-endian start-up sets, and
-// restores the process-wide flag afterwards.
-class XBufferTest : public ::testing::Test
+class XBufferTest : public BIGENDIANBUFFERTEST
 {
-protected:
-  void SetUp() override
-  {
-    saved = XBUFFER::HardwareUseLittleEndian();
-    XBUFFER::SetHardwareUseLittleEndian(true);
-  }
-  void TearDown() override { XBUFFER::SetHardwareUseLittleEndian(saved); }
-  bool saved = false;
 };
 }  // namespace
 

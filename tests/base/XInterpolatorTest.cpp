@@ -1,50 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "BigEndianBufferTest.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "XBuffer.h"
-#include "XDebugCtrl.h"
+#include "TraceRecorder.h"
 #include "XInterpolator.h"
 
 namespace
 {
-class XInterpolatorTest : public ::testing::Test
+class XInterpolatorTest : public BIGENDIANBUFFERTEST
 {
-protected:
-  void SetUp() override
-  {
-    saved = XBUFFER::HardwareUseLittleEndian();
-    XBUFFER::SetHardwareUseLittleEndian(true);
-  }
-  void TearDown() override { XBUFFER::SetHardwareUseLittleEndian(saved); }
-  bool saved = false;
 };
-
-// Trace instance that keeps every line it is given.
-class RECORDINGTRACE : public XDEBUGCTRL
-{
- public:
-  RECORDINGTRACE()
-  {
-    SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"viewer");
-    SetInstance();
-  }
-  ~RECORDINGTRACE() override { ClearInstance(); }
-  void PrintSpecial(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line) override
-  {
-    levels.push_back(level);
-    lines.push_back(std::u16string(line));
-  }
-  std::vector<uint8_t> levels;
-  std::vector<std::u16string> lines;
-};
-
-bool EndsWith(const std::u16string& text, const std::u16string& end)
-{
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 std::vector<unsigned char> Bytes(XBUFFER& b)
 {
@@ -145,7 +115,7 @@ TEST_F(XInterpolatorTest, SteppingNeverLeavesTheUnsignedRange)
 
 TEST_F(XInterpolatorTest, Limits)
 {
-  RECORDINGTRACE trace;
+  TRACERECORDER trace;
   XINTERPOLATOR i(XINTERPOLATOR_TYPE_IMMEDIATE);
   i.SetMaximum(50);
   i.SetMinimum(5);
@@ -160,8 +130,8 @@ TEST_F(XInterpolatorTest, Limits)
   i.SetTarget(20);
   EXPECT_EQ(i.GetTarget(), 20u);
   ASSERT_EQ(trace.lines.size(), 2u);
-  EXPECT_TRUE(EndsWith(trace.lines[0], u"Assigned over maximun: 60/50"));
-  EXPECT_TRUE(EndsWith(trace.lines[1], u"Assigned under minimun: 3/5"));
+  EXPECT_TRUE(trace.EndsWith(0, u"Assigned over maximun: 60/50"));
+  EXPECT_TRUE(trace.EndsWith(1, u"Assigned under minimun: 3/5"));
   EXPECT_EQ(trace.levels[0], 0x84);
 
   i.SetMultiplier(10);

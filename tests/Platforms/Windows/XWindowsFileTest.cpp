@@ -14,7 +14,7 @@
 #include "Windows/XWindowsFactory.h"
 #include "Windows/XWindowsFile.h"
 #include "base/XBuffer.h"
-#include "base/XDebugCtrl.h"
+#include "TraceRecorder.h"
 #include "host/HostText.h"
 #include "host/HostTime.h"
 
@@ -213,28 +213,9 @@ TEST_F(XWindowsFiles, EraseAndInsertBlocks)
   EXPECT_FALSE(empty.EraseBlock(1));  // not open
 }
 
-// Records the trace lines of the open-file report.
-class FILETRACE : public XDEBUGCTRL
-{
- public:
-  FILETRACE()
-  {
-    SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"test");
-    SetInstance();
-  }
-  ~FILETRACE() override { ClearInstance(); }
-  void PrintSpecial(XDEBUGCTRLTARGET*, uint8_t, const XCHAR* line) override { lines.push_back(line); }
-  bool EndsWith(size_t index, const std::u16string& tail) const
-  {
-    return index < lines.size() && lines[index].size() >= tail.size() &&
-           lines[index].compare(lines[index].size() - tail.size(), tail.size(), tail) == 0;
-  }
-  std::vector<std::u16string> lines;
-};
-
 TEST_F(XWindowsFiles, ReportOfFilesLeftOpen)
 {
-  FILETRACE trace;
+  TRACERECORDER trace;
   XFILE* a = factory.Create_File();
   XFILE* b = factory.Create_File();
   ASSERT_TRUE(a->Create(Path("left1").c_str()));

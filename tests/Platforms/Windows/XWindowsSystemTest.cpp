@@ -21,7 +21,7 @@
 #include "Windows/XWindowsThread.h"
 #include "Windows/XWindowsTimer.h"
 #include "Windows/XWindowsSystem.h"
-#include "base/XDebugCtrl.h"
+#include "TraceRecorder.h"
 #include "host/HostFile.h"
 #include "host/HostText.h"
 #include "host/HostTime.h"
@@ -120,27 +120,9 @@ TEST(XWindowsSystem, CommandsAndPrograms)
   EXPECT_FALSE(host::PathExists((dir / "one").c_str()));
 }
 
-class SYSTEMTRACE : public XDEBUGCTRL
-{
- public:
-  SYSTEMTRACE()
-  {
-    SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"test");
-    SetInstance();
-  }
-  ~SYSTEMTRACE() override { ClearInstance(); }
-  void PrintSpecial(XDEBUGCTRLTARGET*, uint8_t level, const XCHAR* line) override
-  {
-    lines.push_back(line);
-    levels.push_back(level);
-  }
-  std::vector<std::u16string> lines;
-  std::vector<uint8_t> levels;
-};
-
 TEST(XWindowsSystem, ShutDownAndClockSettingAreRefusedAndTraced)
 {
-  SYSTEMTRACE trace;
+  TRACERECORDER trace;
   XWINDOWSSYSTEM s;
   for (int kind : {0, 1, 2, 3})
     EXPECT_FALSE(s.ShutDown(kind));

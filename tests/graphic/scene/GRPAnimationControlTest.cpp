@@ -241,7 +241,7 @@ TEST_F(GRPAnimationControlTest, RemoveTargetDropsEveryEntryOfAPlainTarget)
 
 TEST_F(GRPAnimationControlTest, DumpsTraceTheTree)
 {
-  ANIMATIONTESTTRACE trace;
+  TRACERECORDER trace;
   GRPANIMATIONSTACK* stack = AddStack(0, u"Walk");
   GRPANIMATIONNODE* node = new GRPANIMATIONNODE();
   node->SetTargetName(u"Arm");
@@ -255,7 +255,7 @@ TEST_F(GRPAnimationControlTest, DumpsTraceTheTree)
 
   control.DumpStructure();
   ASSERT_EQ(trace.lines.size(), 1u);
-  EXPECT_TRUE(trace.Traced(u"\n\nShowing Animation Output:\n\tStack[0]:Walk\n\t\tLayer[0]\n\t\t\tNode[0] Arm"));
+  EXPECT_TRUE(trace.Has(u"\n\nShowing Animation Output:\n\tStack[0]:Walk\n\t\tLayer[0]\n\t\t\tNode[0] Arm"));
   EXPECT_EQ(trace.levels[0], 0x80);
 
   trace.lines.clear();
@@ -263,8 +263,8 @@ TEST_F(GRPAnimationControlTest, DumpsTraceTheTree)
   EXPECT_TRUE(trace.lines.empty());
   control.DumpCurves(u"Arm");
   ASSERT_EQ(trace.lines.size(), 3u);
-  EXPECT_TRUE(trace.Traced(u"\t X 0"));
-  EXPECT_TRUE(trace.Traced(u"\t\t\t [5,1.500000]"));
+  EXPECT_TRUE(trace.Has(u"\t X 0"));
+  EXPECT_TRUE(trace.Has(u"\t\t\t [5,1.500000]"));
 
   // A linear pair builds no segment: a linear and a cubic pair count one.
   GRPANIMATIONCURVE* mixed = new GRPANIMATIONCURVE();
@@ -283,5 +283,5 @@ TEST_F(GRPAnimationControlTest, DumpsTraceTheTree)
   node->AddCurve(2, mixed);
   trace.lines.clear();
   control.DumpCurves(u"Arm");
-  EXPECT_TRUE(trace.Traced(u"\t Y 1"));
+  EXPECT_TRUE(trace.Has(u"\t Y 1"));
 }

@@ -235,12 +235,12 @@ TEST(GRPAnimationCurve, CubicPairBetweenLinearPairsUsesItsOwnSegment)
 
 TEST(GRPAnimationCurve, TcbTangentStopsSegmentBuilding)
 {
-  ANIMATIONTESTTRACE trace;
+  TRACERECORDER trace;
   GRPANIMATIONCURVE curve;
   curve.SetName(u"Tcb");
   curve.SetTag(77);
   Fill(curve, {{0, 0.0}, {T, 10.0}, {2 * T, 20.0}, {3 * T, 30.0}}, {{CUBICAUTO, 1}, {CUBICTCB, 1}, {CUBICAUTO, 2}});
-  EXPECT_TRUE(trace.Traced(u"GRPANIMATIONCURVE:: Warning! Unsupported TCB Curve detected on node 77 Tcb on index 1"));
+  EXPECT_TRUE(trace.Has(u"GRPANIMATIONCURVE:: Warning! Unsupported TCB Curve detected on node 77 Tcb on index 1"));
   EXPECT_EQ(trace.levels, std::vector<uint8_t>{0x83});
   EXPECT_EQ(curve.GetSegmentCount(), 1);
   EXPECT_NE(curve.GetSegments()->Get(0), nullptr);
@@ -256,7 +256,7 @@ TEST(GRPAnimationCurve, TcbTangentStopsSegmentBuilding)
   GRPANIMATIONCURVE unknown;
   unknown.SetName(u"Odd");
   Fill(unknown, {{0, 0.0}, {T, 10.0}}, {{0x8, 2}});
-  EXPECT_TRUE(trace.Traced(u"GRPANIMATIONCURVE:: Warning! unknown flag type 8 on curve  0:Odd on index 0"));
+  EXPECT_TRUE(trace.Has(u"GRPANIMATIONCURVE:: Warning! unknown flag type 8 on curve  0:Odd on index 0"));
   EXPECT_EQ(unknown.GetSegmentCount(), 0);
   EXPECT_TRUE(unknown.Update(T / 2));
   EXPECT_EQ(unknown.GetValue(), 0.0f);
@@ -362,7 +362,7 @@ TEST_F(GRPAnimationNodeTest, AttachTargetRegistersMatchingCurvesWithTheControl)
   EXPECT_EQ(layer->GetMinTime(), -T);
   EXPECT_EQ(layer->GetMaxTime(), 3 * T);
 
-  ANIMATIONTESTTRACE trace;
+  TRACERECORDER trace;
   target.SetName(u"Box");
   EXPECT_FALSE(owned->AttachTarget(u"Translation", nullptr));
   EXPECT_FALSE(owned->AttachTarget(u"Scaling", &target));
@@ -371,6 +371,6 @@ TEST_F(GRPAnimationNodeTest, AttachTargetRegistersMatchingCurvesWithTheControl)
   EXPECT_EQ(owned->GetExtraTargets()->GetSize(), 2u);
   EXPECT_EQ(control.GetTargets()->GetSize(), 2u);
   EXPECT_EQ(control.GetTargets()->GetElement(0), owned);
-  EXPECT_TRUE(trace.Traced(u"Attaching animation Lcl to animation target Box"));
+  EXPECT_TRUE(trace.Has(u"Attaching animation Lcl to animation target Box"));
   EXPECT_EQ(trace.lines.size(), 2u);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TraceRecorder.h"
 #include "base/XFactory.h"
 #include "base/XTimer.h"
 #include "GRPInterfaceAnimable.h"
@@ -103,35 +104,4 @@ class ANIMATIONTESTOBSERVER : public GRPOBSERVER
   }
   std::vector<int> notices;
   std::vector<GRPSUBJECT*> subjects;
-};
-
-#include <string>
-
-#include "base/XDebugCtrl.h"
-
-// Becomes the process trace while it lives and keeps every line traced to
-// its one viewer target.
-class ANIMATIONTESTTRACE : public XDEBUGCTRL
-{
- public:
-  ANIMATIONTESTTRACE()
-  {
-    SetTarget(0, XDEBUGCTRLTYPE_SPECIAL, u"viewer");
-    SetInstance();
-  }
-  ~ANIMATIONTESTTRACE() override { ClearInstance(); }
-  void PrintSpecial(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line) override
-  {
-    levels.push_back(level);
-    lines.push_back(std::u16string(line));
-  }
-  // True when some traced line ends with the text.
-  bool Traced(const std::u16string& text) const
-  {
-    for (auto& l : lines)
-      if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
-    return false;
-  }
-  std::vector<uint8_t> levels;
-  std::vector<std::u16string> lines;
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "GRPColor.h"
-#include "SceneTrace.h"
+#include "TraceRecorder.h"
 
 namespace
 {
@@ -61,7 +61,7 @@ TEST(GRPCOLOR, ParsesEveryNotation)
   };
   for (const EXPECTED& c : cases)
   {
-    SCENETRACE trace;
+    TRACERECORDER trace;
     GRPCOLOR colour(c.text);
     if (c.trace)
     {

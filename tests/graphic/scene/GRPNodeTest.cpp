@@ -7,7 +7,7 @@
 
 #include "GRPMaterial.h"
 #include "GRPNode.h"
-#include "SceneTrace.h"
+#include "TraceRecorder.h"
 
 namespace
 {
@@ -266,7 +266,7 @@ TEST(GRPNODE, WorldMatricesThroughParents)
 
 TEST(GRPNODE, LinksThatWouldMakeACycleAreRefused)
 {
-  SCENETRACE trace;
+  TRACERECORDER trace;
   GRPNODE a, b, c;
   a.SetName(u"a");
   EXPECT_FALSE(a.SetParent(nullptr));
@@ -362,7 +362,7 @@ TEST(GRPNODE, AnimatedValues)
     EXPECT_FLOAT_EQ(v->x, c.x);
     EXPECT_FLOAT_EQ(v->y, c.y);
     EXPECT_FLOAT_EQ(v->z, c.z);
-    if (c.result) EXPECT_TRUE(node.IsDirty());
+    if (c.result) { EXPECT_TRUE(node.IsDirty()); }
   }
 
   COUNTINGANIMABLE forward;

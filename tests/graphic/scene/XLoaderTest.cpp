@@ -7,7 +7,7 @@
 
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "Platforms/Windows/XWindowsThread.h"
-#include "SceneTrace.h"
+#include "TraceRecorder.h"
 #include "XLoader.h"
 #include "base/XThread.h"
 
@@ -165,7 +165,7 @@ TEST_F(XLOADERTest, IniWithoutFactoryFails)
 
 TEST_F(XLOADERTest, LogsGoToTheTraceAndTheOwner)
 {
-  SCENETRACE trace;
+  TRACERECORDER trace;
   TESTLOADER loader;
   XLOADERTASK* task = loader.CreateTask(u"model.obj");
   ASSERT_NE(task, nullptr);
@@ -408,7 +408,7 @@ TEST_F(XLOADERTest, DeletingALoaderWhoseTasksLogWhileRunning)
     void Log(uint8_t level, const XCHAR* text) override { lines.fetch_add(1); }
     std::atomic<int> lines{0};
   };
-  SCENETRACE trace;
+  TRACERECORDER trace;
   for (int round = 0; round < 5; round++)
   {
     CHATTYLOADER* loader = new CHATTYLOADER();
