@@ -1,5 +1,8 @@
 #include "XFileINI.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace
 {
 
@@ -60,12 +63,36 @@ bool SameName(const XSTRING& a, const XSTRING& b)
   return true;
 }
 
+// A name as the comparisons see it: ASCII letters in upper case.
+std::u16string Folded(const XSTRING& name)
+{
+  std::u16string out(name.Get(), name.GetSize());
+  for (char16_t& c : out)
+  {
+    if (c >= u'a' && c <= u'z')
+      c = (char16_t)(c - (u'a' - u'A'));
+  }
+  return out;
+}
+
+// A long list grows by half its size, so that a file of many sections or
+// keys is not copied over and over while it is read.
+template <typename T>
+void GrowLong(XVECTOR<T>& list)
+{
+  uint32_t n = list.GetSize();
+  if (n >= 1024 && list.GetGrowStep() < n / 2)
+    list.SetGrowStep(n / 2);
+}
+
 // A piece of the change-detection text: its length, then its characters, so
 // no two different models give the same text.
-void AddPiece(XSTRING& out, const XSTRING& piece)
+void AddPiece(std::u16string& out, const XSTRING& piece)
 {
-  out.AddFormat(u"%d:", (int)piece.GetSize());
-  out.Add(piece);
+  std::string length = std::to_string(piece.GetSize());
+  out.append(length.begin(), length.end());
+  out += u':';
+  out.append(piece.Get(), piece.GetSize());
 }
 
 }  // namespace
@@ -114,6 +141,7 @@ bool XFILEINISECTION::SetValue(const XSTRING& key, const XSTRING& value)
   k = new XFILEINIKEY();
   k->SetKey(key);
   k->SetValue(value);
+  GrowLong(keys);
   if (!keys.Add(k))
   {
     delete k;
@@ -246,6 +274,7 @@ bool XFILEINI::CreateSection(const XSTRING& section)
     return false;
   XFILEINISECTION* s = new XFILEINISECTION();
   s->SetName(section);
+  GrowLong(sections);
   if (!sections.Add(s))
   {
     delete s;
@@ -340,8 +369,39 @@ bool XFILEINI::DeleteAllSections()
 bool XFILEINI::ConvertLinesToSections()
 {
   DeleteAllSections();
-  XSTRING current;
 
+  // The sections and keys made so far by their folded names, so that a long
+  // file is read without searching the lists line after line. The lists
+  // take new entries without their duplicate check meanwhile: every entry
+  // added here is new, and names are kept unique through the indexes.
+  struct SECTIONINDEX
+  {
+    XFILEINISECTION* section;
+    std::unordered_map<std::u16string, XFILEINIKEY*> keys;
+  };
+  std::unordered_map<std::u16string, SECTIONINDEX> index;
+  sections.SetAllowDuplicates(true);
+
+  auto section = [&](const XSTRING& name) -> SECTIONINDEX* {
+    std::u16string folded = Folded(name);
+    auto found = index.find(folded);
+    if (found != index.end())
+      return &found->second;
+    XFILEINISECTION* made = new XFILEINISECTION();
+    made->SetName(name);
+    made->GetKeys().SetAllowDuplicates(true);
+    GrowLong(sections);
+    if (!sections.Add(made))
+    {
+      delete made;
+      return nullptr;
+    }
+    SECTIONINDEX& entry = index[folded];
+    entry.section = made;
+    return &entry;
+  };
+
+  XSTRING current;
   for (int l = 0; l < GetNLines(); l++)
   {
     XSTRING* line = GetLine(l);
@@ -361,7 +421,7 @@ bool XFILEINI::ConvertLinesToSections()
         UpperASCII(name);
         TrimSpaces(name);
         current.Set(name);
-        CreateSection(current);
+        section(current);
         continue;
       }
     }
@@ -376,8 +436,34 @@ bool XFILEINI::ConvertLinesToSections()
     Sub(*line, equal + 1, (int)line->GetSize(), value);
     TrimSpaces(key);
     TrimSpaces(value);
-    WriteValue(current, key, value);
+
+    SECTIONINDEX* target = section(current);
+    if (!target)
+      continue;
+    std::u16string folded = Folded(key);
+    auto known = target->keys.find(folded);
+    if (known != target->keys.end())
+    {
+      // The later line's letter case and value stay.
+      known->second->SetKey(key);
+      known->second->SetValue(value);
+      continue;
+    }
+    XFILEINIKEY* made = new XFILEINIKEY();
+    made->SetKey(key);
+    made->SetValue(value);
+    GrowLong(target->section->GetKeys());
+    if (!target->section->GetKeys().Add(made))
+    {
+      delete made;
+      continue;
+    }
+    target->keys[folded] = made;
   }
+
+  sections.SetAllowDuplicates(false);
+  for (auto& entry : index)
+    entry.second.section->GetKeys().SetAllowDuplicates(false);
   selectedsection = -1;
   return true;
 }
@@ -412,25 +498,28 @@ bool XFILEINI::ConvertSectionsToLines()
 
 void XFILEINI::SectionsText(XSTRING& out)
 {
-  out.Empty();
-  out.AddFormat(u"%d,%d;", format, lineendtype);
+  // Built in one piece: the string itself grows in small steps.
+  std::u16string text;
+  std::string codes = std::to_string(format) + "," + std::to_string(lineendtype) + ";";
+  text.append(codes.begin(), codes.end());
   for (uint32_t c = 0; c < sections.GetSize(); c++)
   {
     XFILEINISECTION* s = sections.Get(c);
     if (!s)
       continue;
-    out.Add(u"[");
-    AddPiece(out, s->GetName());
+    text += u'[';
+    AddPiece(text, s->GetName());
     XVECTOR<XFILEINIKEY*>& keys = s->GetKeys();
     for (uint32_t k = 0; k < keys.GetSize(); k++)
     {
       XFILEINIKEY* key = keys.Get(k);
       if (!key)
         continue;
-      AddPiece(out, key->GetKey());
-      AddPiece(out, key->GetValue());
+      AddPiece(text, key->GetKey());
+      AddPiece(text, key->GetValue());
     }
   }
+  out.Set(text.data(), (int)text.size());
 }
 
 bool XFILEINI::Serialize(bool reading)

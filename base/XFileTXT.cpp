@@ -402,24 +402,31 @@ bool XFILETXT::DecodeLine(int format, const uint8_t* data, int size, XSTRING& li
 
 bool XFILETXT::EncodeLine(int format, const XSTRING& line, XBUFFER& out)
 {
+  std::vector<uint8_t> bytes;
+  if (!EncodeLine(format, line, bytes))
+    return false;
+  if (bytes.empty())
+    return true;
+  return out.Add(bytes.data(), (unsigned int)bytes.size());
+}
+
+bool XFILETXT::EncodeLine(int format, const XSTRING& line, std::vector<uint8_t>& bytes)
+{
   const XCHAR* text = line.Get();
   int n = XSTRING::GetSize(text);
   if (!n)
     return true;
 
-  std::vector<uint8_t> bytes;
   switch (format)
   {
     case XFILETXTFORMAT_ASCII:
-      bytes.resize((size_t)n);
       for (int c = 0; c < n; c++)
-        bytes[(size_t)c] = (uint8_t)(text[c] & 0xFF);
+        bytes.push_back((uint8_t)(text[c] & 0xFF));
       break;
     case XFILETXTFORMAT_UTF8:
       // Characters below 0x80 take one byte, below 0x800 two, others three;
       // a surrogate pair is the character beyond U+FFFF it stands for and
       // takes four, as UTF-8 has it.
-      bytes.reserve((size_t)n * 3);
       for (int c = 0; c < n; c++)
       {
         uint32_t ch = text[c];
@@ -449,20 +456,17 @@ bool XFILETXT::EncodeLine(int format, const XSTRING& line, XBUFFER& out)
       break;
     case XFILETXTFORMAT_UTF16_BE:
     case XFILETXTFORMAT_UTF16_LE:
-      bytes.resize((size_t)n * 2);
       for (int c = 0; c < n; c++)
       {
         uint8_t high = (uint8_t)(text[c] >> 8);
         uint8_t low = (uint8_t)(text[c] & 0xFF);
-        bytes[(size_t)2 * c] = format == XFILETXTFORMAT_UTF16_BE ? high : low;
-        bytes[(size_t)2 * c + 1] = format == XFILETXTFORMAT_UTF16_BE ? low : high;
+        bytes.push_back(format == XFILETXTFORMAT_UTF16_BE ? high : low);
+        bytes.push_back(format == XFILETXTFORMAT_UTF16_BE ? low : high);
       }
       break;
     default: return true;
   }
-  if (bytes.empty())
-    return true;
-  return out.Add(bytes.data(), (unsigned int)bytes.size());
+  return true;
 }
 
 // The line list grows by half its size once it is long, so reading many
@@ -564,13 +568,14 @@ bool XFILETXT::WriteAllFile()
   if (!IsOpen() || lines.IsEmpty())
     return false;
 
-  XBUFFER out;
+  // The whole text in one block, written at once; the block grows by
+  // doubling, so a long file is not copied over and over while it is built.
+  std::vector<uint8_t> out;
   uint8_t mark[3];
   int marklength = 0;
   if (writemark)
     GetBOM(format, mark, marklength);
-  if (marklength && !out.Add(mark, (unsigned int)marklength))
-    return false;
+  out.insert(out.end(), mark, mark + marklength);
 
   uint8_t lineend[4];
   int lineendlength = 0;
@@ -581,13 +586,15 @@ bool XFILETXT::WriteAllFile()
     XSTRING* line = lines.Get(c);
     if (line && !EncodeLine(format, *line, out))
       return false;
-    if (lineendlength && !out.Add(lineend, (unsigned int)lineendlength))
-      return false;
+    out.insert(out.end(), lineend, lineend + lineendlength);
   }
+  // The file model holds sizes that fit a 32-bit signed count.
+  if (out.size() > 0x7FFFFFFF)
+    return false;
 
   if (!file->SetPosition(0))
     return false;
-  if (out.GetSize() && !file->Write(out.Get(), (int)out.GetSize()))
+  if (!out.empty() && !file->Write(out.data(), (int)out.size()))
     return false;
   int position = 0;
   if (!file->GetPosition(position))

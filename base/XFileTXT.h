@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "XFile.h"
 #include "XPath.h"
@@ -103,8 +104,9 @@ class XFILETXT : public XFILECONTAINER
   bool GetAllLinesBuffer(XBUFFER& out, int first = 0, int last = -1);
 
  protected:
-  // The bytes of one line in the given format (no line end).
+  // The bytes of one line in the given format (no line end), appended.
   static bool EncodeLine(int format, const XSTRING& line, XBUFFER& out);
+  static bool EncodeLine(int format, const XSTRING& line, std::vector<uint8_t>& out);
   // One line from its bytes in the given format. 8-bit text that is valid
   // UTF-8 is read as UTF-8, other 8-bit text byte by byte; multibyte tells
   // whether UTF-8 sequences of more than one byte were met.

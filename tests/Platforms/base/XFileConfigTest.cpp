@@ -125,6 +125,13 @@ TEST_F(ConfigTest, ValuesAreReadFromTheirText)
   // Keys missing from the file kept their values and were written.
   EXPECT_EQ(Narrow(other.title.Get()), "demo");
   EXPECT_NE(TempFolder::ReadText(File()).find("title=demo"), std::string::npos);
+
+  // Blanks at the start of a string value stay: behind a tab the INI file
+  // keeps them, and only the tabs go.
+  TempFolder::WriteText(File(), "[render]\r\ntitle=\t  wo\trd\t \r\n");
+  SETTINGS spaced;
+  ASSERT_TRUE(spaced.Ini());
+  EXPECT_EQ(Narrow(spaced.title.Get()), "  word");
 }
 
 TEST_F(ConfigTest, SaveKeepsOnlyTheListedKeys)

@@ -209,3 +209,35 @@ TEST_F(XFileINITest, GivenFileBelongsToTheObject)
   ASSERT_TRUE(ini.Open(Path("g.ini")));
   EXPECT_EQ(Read(ini, u"g", u"k"), u"v");
 }
+
+TEST_F(XFileINITest, LongFilesReadInOnePass)
+{
+  // Many keys in one section, many sections, and repeated names in other
+  // letter cases that must still meet their first occurrence.
+  std::string text = "[big]\n";
+  for (int c = 0; c < 50000; c++)
+    text += "k" + std::to_string(c) + "=" + std::to_string(c) + "\n";
+  for (int c = 0; c < 10000; c++)
+    text += "[s" + std::to_string(c) + "]\nx=" + std::to_string(c) + "\n";
+  text += "[BIG]\nK7=seven\n[S9999]\nX=last\n";
+  WriteBytes("long.ini", text);
+  XFILEINI ini;
+  ASSERT_TRUE(ini.Open(Path("long.ini"), false));
+  EXPECT_EQ(Read(ini, u"big", u"k49999"), u"49999");
+  EXPECT_EQ(Read(ini, u"big", u"k7"), u"seven");
+  EXPECT_EQ(Read(ini, u"s0", u"x"), u"0");
+  EXPECT_EQ(Read(ini, u"s9999", u"x"), u"last");
+  XSTRING key, value;
+  ASSERT_TRUE(ini.SelectSection(u"big"));
+  EXPECT_TRUE(ini.GetNextKey(key, value));
+  EXPECT_EQ(U16(key.Get()), u"k0");
+  // Names are still unique after the read: a new key goes last, a known one
+  // changes in place.
+  EXPECT_TRUE(ini.WriteValue(u"S0", u"X", u"changed"));
+  EXPECT_TRUE(ini.WriteValue(u"s0", u"y", u"new"));
+  EXPECT_TRUE(ini.Close());
+  std::string written = ReadBytes("long.ini");
+  EXPECT_NE(written.find("[S0]\nX=changed\ny=new\n"), std::string::npos);
+  EXPECT_NE(written.find("K7=seven\n"), std::string::npos);
+  EXPECT_EQ(written.find("[BIG]", written.find("[BIG]") + 1), std::string::npos);
+}
