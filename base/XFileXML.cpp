@@ -194,9 +194,19 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
 {
   if (!element)
     return false;
+  // Neither this element nor one above it: the tree would hold itself.
+  for (XFILEXMLELEMENT* up = this; up; up = up->father)
+  {
+    if (up == element)
+      return false;
+  }
   GrowLong(children);
   if (!children.Add(element))
     return false;
+  // An element of another list leaves it, so that it has one owner; one of
+  // this list moves to the end (its first place is the old one).
+  if (element->father)
+    element->father->ReleaseElement(element);
   element->SetFather(this);
   return true;
 }

@@ -89,7 +89,8 @@ class XFILEXMLELEMENT
   XFILEXMLELEMENT* AddElement();
   XFILEXMLELEMENT* AddElement(const XSTRING& name);
   XFILEXMLELEMENT* AddElement(const XSTRING& name, const XSTRING& value);
-  // Takes a made element as the last child.
+  // Takes a made element as the last child. An element that has a father
+  // leaves it first; this element or one above it is refused.
   bool AddElement(XFILEXMLELEMENT* element);
   bool DeleteElement(int index);
   bool DeleteAllElements();

@@ -396,3 +396,29 @@ TEST_F(XFileXMLTest, AnElementOfTheTreeCanBecomeTheRoot)
   EXPECT_EQ(U16(xml.GetLineText(1)), u"<a k=\"1\">");
   EXPECT_EQ(U16(xml.GetLineText(2)), u"<b/>");
 }
+
+TEST_F(XFileXMLTest, AddingAnElementMovesItAndNeverNestsATreeInItself)
+{
+  XFILEXML xml;
+  ASSERT_TRUE(DecodeLines(xml, {u"<r><a><b/></a><c/></r>"}));
+  XFILEXMLELEMENT* root = xml.GetRoot();
+  XFILEXMLELEMENT* a = root->GetElement(0);
+  XFILEXMLELEMENT* b = a->GetElement(0);
+  XFILEXMLELEMENT* c = root->GetElement(1);
+  // b moves from a to c: one father, one owner.
+  ASSERT_TRUE(c->AddElement(b));
+  EXPECT_EQ(b->GetFather(), c);
+  EXPECT_EQ(a->GetNElements(), 0);
+  ASSERT_EQ(c->GetNElements(), 1);
+  // A child added again to its own father moves to the end.
+  ASSERT_TRUE(root->AddElement(a));
+  ASSERT_EQ(root->GetNElements(), 2);
+  EXPECT_EQ(root->GetElement(0), c);
+  EXPECT_EQ(root->GetElement(1), a);
+  // An element cannot go below itself or below one of its own children.
+  EXPECT_FALSE(b->AddElement(b));
+  EXPECT_FALSE(b->AddElement(root));
+  EXPECT_FALSE(c->AddElement(c));
+  EXPECT_EQ(b->GetFather(), c);
+  EXPECT_EQ(root->GetFather(), nullptr);
+}
