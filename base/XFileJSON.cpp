@@ -696,6 +696,9 @@ bool XFILEJSON::EncodeAndWriteAllLines(bool indent)
     return false;
   if (!file->SetPosition(0))
     return false;
+  // The file is the tree alone: lines of an earlier write go first, or a
+  // second write would put the document in the file twice.
+  DeleteAllLines();
   if (!EncodeAllLines(indent))
     return false;
   return WriteAllFile();

@@ -139,6 +139,7 @@ class XFILEJSON : public XFILETXT
   // The tree into lines, added after the lines held.
   bool EncodeAllLines(bool indent = true);
   bool ReadAndDecodeAllLines();
+  // Writes the tree as the whole file (the lines held before are dropped).
   bool EncodeAndWriteAllLines(bool indent = true);
   bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
 

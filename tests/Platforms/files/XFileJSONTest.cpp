@@ -402,3 +402,23 @@ TEST_F(XFileJSONTest, AnObjectOfTheTreeCanBecomeTheRoot)
   ASSERT_TRUE(json.SetRoot(list));
   EXPECT_EQ(Tree(json), "0||1|2\n");
 }
+
+TEST_F(XFileJSONTest, WritingTwiceWritesTheTreeOnce)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, "{\"a\": 1}"));
+  ASSERT_TRUE(json.Create(Path("twice.json"), 1, 1));
+  ASSERT_TRUE(json.EncodeAndWriteAllLines(false));
+  ((XFILEJSONVALUE*)json.GetRoot()->GetValues().Get(0))->Set(2);
+  ASSERT_TRUE(json.EncodeAndWriteAllLines(false));
+  json.Close();
+  EXPECT_EQ(ReadBytes("twice.json"), "{\n\"a\" : 2\n}\n");
+
+  // EncodeAllLines on its own still adds to the lines held.
+  XFILEJSON lines;
+  ASSERT_TRUE(Decode(lines, "{\"a\": 1}"));
+  lines.AddLine(u"before");
+  ASSERT_TRUE(lines.EncodeAllLines(false));
+  ASSERT_EQ(lines.GetNLines(), 4);
+  EXPECT_EQ(U16(lines.GetLineText(0)), u"before");
+}
