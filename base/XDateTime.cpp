@@ -29,6 +29,22 @@ int64_t DayNumber(int64_t year, int64_t month, int64_t day, bool julian)
 {
   return julian ? JulianNumber(year, month, day) : GregorianNumber(year, month, day);
 }
+
+// Brings a month moved by less than a year back into 1..12, carrying into the
+// year.
+void WrapMonth(int& year, int& month)
+{
+  if (month > 12)
+  {
+    year += 1;
+    month -= 12;
+  }
+  if (month < 1)
+  {
+    year -= 1;
+    month += 12;
+  }
+}
 }  // namespace
 
 XDATETIME::XDATETIME()
@@ -67,13 +83,7 @@ bool XDATETIME::CopyFrom(XDATETIME* other)
 {
   if (!other)
     return false;
-  SetYear(other->GetYear());
-  SetMonth(other->GetMonth());
-  SetDay(other->GetDay());
-  SetHours(other->GetHours());
-  SetMinutes(other->GetMinutes());
-  SetSeconds(other->GetSeconds());
-  SetMilliSeconds(other->GetMilliSeconds());
+  *this = *other;
   return true;
 }
 
@@ -81,13 +91,7 @@ bool XDATETIME::CopyTo(XDATETIME* other)
 {
   if (!other)
     return false;
-  other->SetYear(year);
-  other->SetMonth(month);
-  other->SetDay(day);
-  other->SetHours(hours);
-  other->SetMinutes(minutes);
-  other->SetSeconds(seconds);
-  other->SetMilliSeconds(milliseconds);
+  *other = *this;
   return true;
 }
 
@@ -246,16 +250,7 @@ bool XDATETIME::AddMonths(int n)
   month += n % 12;
   // The wrap moves the year by itself: checking the date while the month is
   // still out of range would walk the day number to a wrong month.
-  if (month > 12)
-  {
-    year += 1;
-    month -= 12;
-  }
-  if (month < 1)
-  {
-    year -= 1;
-    month += 12;
-  }
+  WrapMonth(year, month);
   return SettleDate(n >= 0 ? 1 : -1);
 }
 
@@ -264,16 +259,7 @@ bool XDATETIME::SubtractMonths(int n)
   if (n / 12)
     SubtractYears(n / 12);
   month -= n % 12;
-  if (month < 1)
-  {
-    year -= 1;
-    month += 12;
-  }
-  if (month > 12)
-  {
-    year += 1;
-    month -= 12;
-  }
+  WrapMonth(year, month);
   return SettleDate(n >= 0 ? -1 : 1);
 }
 

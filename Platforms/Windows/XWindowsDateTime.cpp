@@ -4,6 +4,30 @@
 #include "base/XDebugCtrl.h"
 #include "host/HostTime.h"
 
+namespace
+{
+
+// Sets the seven fields from a host local time, milliseconds as given.
+void SetFields(XDATETIME& datetime, const host::LocalTime& t, int milliseconds)
+{
+  datetime.SetYear(t.year)
+      .SetMonth(t.month)
+      .SetDay(t.day)
+      .SetHours(t.hours)
+      .SetMinutes(t.minutes)
+      .SetSeconds(t.seconds)
+      .SetMilliSeconds(milliseconds);
+}
+
+// The last-write time of the file at path, as local time.
+bool FileLocalTime(const XCHAR* path, host::LocalTime& t)
+{
+  int64_t when;
+  return host::FileModificationTime(XWINDOWSHOSTPATH(path).c_str(), when) && host::LocalTimeFrom(when, t);
+}
+
+}  // namespace
+
 XWINDOWSDATETIME::XWINDOWSDATETIME()
 {
   Read();
@@ -14,13 +38,7 @@ bool XWINDOWSDATETIME::Read()
   host::LocalTime now;
   if (!host::LocalTimeNow(now))
     return false;
-  year = now.year;
-  month = now.month;
-  day = now.day;
-  hours = now.hours;
-  minutes = now.minutes;
-  seconds = now.seconds;
-  milliseconds = now.milliseconds;
+  SetFields(*this, now, now.milliseconds);
   return true;
 }
 
@@ -34,17 +52,10 @@ bool XWINDOWSDATETIME::GetFileDateTime(const XCHAR* path)
 {
   if (!path)
     return false;
-  int64_t when;
   host::LocalTime t;
-  if (!host::FileModificationTime(XWINDOWSHOSTPATH(path).c_str(), when) || !host::LocalTimeFrom(when, t))
+  if (!FileLocalTime(path, t))
     return false;
-  year = t.year;
-  month = t.month;
-  day = t.day;
-  hours = t.hours;
-  minutes = t.minutes;
-  seconds = t.seconds;
-  milliseconds = 0;
+  SetFields(*this, t, 0);
   return true;
 }
 
@@ -52,9 +63,8 @@ bool XWINDOWSDATETIME::GetFileDateTime(const XCHAR* path, void* reserved, unsign
 {
   if (!path || !dosdatetime)
     return false;
-  int64_t when;
   host::LocalTime t;
-  if (!host::FileModificationTime(XWINDOWSHOSTPATH(path).c_str(), when) || !host::LocalTimeFrom(when, t))
+  if (!FileLocalTime(path, t))
     return false;
   *dosdatetime = host::PackDosDateTime(t);
   return true;

@@ -173,20 +173,27 @@ void GRPANIMATIONCONTROL::Rewind()
   }
 }
 
-// Sets the status of every layer of every stack.
-static void SetAllLayerStatus(XMAP<unsigned int, GRPANIMATIONSTACK*>& stacks, int status)
+// Calls visit(stack, layer) for every layer of every stack, in order.
+template <class VISIT>
+static void ForEachLayer(XMAP<unsigned int, GRPANIMATIONSTACK*>& stacks, VISIT visit)
 {
-  for (uint32_t c = 0; c < stacks.GetSize(); c++)
+  for (uint32_t s = 0; s < stacks.GetSize(); s++)
   {
-    GRPANIMATIONSTACK* stack = stacks.GetElement(c);
+    GRPANIMATIONSTACK* stack = stacks.GetElement(s);
     if (!stack) continue;
     XVECTOR<GRPANIMATIONLAYER*>* layers = stack->GetLayers();
     for (uint32_t l = 0; l < layers->GetSize(); l++)
     {
       GRPANIMATIONLAYER* layer = layers->Get(l);
-      if (layer) layer->SetStatus(status);
+      if (layer) visit(stack, layer);
     }
   }
+}
+
+// Sets the status of every layer of every stack.
+static void SetAllLayerStatus(XMAP<unsigned int, GRPANIMATIONSTACK*>& stacks, int status)
+{
+  ForEachLayer(stacks, [status](GRPANIMATIONSTACK*, GRPANIMATIONLAYER* layer) { layer->SetStatus(status); });
 }
 
 void GRPANIMATIONCONTROL::Reset()
@@ -206,17 +213,7 @@ void GRPANIMATIONCONTROL::StopAll()
 
 void GRPANIMATIONCONTROL::GoToFrame(int64_t frame)
 {
-  for (uint32_t c = 0; c < stacks.GetSize(); c++)
-  {
-    GRPANIMATIONSTACK* stack = stacks.GetElement(c);
-    if (!stack) continue;
-    XVECTOR<GRPANIMATIONLAYER*>* layers = stack->GetLayers();
-    for (uint32_t l = 0; l < layers->GetSize(); l++)
-    {
-      GRPANIMATIONLAYER* layer = layers->Get(l);
-      if (layer) layer->SeekFrame(frame);
-    }
-  }
+  ForEachLayer(stacks, [frame](GRPANIMATIONSTACK*, GRPANIMATIONLAYER* layer) { layer->SeekFrame(frame); });
 }
 
 void GRPANIMATIONCONTROL::StopAtFrame(int64_t frame)
@@ -343,29 +340,20 @@ void GRPANIMATIONCONTROL::DumpCurves(const XCHAR* targetname)
 
 void GRPANIMATIONCONTROL::RecomputeEndTimes()
 {
-  for (uint32_t s = 0; s < stacks.GetSize(); s++)
-  {
-    GRPANIMATIONSTACK* stack = stacks.GetElement(s);
-    if (!stack) continue;
-    XVECTOR<GRPANIMATIONLAYER*>* layers = stack->GetLayers();
-    for (uint32_t l = 0; l < layers->GetSize(); l++)
+  ForEachLayer(stacks, [](GRPANIMATIONSTACK* stack, GRPANIMATIONLAYER* layer) {
+    int64_t largest = 0;
+    XVECTOR<GRPANIMATIONCURVE*>* curves = layer->GetCurves();
+    for (uint32_t c = 0; c < curves->GetSize(); c++)
     {
-      GRPANIMATIONLAYER* layer = layers->Get(l);
-      if (!layer) continue;
-      int64_t largest = 0;
-      XVECTOR<GRPANIMATIONCURVE*>* curves = layer->GetCurves();
-      for (uint32_t c = 0; c < curves->GetSize(); c++)
+      GRPANIMATIONCURVE* curve = curves->Get(c);
+      if (!curve) continue;
+      int64_t last = curve->GetLastKeyTime();
+      if (last > largest)
       {
-        GRPANIMATIONCURVE* curve = curves->Get(c);
-        if (!curve) continue;
-        int64_t last = curve->GetLastKeyTime();
-        if (last > largest)
-        {
-          largest = last;
-          stack->SetEndTime(last);
-          stack->SetLocalStop(stack->TicksToFrame(last));
-        }
+        largest = last;
+        stack->SetEndTime(last);
+        stack->SetLocalStop(stack->TicksToFrame(last));
       }
     }
-  }
+  });
 }

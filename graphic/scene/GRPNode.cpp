@@ -145,31 +145,47 @@ void GRPNODE::SetGeometricScaling(float x, float y, float z)
   geometricscalingpresent = true;
 }
 
+namespace
+{
+
+// Channels 1, 2 and 3 of an animated vector property are its x, y and z.
+bool SetVectorChannel(GRPVECTOR& vector, int channel, float value)
+{
+  switch (channel)
+  {
+    case 1: vector.x = value; return true;
+    case 2: vector.y = value; return true;
+    case 3: vector.z = value; return true;
+    default: return false;
+  }
+}
+
+// Material and user values also drive the animables the node forwards to.
+void ForwardAnimatedValue(XVECTOR<GRPINTERFACEANIMABLE*>& targets, int property, int channel, double value,
+                          double basevalue)
+{
+  for (uint32_t c = 0; c < targets.GetSize(); c++)
+  {
+    GRPINTERFACEANIMABLE* target = targets.Get(c);
+    if (target) target->SetAnimatedValue(property, channel, value, basevalue);
+  }
+}
+
+}  // namespace
+
 bool GRPNODE::SetAnimatedValue(int property, int channel, double value, double basevalue)
 {
   const float v = static_cast<float>(value);
   switch (property)
   {
     case GRPNODE_PROPERTY_TRANSLATION:
-      switch (channel)
-      {
-        case 1: position.x = v; break;
-        case 2: position.y = v; break;
-        case 3: position.z = v; break;
-        default: return false;
-      }
+      if (!SetVectorChannel(position, channel, v)) return false;
       positionchanged = true;
       dirty = true;
       return true;
 
     case GRPNODE_PROPERTY_ROTATION:
-      switch (channel)
-      {
-        case 1: rotation.x = v; break;
-        case 2: rotation.y = v; break;
-        case 3: rotation.z = v; break;
-        default: return false;
-      }
+      if (!SetVectorChannel(rotation, channel, v)) return false;
       rotationchanged = true;
       dirty = true;
       return true;
@@ -178,16 +194,7 @@ bool GRPNODE::SetAnimatedValue(int property, int channel, double value, double b
       scalechanged = true;
       dirty = true;
       // A scale at or near zero would collapse the node; such keys are dropped.
-      if (value > 0.0001f)
-      {
-        switch (channel)
-        {
-          case 1: scale.x = v; break;
-          case 2: scale.y = v; break;
-          case 3: scale.z = v; break;
-          default: return false;
-        }
-      }
+      if (value > 0.0001f && !SetVectorChannel(scale, channel, v)) return false;
       return true;
 
     case GRPNODE_PROPERTY_VISIBILITY:
@@ -197,20 +204,12 @@ bool GRPNODE::SetAnimatedValue(int property, int channel, double value, double b
 
     case GRPNODE_PROPERTY_DIFFUSEFACTOR:
       materialattributes.SetDiffuseFactor(v);
-      for (uint32_t c = 0; c < forwardlist.GetSize(); c++)
-      {
-        GRPINTERFACEANIMABLE* target = forwardlist.Get(c);
-        if (target) target->SetAnimatedValue(property, channel, value, basevalue);
-      }
+      ForwardAnimatedValue(forwardlist, property, channel, value, basevalue);
       return true;
 
     case GRPNODE_PROPERTY_USERVALUE:
       uservalue = value;
-      for (uint32_t c = 0; c < forwardlist.GetSize(); c++)
-      {
-        GRPINTERFACEANIMABLE* target = forwardlist.Get(c);
-        if (target) target->SetAnimatedValue(property, channel, value, basevalue);
-      }
+      ForwardAnimatedValue(forwardlist, property, channel, value, basevalue);
       return true;
 
     default:
