@@ -33,6 +33,17 @@ unsigned int FieldLength(const XCHAR* mask, int& index, va_list& arg)
   return (length > UINT32_MAX) ? UINT32_MAX : static_cast<unsigned int>(length);
 }
 
+// Replaces what buffer holds by the bytes of work, under the buffer's lock;
+// answers how many bytes it now holds.
+unsigned int ReplaceContents(XBUFFER& buffer, XBUFFER& work)
+{
+  buffer.SetBlocked(true);
+  buffer.Delete(true);
+  if(!work.IsEmpty()) buffer.Add(work);
+  buffer.SetBlocked(false);
+  return work.GetSize();
+}
+
 bool AddVariant(XBUFFER& target, XVARIANT* variant)
 {
   int type = variant ? variant->GetType() : XVARIANT_TYPE_NULL;
@@ -158,6 +169,16 @@ bool XBUFFER::DecodeWithMask(XBUFFER& source, const XCHAR* mask, va_list list)
     }
     return source.Extract(target, 0, n) == n;
   };
+  // A W or D field: an integer in the buffer's byte order.
+  auto takeInteger = [&](auto* target) {
+    unsigned char bytes[sizeof(*target)];
+    if(take(bytes, sizeof(bytes)) && target) BytesToInteger(bytes, target, sizeof(bytes));
+  };
+  // An L or F field: the value's bytes in machine order.
+  auto takeMachineOrder = [&](auto* target) {
+    unsigned char bytes[sizeof(*target)];
+    if(take(bytes, sizeof(bytes)) && target) memcpy(target, bytes, sizeof(bytes));
+  };
 
   for(int index = 0; mask[index]; index++)
   {
@@ -180,33 +201,17 @@ bool XBUFFER::DecodeWithMask(XBUFFER& source, const XCHAR* mask, va_list list)
         break;
       }
       case u'W':
-      {
-        unsigned short* target = va_arg(arg, unsigned short*);
-        unsigned char bytes[2];
-        if(take(bytes, 2) && target) BytesToInteger(bytes, target, 2);
+        takeInteger(va_arg(arg, unsigned short*));
         break;
-      }
       case u'D':
-      {
-        unsigned int* target = va_arg(arg, unsigned int*);
-        unsigned char bytes[4];
-        if(take(bytes, 4) && target) BytesToInteger(bytes, target, 4);
+        takeInteger(va_arg(arg, unsigned int*));
         break;
-      }
       case u'L':
-      {
-        long long* target = va_arg(arg, long long*);
-        unsigned char bytes[8];
-        if(take(bytes, 8) && target) memcpy(target, bytes, 8);
+        takeMachineOrder(va_arg(arg, long long*));
         break;
-      }
       case u'F':
-      {
-        float* target = va_arg(arg, float*);
-        unsigned char bytes[4];
-        if(take(bytes, 4) && target) memcpy(target, bytes, 4);
+        takeMachineOrder(va_arg(arg, float*));
         break;
-      }
       case u'S':
       {
         XSTRING* target = va_arg(arg, XSTRING*);
@@ -326,11 +331,7 @@ unsigned int XBUFFER::SetWithMask(XSTRING* mask, ...)
   va_start(arg, mask);
   EncodeWithMask(work, mask->Get(), arg);
   va_end(arg);
-  SetBlocked(true);
-  Delete(true);
-  if(!work.IsEmpty()) Add(work);
-  SetBlocked(false);
-  return work.GetSize();
+  return ReplaceContents(*this, work);
 }
 
 unsigned int XBUFFER::SetWithMask(const XCHAR* mask, ...)
@@ -341,11 +342,7 @@ unsigned int XBUFFER::SetWithMask(const XCHAR* mask, ...)
   va_start(arg, mask);
   EncodeWithMask(work, mask, arg);
   va_end(arg);
-  SetBlocked(true);
-  Delete(true);
-  if(!work.IsEmpty()) Add(work);
-  SetBlocked(false);
-  return work.GetSize();
+  return ReplaceContents(*this, work);
 }
 
 bool XBUFFER::ExtractWithMask(XSTRING* mask, ...)
