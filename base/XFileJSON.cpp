@@ -46,6 +46,12 @@ XFILEJSONVALUE* FindHolder(XFILEJSONOBJECT* top, XFILEJSONOBJECT* container)
   return nullptr;
 }
 
+// Whether target is top itself or lies somewhere below it.
+bool Contains(XFILEJSONOBJECT* top, XFILEJSONOBJECT* target)
+{
+  return top == target || FindHolder(top, target) != nullptr;
+}
+
 bool HasNonBlank(const XSTRING& text)
 {
   const XCHAR* t = text.Get();
@@ -214,13 +220,17 @@ bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
 {
   if (!value)
     return false;
+  // A container that holds this object would make the tree hold itself.
+  if ((value->GetType() == XFILEJSONVALUETYPE_OBJECT || value->GetType() == XFILEJSONVALUETYPE_ARRAY) &&
+      value->GetValuePointer() && Contains((XFILEJSONOBJECT*)value->GetValuePointer(), this))
+    return false;
   GrowLong(values);
   return values.Add(value);
 }
 
 bool XFILEJSONOBJECT::AddObject(const XSTRING& name, XFILEJSONOBJECT* object)
 {
-  if (!object)
+  if (!object || Contains(object, this))
     return false;
   XFILEJSONVALUE* value = new XFILEJSONVALUE();
   value->SetName(name);
@@ -237,7 +247,7 @@ bool XFILEJSONOBJECT::AddObject(const XSTRING& name, XFILEJSONOBJECT* object)
 
 bool XFILEJSONOBJECT::AddArray(const XSTRING& name, XFILEJSONARRAY* array)
 {
-  if (!array)
+  if (!array || Contains(array, this))
     return false;
   XFILEJSONVALUE* value = new XFILEJSONVALUE();
   value->SetName(name);
@@ -527,7 +537,10 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
 
     if (keep)
     {
-      if (!container->Add(value))
+      // A value made here holds a new container, never one above it: it
+      // goes in without the check of Add.
+      GrowLong(container->GetValues());
+      if (!container->GetValues().Add(value))
       {
         delete value;
         return false;

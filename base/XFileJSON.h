@@ -94,9 +94,11 @@ class XFILEJSONOBJECT
   XFILEJSONOBJECT& operator=(const XFILEJSONOBJECT&) = delete;
 
   XVECTOR<XFILEJSONVALUE*>& GetValues() { return values; }
-  // The object takes the value; false for null.
+  // The object takes the value; false for null, and for a value whose
+  // object or array is this object or holds it.
   bool Add(XFILEJSONVALUE* value);
-  // A named value of type object or array; false for null.
+  // A named value of type object or array; false for null and for this
+  // object or one that holds it.
   bool AddObject(const XSTRING& name, XFILEJSONOBJECT* object);
   bool AddArray(const XSTRING& name, XFILEJSONARRAY* array);
   bool DeleteAllValues();

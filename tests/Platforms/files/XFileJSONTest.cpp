@@ -422,3 +422,24 @@ TEST_F(XFileJSONTest, WritingTwiceWritesTheTreeOnce)
   ASSERT_EQ(lines.GetNLines(), 4);
   EXPECT_EQ(U16(lines.GetLineText(0)), u"before");
 }
+
+TEST_F(XFileJSONTest, AnObjectIsNeverAddedInsideItself)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, "{\"a\": {\"b\": [1]}}"));
+  XFILEJSONOBJECT* root = json.GetRoot();
+  XFILEJSONOBJECT* a = (XFILEJSONOBJECT*)root->GetValues().Get(0)->GetValuePointer();
+  XFILEJSONARRAY* b = (XFILEJSONARRAY*)a->GetValues().Get(0)->GetValuePointer();
+  EXPECT_FALSE(root->AddObject(u"self", root));
+  EXPECT_FALSE(a->AddObject(u"up", root));
+  EXPECT_FALSE(b->AddObject(u"up", a));
+  XFILEJSONVALUE* holder = new XFILEJSONVALUE();
+  holder->SetObject(root);
+  EXPECT_FALSE(b->Add(holder));
+  holder->TakeContainer();
+  delete holder;
+  EXPECT_EQ(root->GetValues().GetSize(), 1u);
+  EXPECT_EQ(b->GetValues().GetSize(), 1u);
+  // A separate object still goes in.
+  EXPECT_TRUE(b->AddObject(u"new", new XFILEJSONOBJECT()));
+}
