@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "DecodeBench.h"
 #include "base/XBuffer.h"
 #include "base/XFileJSON.h"
 
@@ -26,9 +27,7 @@ const std::string& Document()
 XBUFFER& DocumentBuffer()
 {
   static XBUFFER buffer;
-  if (buffer.IsEmpty())
-    buffer.Add((const unsigned char*)Document().data(), (unsigned)Document().size());
-  return buffer;
+  return benchdata::HeldBytes(buffer, Document());
 }
 
 // Every value below the root, members and array elements alike.
@@ -85,10 +84,7 @@ bool CheckSameWork(benchmark::State& state)
   }
   int oursCount = CountOurs(ours.GetRoot());
   int referenceCount = CountReference(reference);
-  state.counters["values"] = referenceCount;
-  if (oursCount != referenceCount)
-    state.SetLabel("values differ: ours " + std::to_string(oursCount) + ", reference " +
-                   std::to_string(referenceCount));
+  benchdata::ShowCounts(state, "values", oursCount, referenceCount);
   return true;
 }
 
@@ -96,34 +92,14 @@ void JSONDecodeOurs(benchmark::State& state)
 {
   if (!CheckSameWork(state))
     return;
-  for (auto _ : state)
-  {
-    XFILEJSON json;
-    json.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer());
-    benchmark::DoNotOptimize(json.DecodeAllLines());
-    benchmark::DoNotOptimize(json.GetRoot());
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
+  benchdata::DecodeFromBytes<XFILEJSON>(state, Document(), DocumentBuffer());
 }
 
 void JSONDecodeOursLines(benchmark::State& state)
 {
   if (!CheckSameWork(state))
     return;
-  XFILETXT source;
-  source.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer());
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    XFILEJSON* json = new XFILEJSON();
-    for (int c = 0; c < source.GetNLines(); c++)
-      json->AddLine(*source.GetLine(c));
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(json->DecodeAllLines());
-    benchmark::DoNotOptimize(json->GetRoot());
-    delete json;
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
+  benchdata::DecodeFromLines<XFILEJSON>(state, Document(), DocumentBuffer());
 }
 
 void JSONDecodeReference(benchmark::State& state)

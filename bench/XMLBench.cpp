@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "DecodeBench.h"
 #include "base/XBuffer.h"
 #include "base/XFileXML.h"
 
@@ -28,9 +29,7 @@ const std::string& Document()
 XBUFFER& DocumentBuffer()
 {
   static XBUFFER buffer;
-  if (buffer.IsEmpty())
-    buffer.Add((const unsigned char*)Document().data(), (unsigned)Document().size());
-  return buffer;
+  return benchdata::HeldBytes(buffer, Document());
 }
 
 int CountOurs(XFILEXMLELEMENT* root)
@@ -75,10 +74,7 @@ bool CheckSameWork(benchmark::State& state)
   }
   int oursCount = CountOurs(ours.GetRoot());
   int referenceCount = CountReference(reference);
-  state.counters["elements"] = referenceCount;
-  if (oursCount != referenceCount)
-    state.SetLabel("elements differ: ours " + std::to_string(oursCount) + ", reference " +
-                   std::to_string(referenceCount));
+  benchdata::ShowCounts(state, "elements", oursCount, referenceCount);
   return true;
 }
 
@@ -86,34 +82,14 @@ void XMLDecodeOurs(benchmark::State& state)
 {
   if (!CheckSameWork(state))
     return;
-  for (auto _ : state)
-  {
-    XFILEXML xml;
-    xml.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer());
-    benchmark::DoNotOptimize(xml.DecodeAllLines());
-    benchmark::DoNotOptimize(xml.GetRoot());
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
+  benchdata::DecodeFromBytes<XFILEXML>(state, Document(), DocumentBuffer());
 }
 
 void XMLDecodeOursLines(benchmark::State& state)
 {
   if (!CheckSameWork(state))
     return;
-  XFILETXT source;
-  source.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer());
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    XFILEXML* xml = new XFILEXML();
-    for (int c = 0; c < source.GetNLines(); c++)
-      xml->AddLine(*source.GetLine(c));
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(xml->DecodeAllLines());
-    benchmark::DoNotOptimize(xml->GetRoot());
-    delete xml;
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
+  benchdata::DecodeFromLines<XFILEXML>(state, Document(), DocumentBuffer());
 }
 
 void XMLDecodeReference(benchmark::State& state)

@@ -16,11 +16,6 @@ namespace
 {
 using V = std::vector<unsigned char>;
 
-V Bytes(XBUFFER& b)
-{
-  return V(b.Get(), b.Get() + b.GetSize());
-}
-
 class XBufferMaskTest : public BIGENDIANBUFFERTEST
 {
 };

@@ -11,11 +11,6 @@
 
 namespace
 {
-std::vector<unsigned char> Bytes(XBUFFER& b)
-{
-  return std::vector<unsigned char>(b.Get(), b.Get() + b.GetSize());
-}
-
 using V = std::vector<unsigned char>;
 
 class XBufferTest : public BIGENDIANBUFFERTEST

@@ -2,11 +2,7 @@
 
 #include "XDateTime.h"
 #include "XString.h"
-
-static std::u16string Text(const XSTRING& s)
-{
-  return std::u16string(s.Get(), s.GetSize());
-}
+#include "XStringText.h"
 
 static XDATETIME Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {

@@ -16,11 +16,6 @@ class XInterpolatorTest : public BIGENDIANBUFFERTEST
 {
 };
 
-std::vector<unsigned char> Bytes(XBUFFER& b)
-{
-  return std::vector<unsigned char>(b.Get(), b.Get() + b.GetSize());
-}
-
 std::vector<unsigned char> Big(unsigned int v)
 {
   return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),

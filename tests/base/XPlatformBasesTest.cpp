@@ -7,14 +7,10 @@
 #include "XRand.h"
 #include "XSleep.h"
 #include "XString.h"
+#include "XStringText.h"
 #include "XSystem.h"
 #include "XThread.h"
 #include "XTimer.h"
-
-static std::u16string Text(const XSTRING& s)
-{
-  return std::u16string(s.Get(), s.GetSize());
-}
 
 TEST(XFactoryBase, CreatesNothingAndDeletesNothing)
 {

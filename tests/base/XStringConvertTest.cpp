@@ -4,14 +4,7 @@
 #include <string>
 
 #include "XString.h"
-
-namespace
-{
-std::u16string Text(const XSTRING& s)
-{
-  return std::u16string(s.Get(), s.GetSize());
-}
-}  // namespace
+#include "XStringText.h"
 
 TEST(XStringConvert, TextToInteger)
 {

@@ -4,14 +4,10 @@
 #include <string>
 
 #include "XString.h"
+#include "XStringText.h"
 
 namespace
 {
-std::u16string Text(const XSTRING& s)
-{
-  return std::u16string(s.Get(), s.GetSize());
-}
-
 bool WebFormat(XSTRING& out, const XCHAR* format, ...)
 {
   va_list arg;

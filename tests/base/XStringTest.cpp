@@ -3,15 +3,11 @@
 #include <string>
 
 #include "XString.h"
+#include "XStringText.h"
 #include "XVector.h"
 
 namespace
 {
-std::u16string Text(const XSTRING& s)
-{
-  return std::u16string(s.Get(), s.GetSize());
-}
-
 std::u16string Z(const XSTRING& s)
 {
   return std::u16string(s.Get());

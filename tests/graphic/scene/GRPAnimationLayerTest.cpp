@@ -33,14 +33,7 @@ class GRPAnimationLayerTest : public ::testing::Test
     node = new GRPANIMATIONNODE();
     layer->AddNode(node);
     node->SetCurveType(GRPANIMATIONCURVETYPE_TRANSLATION);
-    curve = new GRPANIMATIONCURVE();
-    curve->GetKeyTimes()->Add(0);
-    curve->GetKeyTimes()->Add(end);
-    curve->GetKeyValues()->Add(0.0);
-    curve->GetKeyValues()->Add(100.0);
-    curve->GetAttributeFlags()->Add(0x4);
-    curve->GetAttributeRefCount()->Add(2);
-    curve->CreateSegments();
+    curve = TwoKeyCurve(0, 0.0, end, 100.0, 0x4);
     node->AddCurve(1, curve);
     node->GetDefaultValues()->Add(1, 7.0f);
     node->SetTarget(&target);

@@ -17,19 +17,6 @@ namespace
 const int64_t T = GRPANIMATION_TICKSPERSECOND;
 // One 16 ms frame at speed 1, after the single-precision rounding.
 const int64_t FRAME = 738978560LL;
-
-GRPANIMATIONCURVE* Curve(int64_t t0, double v0, int64_t t1, double v1, uint64_t flags)
-{
-  GRPANIMATIONCURVE* curve = new GRPANIMATIONCURVE();
-  curve->GetKeyTimes()->Add(t0);
-  curve->GetKeyTimes()->Add(t1);
-  curve->GetKeyValues()->Add(v0);
-  curve->GetKeyValues()->Add(v1);
-  curve->GetAttributeFlags()->Add(flags);
-  curve->GetAttributeRefCount()->Add(2);
-  curve->CreateSegments();
-  return curve;
-}
 }  // namespace
 
 // One stack of one second: the node moves x from 0 to 10 (linear), turns
@@ -49,19 +36,19 @@ class GRPAnimationPlaybackTest : public ::testing::Test
     GRPANIMATIONNODE* translation = new GRPANIMATIONNODE();
     layer->AddNode(translation);
     translation->SetCurveType(GRPANIMATIONCURVETYPE_TRANSLATION);
-    translation->AddCurve(GRPANIMATIONCURVEAXIS_X, Curve(0, 0.0, T, 10.0, 0x4));
+    translation->AddCurve(GRPANIMATIONCURVEAXIS_X, TwoKeyCurve(0, 0.0, T, 10.0, 0x4));
     translation->SetTarget(target);
 
     GRPANIMATIONNODE* rotation = new GRPANIMATIONNODE();
     layer->AddNode(rotation);
     rotation->SetCurveType(GRPANIMATIONCURVETYPE_ROTATION);
-    rotation->AddCurve(GRPANIMATIONCURVEAXIS_Z, Curve(0, 0.0, T, 90.0, 0x8 | 0x100));
+    rotation->AddCurve(GRPANIMATIONCURVEAXIS_Z, TwoKeyCurve(0, 0.0, T, 90.0, 0x8 | 0x100));
     rotation->SetTarget(target);
 
     GRPANIMATIONNODE* scale = new GRPANIMATIONNODE();
     layer->AddNode(scale);
     scale->SetCurveType(GRPANIMATIONCURVETYPE_SCALE);
-    scale->AddCurve(GRPANIMATIONCURVEAXIS_Y, Curve(0, 1.0, T, 3.0, 0x4));
+    scale->AddCurve(GRPANIMATIONCURVEAXIS_Y, TwoKeyCurve(0, 1.0, T, 3.0, 0x4));
     for (unsigned int axis = 1; axis <= 3; axis++) scale->GetDefaultValues()->Add(axis, 1.0f);
     scale->SetTarget(target);
 

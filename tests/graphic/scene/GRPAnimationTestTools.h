@@ -1,6 +1,6 @@
 // Shared fixtures of the animation tests: a stopwatch driven by hand, a
-// factory that hands it out, a target that records every animated value and
-// an observer that records every notice.
+// factory that hands it out, a target that records every animated value, an
+// observer that records every notice and a curve of two keys.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "TraceRecorder.h"
 #include "base/XFactory.h"
 #include "base/XTimer.h"
+#include "GRPAnimationCurve.h"
 #include "GRPInterfaceAnimable.h"
 #include "GRPSubject.h"
 #include "GRPObserver.h"
@@ -105,3 +106,18 @@ class ANIMATIONTESTOBSERVER : public GRPOBSERVER
   std::vector<int> notices;
   std::vector<GRPSUBJECT*> subjects;
 };
+
+// A curve from value v0 at time t0 to v1 at t1, both keys in one attribute
+// group with the given flags, its segments built. The caller owns it.
+inline GRPANIMATIONCURVE* TwoKeyCurve(int64_t t0, double v0, int64_t t1, double v1, uint64_t flags)
+{
+  GRPANIMATIONCURVE* curve = new GRPANIMATIONCURVE();
+  curve->GetKeyTimes()->Add(t0);
+  curve->GetKeyTimes()->Add(t1);
+  curve->GetKeyValues()->Add(v0);
+  curve->GetKeyValues()->Add(v1);
+  curve->GetAttributeFlags()->Add(flags);
+  curve->GetAttributeRefCount()->Add(2);
+  curve->CreateSegments();
+  return curve;
+}

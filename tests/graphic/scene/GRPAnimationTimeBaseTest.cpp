@@ -79,14 +79,7 @@ TEST(GRPAnimationTimeBase, HugeSpeedsAndExtremeKeysStayDefined)
   EXPECT_EQ(stack->GetTime(), INT64_MAX);
   EXPECT_EQ(layer->GetCurrentTime(), GRPANIMATION_TICKSPERSECOND);
 
-  GRPANIMATIONCURVE* curve = new GRPANIMATIONCURVE();
-  curve->GetKeyTimes()->Add(INT64_MIN);
-  curve->GetKeyTimes()->Add(INT64_MAX);
-  curve->GetKeyValues()->Add(0.0);
-  curve->GetKeyValues()->Add(1.0);
-  curve->GetAttributeFlags()->Add(0x8 | 0x100);
-  curve->GetAttributeRefCount()->Add(2);
-  curve->CreateSegments();
+  GRPANIMATIONCURVE* curve = TwoKeyCurve(INT64_MIN, 0.0, INT64_MAX, 1.0, 0x8 | 0x100);
   layer->AddCurve(curve);
   EXPECT_TRUE(curve->Update(0));
   EXPECT_NEAR(curve->GetValue(), 0.5f, 1e-3);
