@@ -87,17 +87,7 @@ bool XINTERPOLATOR::CopyFrom(const XINTERPOLATOR* other)
 bool XINTERPOLATOR::CopyTo(XINTERPOLATOR* other) const
 {
   if(!other) return false;
-  other->type = type;
-  other->direction = direction;
-  other->current = current;
-  other->target = target;
-  other->factor = factor;
-  other->maximum = maximum;
-  other->minimum = minimum;
-  other->limitflags = limitflags;
-  other->mode = mode;
-  other->Update(0);
-  return true;
+  return other->CopyFrom(this);
 }
 
 bool XINTERPOLATOR::Serialize(XBUFFER* buffer)

@@ -193,16 +193,7 @@ class XLIST
   // Frees every node; the elements are not touched.
   bool DeleteAll()
   {
-    XLISTDATA<T>* node = first;
-    while (node)
-    {
-      XLISTDATA<T>* next = node->next;
-      delete node;
-      node = next;
-    }
-    first = nullptr;
-    last = nullptr;
-    count = 0;
+    FreeNodes(false);
     return true;
   }
 
@@ -212,17 +203,7 @@ class XLIST
     requires std::is_pointer_v<T>
   {
     if (!first) return false;
-    XLISTDATA<T>* node = first;
-    while (node)
-    {
-      XLISTDATA<T>* next = node->next;
-      if (node->element) delete node->element;
-      delete node;
-      node = next;
-    }
-    first = nullptr;
-    last = nullptr;
-    count = 0;
+    FreeNodes(true);
     return true;
   }
 
@@ -241,6 +222,26 @@ class XLIST
     count = 0;
     first = nullptr;
     last = nullptr;
+  }
+
+  // Frees every node from the first on, each one's pointed-to element just
+  // before it when elementstoo is set, and leaves the list empty.
+  void FreeNodes(bool elementstoo)
+  {
+    XLISTDATA<T>* node = first;
+    while (node)
+    {
+      XLISTDATA<T>* next = node->next;
+      if constexpr (std::is_pointer_v<T>)
+      {
+        if (elementstoo && node->element) delete node->element;
+      }
+      delete node;
+      node = next;
+    }
+    first = nullptr;
+    last = nullptr;
+    count = 0;
   }
 
   static XLISTDATA<T>* NewNode(const T& element)

@@ -8,6 +8,26 @@
 #include "GRPAnimationNode.h"
 #include "GRPAnimationStackMilestone.h"
 
+// Calls act(layer) for every layer, in order.
+template <class ACT>
+static void ForEachLayer(XVECTOR<GRPANIMATIONLAYER*>& layers, ACT act)
+{
+  for (uint32_t c = 0; c < layers.GetSize(); c++)
+  {
+    GRPANIMATIONLAYER* layer = layers.Get(c);
+    if (layer) act(layer);
+  }
+}
+
+// Calls act(layer) for every active layer, in order.
+template <class ACT>
+static void ForEachActiveLayer(XVECTOR<GRPANIMATIONLAYER*>& layers, ACT act)
+{
+  ForEachLayer(layers, [&act](GRPANIMATIONLAYER* layer) {
+    if (layer->IsActive()) act(layer);
+  });
+}
+
 GRPANIMATIONSTACK::GRPANIMATIONSTACK()
 {
   Clean();
@@ -79,22 +99,14 @@ GRPANIMATIONSTACKMILESTONE* GRPANIMATIONSTACK::GetMilestone(int index)
 
 bool GRPANIMATIONSTACK::Play()
 {
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer && layer->IsActive()) layer->Play();
-  }
+  ForEachActiveLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->Play(); });
   return true;
 }
 
 bool GRPANIMATIONSTACK::Stop()
 {
   if (status == GRPANIMATIONCONTROL_STATUS_STOPPED) return true;
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer) layer->Stop();
-  }
+  ForEachLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->Stop(); });
   status = GRPANIMATIONCONTROL_STATUS_STOPPED;
   Update(0);
   return true;
@@ -102,43 +114,27 @@ bool GRPANIMATIONSTACK::Stop()
 
 bool GRPANIMATIONSTACK::Pause()
 {
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer && layer->IsActive()) layer->Pause();
-  }
+  ForEachActiveLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->Pause(); });
   return true;
 }
 
 bool GRPANIMATIONSTACK::Rewind()
 {
   finished = 0;
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer && layer->IsActive()) layer->Rewind();
-  }
+  ForEachActiveLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->Rewind(); });
   return true;
 }
 
 bool GRPANIMATIONSTACK::GoToEnd()
 {
   finished = 0;
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer && layer->IsActive()) layer->GoToEnd();
-  }
+  ForEachActiveLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->GoToEnd(); });
   return true;
 }
 
 void GRPANIMATIONSTACK::ToggleDirection()
 {
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer) layer->ToggleDirection();
-  }
+  ForEachLayer(layers, [](GRPANIMATIONLAYER* layer) { layer->ToggleDirection(); });
 }
 
 void GRPANIMATIONSTACK::Start()
@@ -154,11 +150,7 @@ void GRPANIMATIONSTACK::Start()
 
 void GRPANIMATIONSTACK::SeekFrame(int64_t frame)
 {
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer) layer->SeekFrame(frame);
-  }
+  ForEachLayer(layers, [frame](GRPANIMATIONLAYER* layer) { layer->SeekFrame(frame); });
 }
 
 void GRPANIMATIONSTACK::SeekFrameAndStop(int64_t frame)
@@ -299,11 +291,7 @@ int64_t GRPANIMATIONSTACK::GetCurrentFrame()
 void GRPANIMATIONSTACK::SetActive(bool on)
 {
   active = on ? 1 : 0;
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer) layer->SetActive(on);
-  }
+  ForEachLayer(layers, [on](GRPANIMATIONLAYER* layer) { layer->SetActive(on); });
 }
 
 bool GRPANIMATIONSTACK::SetControl(GRPANIMATIONCONTROL* value)
@@ -316,9 +304,5 @@ bool GRPANIMATIONSTACK::SetControl(GRPANIMATIONCONTROL* value)
 void GRPANIMATIONSTACK::SetLoopMode(int mode)
 {
   loopmode = mode;
-  for (uint32_t c = 0; c < layers.GetSize(); c++)
-  {
-    GRPANIMATIONLAYER* layer = layers.Get(c);
-    if (layer) layer->SetLoopMode(mode);
-  }
+  ForEachLayer(layers, [mode](GRPANIMATIONLAYER* layer) { layer->SetLoopMode(mode); });
 }

@@ -238,14 +238,18 @@ class SLOWSTARTTHREAD : public XWINDOWSTHREAD
   }
 };
 
-class SLOWSTARTFACTORY : public XWINDOWSFACTORY
+// A platform factory whose worker threads are of class THREAD.
+template <class THREAD>
+class THREADFACTORY : public XWINDOWSFACTORY
 {
  public:
   XTHREAD* Create_Thread(int groupid, const XCHAR* name, XTHREADFUNCTION function, void* param) override
   {
-    return new SLOWSTARTTHREAD(groupid, name, function, param);
+    return new THREAD(groupid, name, function, param);
   }
 };
+
+using SLOWSTARTFACTORY = THREADFACTORY<SLOWSTARTTHREAD>;
 
 // A worker thread that the system cannot start.
 class UNSTARTABLETHREAD : public XWINDOWSTHREAD
@@ -259,14 +263,7 @@ class UNSTARTABLETHREAD : public XWINDOWSTHREAD
   }
 };
 
-class UNSTARTABLEFACTORY : public XWINDOWSFACTORY
-{
- public:
-  XTHREAD* Create_Thread(int groupid, const XCHAR* name, XTHREADFUNCTION function, void* param) override
-  {
-    return new UNSTARTABLETHREAD(groupid, name, function, param);
-  }
-};
+using UNSTARTABLEFACTORY = THREADFACTORY<UNSTARTABLETHREAD>;
 
 // A task whose load fails: one step of progress short of its total, then it
 // pauses its own thread.
