@@ -199,26 +199,30 @@ bool Refuse(XSTRING& target)
   target.FreeBuffer();
   return false;
 }
+
+// Prints a 32-bit integer (int or unsigned) through its mask: an 'h' or
+// "hh" length of the mask is kept, except for a character.
+template <typename T>
+bool PrintInteger32(XSTRING& target, T value, const XCHAR* mask, const char* defaultMask)
+{
+  MASK parsed;
+  if(!ParseMask(Narrow(mask, defaultMask), true, parsed) || !IsIntLetter(parsed.letter, true)) return Refuse(target);
+  const char* length = parsed.nh >= 2 ? "hh" : (parsed.nh == 1 ? "h" : "");
+  if(parsed.letter == 'c') length = "";
+  return PrintInto(target, Build(parsed, true, length), value);
+}
 }  // namespace
 
 // ---- Numbers to text ------------------------------------------------------
 
 bool XSTRING::ConvertFromInt(int value, const XCHAR* mask)
 {
-  MASK parsed;
-  if(!ParseMask(Narrow(mask, "%d"), true, parsed) || !IsIntLetter(parsed.letter, true)) return Refuse(*this);
-  const char* length = parsed.nh >= 2 ? "hh" : (parsed.nh == 1 ? "h" : "");
-  if(parsed.letter == 'c') length = "";
-  return PrintInto(*this, Build(parsed, true, length), value);
+  return PrintInteger32(*this, value, mask, "%d");
 }
 
 bool XSTRING::ConvertFromDWord(uint32_t value, const XCHAR* mask)
 {
-  MASK parsed;
-  if(!ParseMask(Narrow(mask, "%u"), true, parsed) || !IsIntLetter(parsed.letter, true)) return Refuse(*this);
-  const char* length = parsed.nh >= 2 ? "hh" : (parsed.nh == 1 ? "h" : "");
-  if(parsed.letter == 'c') length = "";
-  return PrintInto(*this, Build(parsed, true, length), value);
+  return PrintInteger32(*this, value, mask, "%u");
 }
 
 bool XSTRING::ConvertFromQWord(uint64_t value, const XCHAR* mask)

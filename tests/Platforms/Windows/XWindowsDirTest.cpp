@@ -6,16 +6,12 @@
 #include <string>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsDir.h"
 #include "Windows/XWindowsFactory.h"
 #include "base/XFile.h"
 #include "host/HostFile.h"
 #include "host/HostText.h"
-
-static std::u16string U(const std::string& s)
-{
-  return host::FromUTF8(s.c_str());
-}
 
 class XWindowsDirs : public ::testing::Test
 {

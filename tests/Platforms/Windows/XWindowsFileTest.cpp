@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsFactory.h"
 #include "Windows/XWindowsFile.h"
 #include "base/XBuffer.h"
 #include "TraceRecorder.h"
 #include "host/HostText.h"
 #include "host/HostTime.h"
-
-static std::u16string U(const std::string& s)
-{
-  return host::FromUTF8(s.c_str());
-}
 
 static std::string Pattern(int n, int seed = 0)
 {

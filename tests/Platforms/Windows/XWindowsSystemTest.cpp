@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsConsole.h"
 #include "Windows/XWindowsDateTime.h"
 #include "Windows/XWindowsDir.h"
@@ -25,11 +26,6 @@
 #include "host/HostFile.h"
 #include "host/HostText.h"
 #include "host/HostTime.h"
-
-static std::u16string U(const std::string& s)
-{
-  return host::FromUTF8(s.c_str());
-}
 
 // Sets an environment variable for one scope.
 class SCOPEDENV
