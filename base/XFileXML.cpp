@@ -1,6 +1,7 @@
 #include "XFileXML.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XDebugCtrl.h"
@@ -194,11 +195,17 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
 {
   if (!element)
     return false;
-  // Neither this element nor one above it: the tree would hold itself.
-  for (XFILEXMLELEMENT* up = this; up; up = up->father)
+  // Neither this element nor one above it: the tree would hold itself. One
+  // above it has children, so a new element without any is not looked for.
+  if (element == this)
+    return false;
+  if (element->GetNElements())
   {
-    if (up == element)
-      return false;
+    for (XFILEXMLELEMENT* up = father; up; up = up->father)
+    {
+      if (up == element)
+        return false;
+    }
   }
   GrowLong(children);
   if (!children.Add(element))
@@ -498,9 +505,22 @@ XFILEXMLELEMENT* XFILEXML::SearchElement(const XSTRING& name, int& index, XFILEX
     start = root;
   if (!start || index < 0)
     return nullptr;
-  for (int c = index; c < start->GetNElements(); c++)
+  // Depth first with a list of (element, next child to look at) instead of
+  // recursion, so a deep tree built by hand cannot exhaust the stack. Every
+  // level starts at the index given.
+  std::vector<std::pair<XFILEXMLELEMENT*, int>> pending;
+  pending.emplace_back(start, index);
+  while (!pending.empty())
   {
-    XFILEXMLELEMENT* child = start->GetElement(c);
+    XFILEXMLELEMENT* element = pending.back().first;
+    int c = pending.back().second;
+    if (c >= element->GetNElements())
+    {
+      pending.pop_back();
+      continue;
+    }
+    pending.back().second++;
+    XFILEXMLELEMENT* child = element->GetElement(c);
     if (!child)
       continue;
     if (child->GetName().IsEqual(name))
@@ -508,13 +528,7 @@ XFILEXMLELEMENT* XFILEXML::SearchElement(const XSTRING& name, int& index, XFILEX
       index = c;
       return child;
     }
-    int subindex = index;
-    XFILEXMLELEMENT* found = SearchElement(name, subindex, child);
-    if (found)
-    {
-      index = subindex;
-      return found;
-    }
+    pending.emplace_back(child, index);
   }
   return nullptr;
 }

@@ -422,3 +422,26 @@ TEST_F(XFileXMLTest, AddingAnElementMovesItAndNeverNestsATreeInItself)
   EXPECT_EQ(b->GetFather(), c);
   EXPECT_EQ(root->GetFather(), nullptr);
 }
+
+TEST_F(XFileXMLTest, SearchingADeepTreeBuiltByHand)
+{
+  // Deeper than any decode makes: the search walks it without recursion.
+  XFILEXML xml;
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(u"e", XFILEXMLELEMENTTYPE_NORMAL);
+  xml.SetRoot(element);
+  for (int c = 0; c < 200000; c++)
+    element = element->AddElement(u"e");
+  element->AddElement(u"x");
+  element->AddElement(u"bottom");
+  int index = 0;
+  XFILEXMLELEMENT* found = xml.SearchElement(u"bottom", index);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetFather(), element);
+  EXPECT_EQ(index, 1);
+  index = 0;
+  EXPECT_EQ(xml.SearchElement(u"absent", index), nullptr);
+  // The index given applies at every level: from 1 on, only the last
+  // children are looked at, and the chain of first children is not entered.
+  index = 1;
+  EXPECT_EQ(xml.SearchElement(u"bottom", index), nullptr);
+}
