@@ -758,11 +758,21 @@ bool XFILETXT::GetAllLinesBuffer(XBUFFER& out, int first, int last)
     last = n;
   if (first < 0)
     first = 0;
+  // Buffer strings hold each character on its own, so the lines joined give
+  // the same bytes as the lines one after another; joined, they go into the
+  // buffer at once instead of regrowing it for every line.
+  std::u16string joined;
   for (int c = first; c < last; c++)
   {
     XSTRING* line = lines.Get((uint32_t)c);
     if (line && line->GetSize())
-      out.Add(*line);
+      joined.append(line->Get(), line->GetSize());
+  }
+  if (!joined.empty())
+  {
+    XSTRING all;
+    all.Set(joined.data(), (int)joined.size());
+    out.Add(all);
   }
   return out.GetSize() > 0;
 }

@@ -351,3 +351,29 @@ TEST_F(XFileTXTTest, MalformedTextNeverCrashes)
     EXPECT_LE(txt.GetNLines(), 3);
   }
 }
+
+TEST_F(XFileTXTTest, AllLinesGoIntoOneBufferAsBufferStrings)
+{
+  XFILETXT txt;
+  txt.AddLine(u"ab");
+  txt.AddLine(u"");
+  txt.AddLine(u"\u00E9z");
+  XBUFFER expected;
+  XSTRING first(u"ab"), third(u"\u00E9z");
+  expected.Add(first);
+  expected.Add(third);
+  XBUFFER got;
+  got.Add((const unsigned char*)"old", 3);
+  ASSERT_TRUE(txt.GetAllLinesBuffer(got));
+  ASSERT_EQ(got.GetSize(), expected.GetSize());
+  EXPECT_TRUE(got.Compare(expected.Get(), expected.GetSize()));
+  EXPECT_FALSE(txt.GetAllLinesBuffer(got, 1, 2));  // only the empty line
+  EXPECT_EQ(got.GetSize(), 0u);
+
+  // A long file goes in at once, not line after line.
+  XFILETXT many;
+  for (int c = 0; c < 100000; c++)
+    many.AddLine(u"0123456789");
+  ASSERT_TRUE(many.GetAllLinesBuffer(got));
+  EXPECT_EQ(got.GetSize(), 100000u * 10 * 4);
+}
