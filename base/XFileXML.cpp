@@ -827,20 +827,24 @@ bool XFILEXML::EncodeElement(XFILEXMLELEMENT* element, bool indent, int level)
     }
     case XFILEXMLELEMENTTYPE_NORMAL:
     {
-      XSTRING line(prefix);
-      line.Add(u"<");
-      line.Add(element->GetName());
+      // The tag is built in one piece: the string itself grows in small
+      // steps, which an element of many attributes would feel.
+      std::u16string tag(prefix.Get(), prefix.GetSize());
+      tag += u'<';
+      tag.append(element->GetName().Get(), element->GetName().GetSize());
       for (int c = 0; c < element->GetNAttributes(); c++)
       {
         XFILEXMLATTRIBUTE* attribute = element->GetAttribute(c);
-        line.Add(u" ");
-        line.Add(attribute->GetName());
-        line.Add(u"=\"");
-        line.Add(attribute->GetValue());
-        line.Add(u"\"");
+        tag += u' ';
+        tag.append(attribute->GetName().Get(), attribute->GetName().GetSize());
+        tag += u"=\"";
+        tag.append(attribute->GetValue().Get(), attribute->GetValue().GetSize());
+        tag += u'"';
       }
       bool selfclosing = !element->GetNElements() && element->GetValue().IsEmpty();
-      line.Add(selfclosing ? u"/>" : u">");
+      tag += selfclosing ? u"/>" : u">";
+      XSTRING line;
+      line.Set(tag.data(), (int)tag.size());
       status = AddLine(line);
       if (status && !element->GetValue().IsEmpty())
       {

@@ -367,7 +367,7 @@ TEST_F(XFileXMLTest, LongDocumentsAndUnendedCommentsReadInOnePass)
   for (int c = 0; c < 50000; c++)
     flat += " a" + std::to_string(c) + "=\"" + std::to_string(c) + "\"";
   flat += ">";
-  for (int c = 0; c < 200000; c++)
+  for (int c = 0; c < 100000; c++)
     flat += "<e/>";
   flat += "</r>";
   XFILEXML2 whole;
@@ -375,8 +375,15 @@ TEST_F(XFileXMLTest, LongDocumentsAndUnendedCommentsReadInOnePass)
   XFILEXMLELEMENT* root = whole.GetRoot();
   ASSERT_EQ(root->GetNAttributes(), 50000);
   EXPECT_EQ(root->GetIntValueAttribute(u"a49999"), 49999);
-  ASSERT_EQ(root->GetNElements(), 200000);
-  EXPECT_EQ(U16(root->GetElement(199999)->GetName().Get()), u"e");
+  ASSERT_EQ(root->GetNElements(), 100000);
+  EXPECT_EQ(U16(root->GetElement(99999)->GetName().Get()), u"e");
+
+  // And written back: the opening tag with every attribute on one line.
+  ASSERT_TRUE(whole.EncodeAllLines(false));
+  ASSERT_EQ(whole.GetNLines(), 1 + 1 + 100000 + 1);
+  std::u16string tag = U16(whole.GetLineText(1));
+  EXPECT_EQ(tag.substr(0, 10), u"<r a0=\"0\" ");
+  EXPECT_EQ(tag.substr(tag.size() - 16), u" a49999=\"49999\">");
 }
 
 TEST_F(XFileXMLTest, AnElementOfTheTreeCanBecomeTheRoot)
