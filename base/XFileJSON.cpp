@@ -52,6 +52,28 @@ bool Contains(XFILEJSONOBJECT* top, XFILEJSONOBJECT* target)
   return top == target || FindHolder(top, target) != nullptr;
 }
 
+// Adds to owner's values a new value named name that holds container (set
+// as an object or an array by set). False for null and for a container that
+// is owner or holds it; on failure the caller keeps the container.
+template <class CONTAINER>
+bool AddNamedContainer(XVECTOR<XFILEJSONVALUE*>& values, XFILEJSONOBJECT* owner, const XSTRING& name,
+                       CONTAINER* container, bool (XFILEJSONVALUE::*set)(CONTAINER*))
+{
+  if (!container || Contains(container, owner))
+    return false;
+  XFILEJSONVALUE* value = new XFILEJSONVALUE();
+  value->SetName(name);
+  (value->*set)(container);
+  GrowLong(values);
+  if (!values.Add(value))
+  {
+    value->TakeContainer();
+    delete value;
+    return false;
+  }
+  return true;
+}
+
 bool HasNonBlank(const XSTRING& text)
 {
   const XCHAR* t = text.Get();
@@ -150,25 +172,24 @@ bool XFILEJSONVALUE::Set(bool value)
 
 bool XFILEJSONVALUE::SetObject(XFILEJSONOBJECT* object)
 {
-  if (!object)
-    return false;
-  if (type == XFILEJSONVALUETYPE_OBJECT && data.object == object)
-    return true;
-  FreeData();
-  type = XFILEJSONVALUETYPE_OBJECT;
-  data.object = object;
-  return true;
+  return SetContainer(XFILEJSONVALUETYPE_OBJECT, object);
 }
 
 bool XFILEJSONVALUE::SetArray(XFILEJSONARRAY* array)
 {
-  if (!array)
+  return SetContainer(XFILEJSONVALUETYPE_ARRAY, array);
+}
+
+bool XFILEJSONVALUE::SetContainer(int newtype, XFILEJSONOBJECT* container)
+{
+  if (!container)
     return false;
-  if (type == XFILEJSONVALUETYPE_ARRAY && data.object == array)
+  // Setting the container already held must not free it.
+  if (type == newtype && data.object == container)
     return true;
   FreeData();
-  type = XFILEJSONVALUETYPE_ARRAY;
-  data.object = array;
+  type = newtype;
+  data.object = container;
   return true;
 }
 
@@ -230,36 +251,12 @@ bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
 
 bool XFILEJSONOBJECT::AddObject(const XSTRING& name, XFILEJSONOBJECT* object)
 {
-  if (!object || Contains(object, this))
-    return false;
-  XFILEJSONVALUE* value = new XFILEJSONVALUE();
-  value->SetName(name);
-  value->SetObject(object);
-  GrowLong(values);
-  if (!values.Add(value))
-  {
-    value->TakeContainer();
-    delete value;
-    return false;
-  }
-  return true;
+  return AddNamedContainer(values, this, name, object, &XFILEJSONVALUE::SetObject);
 }
 
 bool XFILEJSONOBJECT::AddArray(const XSTRING& name, XFILEJSONARRAY* array)
 {
-  if (!array || Contains(array, this))
-    return false;
-  XFILEJSONVALUE* value = new XFILEJSONVALUE();
-  value->SetName(name);
-  value->SetArray(array);
-  GrowLong(values);
-  if (!values.Add(value))
-  {
-    value->TakeContainer();
-    delete value;
-    return false;
-  }
-  return true;
+  return AddNamedContainer(values, this, name, array, &XFILEJSONVALUE::SetArray);
 }
 
 bool XFILEJSONOBJECT::DeleteAllValues()

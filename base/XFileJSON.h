@@ -70,6 +70,8 @@ class XFILEJSONVALUE
 
  private:
   void FreeData();
+  // Holds container as newtype (object or array); false for null.
+  bool SetContainer(int newtype, XFILEJSONOBJECT* container);
 
   int type;
   XSTRING* name;

@@ -518,22 +518,13 @@ bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
     offset += advance;
   }
 
-  if (formatfromopen && decodeformat == XFILETXTFORMAT_ASCII && multibyte)
-  {
-    // UTF-8 text without a mark: written back as UTF-8, still without one.
-    format = XFILETXTFORMAT_UTF8;
-    writemark = false;
-  }
+  KeepUnmarkedUTF8(decodeformat, multibyte);
   return true;
 }
 
-bool XFILETXT::ReadAllFile()
+int XFILETXT::StartReading(int& marklength)
 {
-  if (!IsOpen())
-    return false;
   DeleteAllLines();
-
-  int marklength = 0;
   int detected = DetectFormat(marklength);
   if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
   {
@@ -541,6 +532,25 @@ bool XFILETXT::ReadAllFile()
     if (formatfromopen)
       writemark = true;
   }
+  return detected;
+}
+
+void XFILETXT::KeepUnmarkedUTF8(int decodeformat, bool multibyte)
+{
+  if (formatfromopen && decodeformat == XFILETXTFORMAT_ASCII && multibyte)
+  {
+    // UTF-8 text without a mark: written back as UTF-8, still without one.
+    format = XFILETXTFORMAT_UTF8;
+    writemark = false;
+  }
+}
+
+bool XFILETXT::ReadAllFile()
+{
+  if (!IsOpen())
+    return false;
+  int marklength = 0;
+  int detected = StartReading(marklength);
   if (!file->SetPosition(marklength))
     return false;
 
@@ -729,22 +739,33 @@ bool XFILETXT::AddBufferLines(int newformat, XBUFFER& buffer)
   return SplitIntoLines(newformat, buffer.Get(), (int)buffer.GetSize());
 }
 
-bool XFILETXT::GetAllLinesText(XSTRING& out, int first, int last)
+// Lines first up to before last (-1: to the end) joined in one piece (a
+// string grows in small steps). Each line counts up to its first NUL when
+// uptonul is set, else with every character it holds.
+static std::u16string JoinLines(XVECTOR<XSTRING*>& lines, int first, int last, bool uptonul)
 {
-  out.Empty();
   int n = (int)lines.GetSize();
   if (last < 0 || last > n)
     last = n;
   if (first < 0)
     first = 0;
-  // Joined in one piece: the string itself grows in small steps.
   std::u16string joined;
   for (int c = first; c < last; c++)
   {
     XSTRING* line = lines.Get((uint32_t)c);
-    if (line)
-      joined.append(line->Get(), (size_t)XSTRING::GetSize(line->Get()));
+    if (!line)
+      continue;
+    size_t size = uptonul ? (size_t)XSTRING::GetSize(line->Get()) : (size_t)line->GetSize();
+    if (size)
+      joined.append(line->Get(), size);
   }
+  return joined;
+}
+
+bool XFILETXT::GetAllLinesText(XSTRING& out, int first, int last)
+{
+  out.Empty();
+  std::u16string joined = JoinLines(lines, first, last, true);
   if (!joined.empty())
     out.Set(joined.data(), (int)joined.size());
   return !out.IsEmpty();
@@ -753,21 +774,10 @@ bool XFILETXT::GetAllLinesText(XSTRING& out, int first, int last)
 bool XFILETXT::GetAllLinesBuffer(XBUFFER& out, int first, int last)
 {
   out.Delete();
-  int n = (int)lines.GetSize();
-  if (last < 0 || last > n)
-    last = n;
-  if (first < 0)
-    first = 0;
   // Buffer strings hold each character on its own, so the lines joined give
   // the same bytes as the lines one after another; joined, they go into the
   // buffer at once instead of regrowing it for every line.
-  std::u16string joined;
-  for (int c = first; c < last; c++)
-  {
-    XSTRING* line = lines.Get((uint32_t)c);
-    if (line && line->GetSize())
-      joined.append(line->Get(), line->GetSize());
-  }
+  std::u16string joined = JoinLines(lines, first, last, false);
   if (!joined.empty())
   {
     XSTRING all;

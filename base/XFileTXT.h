@@ -113,6 +113,14 @@ class XFILETXT : public XFILECONTAINER
   static bool DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte = nullptr);
   // Splits size bytes in the given format into lines appended to the list.
   bool SplitIntoLines(int decodeformat, const uint8_t* data, int size);
+  // Empties the lines before a read of the whole file and gives back the
+  // encoding its mark tells (and the mark's length); the format becomes it
+  // when unset or when it came from Open's defaults.
+  int StartReading(int& marklength);
+  // After text in decodeformat was read from a file opened with the default
+  // codes: 8-bit text that held UTF-8 sequences (multibyte) is UTF-8
+  // without a mark, so it is written back as such.
+  void KeepUnmarkedUTF8(int decodeformat, bool multibyte);
 
   int format;
   int lineendtype;

@@ -749,15 +749,8 @@ bool XFILEXML2::ReadAndDecodeAllLines()
   if (timer)
     timer->Reset();
 
-  DeleteAllLines();
   int marklength = 0;
-  int detected = DetectFormat(marklength);
-  if (format == XFILETXTFORMAT_UNKNOWN || formatfromopen)
-  {
-    format = detected;
-    if (formatfromopen)
-      writemark = true;
-  }
+  int detected = StartReading(marklength);
 
   std::vector<uint8_t> data;
   int size = file->GetSize() - marklength;
@@ -771,12 +764,7 @@ bool XFILEXML2::ReadAndDecodeAllLines()
   XSTRING text;
   bool multibyte = false;
   DecodeLine(detected, data.data(), (int)data.size(), text, &multibyte);
-  if (formatfromopen && detected == XFILETXTFORMAT_ASCII && multibyte)
-  {
-    // UTF-8 text without a mark, written back the same way.
-    format = XFILETXTFORMAT_UTF8;
-    writemark = false;
-  }
+  KeepUnmarkedUTF8(detected, multibyte);
 
   DeleteAllElements();
   DeleteAllHeaderAttributes();
