@@ -12,17 +12,10 @@
 #include "base/XFactory.h"
 #include "base/XString.h"
 #include "base/XTimer.h"
+#include "XStringText.h"
 
 namespace
 {
-
-std::string Narrow(const XCHAR* text)
-{
-  std::string out;
-  for (; text && *text; text++)
-    out += (char)*text;
-  return out;
-}
 
 // Records every print; keys come from a queue, optionally only after a
 // number of key tests.

@@ -6,21 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "Platforms/PlatformFactory.h"
 #include "Platforms/TempFolder.h"
-#include "Platforms/Windows/XWindowsFactory.h"
+#include "XStringText.h"
 #include "base/XFileConfig.h"
 #include "base/XPathsManager.h"
 
 namespace
 {
-
-std::string Narrow(const XCHAR* text)
-{
-  std::string out;
-  for (; text && *text; text++)
-    out += (char)*text;
-  return out;
-}
 
 // A configuration with one variable of each kind.
 class SETTINGS : public XFILECONFIG
@@ -49,28 +42,15 @@ class ConfigTest : public ::testing::Test
  protected:
   void SetUp() override
   {
-    if (!xfactory)
-    {
-      xfactory = new XWINDOWSFACTORY();
-      ownfactory = true;
-    }
     ASSERT_FALSE(folder.path.empty());
     XPATHSMANAGER::GetInstance().AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, XSTRING(folder.path.c_str()).Get());
   }
-  void TearDown() override
-  {
-    XPATHSMANAGER::DelInstance();
-    if (ownfactory)
-    {
-      delete xfactory;
-      xfactory = nullptr;
-    }
-  }
+  void TearDown() override { XPATHSMANAGER::DelInstance(); }
 
   std::string File() const { return folder / "config.ini"; }
 
   TempFolder folder;
-  bool ownfactory = false;
+  PlatformFactory factory;
 };
 
 TEST_F(ConfigTest, TheFileLiesInTheResourcesRoot)

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Platforms/Windows/XWindowsFactory.h"
+#include "Platforms/PlatformFactory.h"
 #include "Platforms/TempFolder.h"
+#include "XStringText.h"
 #include "base/XFile.h"
 #include "base/XFileZIP.h"
 
@@ -23,14 +24,6 @@ namespace
 XSTRING X(const std::string& text)
 {
   return XSTRING(text.c_str());
-}
-
-std::string Narrow(const XCHAR* text)
-{
-  std::string out;
-  for (; text && *text; text++)
-    out += (char)*text;
-  return out;
 }
 
 bool HaveTool(const char* check)
@@ -88,23 +81,7 @@ std::string SampleData(size_t size, int seed)
 class ZipTest : public ::testing::Test
 {
  protected:
-  void SetUp() override
-  {
-    if (!xfactory)
-    {
-      xfactory = new XWINDOWSFACTORY();
-      ownfactory = true;
-    }
-    ASSERT_FALSE(folder.path.empty());
-  }
-  void TearDown() override
-  {
-    if (ownfactory)
-    {
-      delete xfactory;
-      xfactory = nullptr;
-    }
-  }
+  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
 
   std::string Slash() const { return folder.path + "/"; }
 
@@ -147,7 +124,7 @@ class ZipTest : public ::testing::Test
   }
 
   TempFolder folder;
-  bool ownfactory = false;
+  PlatformFactory factory;
 };
 
 TEST_F(ZipTest, WrittenArchivesPassUnzipAndPythonAndReadBackHere)

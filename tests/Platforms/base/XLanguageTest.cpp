@@ -3,14 +3,13 @@
 #include <string>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsFactory.h"
 #include "base/XLanguage.h"
-#include "host/HostText.h"
 
 namespace
 {
 
-std::u16string U(const std::string& s) { return host::FromUTF8(s.c_str()); }
 std::u16string T(const XCHAR* text) { return text ? std::u16string(text) : u"(null)"; }
 
 const char* FILE_TEXT =

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsDateTime.h"
 #include "Windows/XWindowsDebugCtrl.h"
 #include "Windows/XWindowsFactory.h"
@@ -64,8 +65,6 @@ class CLOCKFACTORY : public XWINDOWSFACTORY
     return datetime != nullptr;
   }
 };
-
-std::u16string U(const std::string& s) { return host::FromUTF8(s.c_str()); }
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/UTF8Text.h"
 #include "Windows/XWindowsFactory.h"
 #include "base/XPathsManager.h"
 #include "host/HostText.h"
 
 namespace
 {
-
-std::u16string U(const std::string& s) { return host::FromUTF8(s.c_str()); }
 
 class XPathsManagerDisk : public ::testing::Test
 {
