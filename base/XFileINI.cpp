@@ -75,16 +75,6 @@ std::u16string Folded(const XSTRING& name)
   return out;
 }
 
-// A long list grows by half its size, so that a file of many sections or
-// keys is not copied over and over while it is read.
-template <typename T>
-void GrowLong(XVECTOR<T>& list)
-{
-  uint32_t n = list.GetSize();
-  if (n >= 1024 && list.GetGrowStep() < n / 2)
-    list.SetGrowStep(n / 2);
-}
-
 // A piece of the change-detection text: its length, then its characters, so
 // no two different models give the same text.
 void AddPiece(std::u16string& out, const XSTRING& piece)
@@ -141,7 +131,7 @@ bool XFILEINISECTION::SetValue(const XSTRING& key, const XSTRING& value)
   k = new XFILEINIKEY();
   k->SetKey(key);
   k->SetValue(value);
-  GrowLong(keys);
+  XGROWLONGLIST(keys);
   if (!keys.Add(k))
   {
     delete k;
@@ -274,7 +264,7 @@ bool XFILEINI::CreateSection(const XSTRING& section)
     return false;
   XFILEINISECTION* s = new XFILEINISECTION();
   s->SetName(section);
-  GrowLong(sections);
+  XGROWLONGLIST(sections);
   if (!sections.Add(s))
   {
     delete s;
@@ -390,7 +380,7 @@ bool XFILEINI::ConvertLinesToSections()
     XFILEINISECTION* made = new XFILEINISECTION();
     made->SetName(name);
     made->GetKeys().SetAllowDuplicates(true);
-    GrowLong(sections);
+    XGROWLONGLIST(sections);
     if (!sections.Add(made))
     {
       delete made;
@@ -452,7 +442,7 @@ bool XFILEINI::ConvertLinesToSections()
     XFILEINIKEY* made = new XFILEINIKEY();
     made->SetKey(key);
     made->SetValue(value);
-    GrowLong(target->section->GetKeys());
+    XGROWLONGLIST(target->section->GetKeys());
     if (!target->section->GetKeys().Add(made))
     {
       delete made;

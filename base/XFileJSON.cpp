@@ -6,21 +6,6 @@
 namespace
 {
 
-void Blanks(XSTRING& out, int count)
-{
-  for (int c = 0; c < count; c++)
-    out.Add(u' ');
-}
-
-// A long list grows by half its size, so that a long object or array is not
-// copied over and over while it is read.
-void GrowLong(XVECTOR<XFILEJSONVALUE*>& list)
-{
-  uint32_t n = list.GetSize();
-  if (n >= 1024 && list.GetGrowStep() < n / 2)
-    list.SetGrowStep(n / 2);
-}
-
 // The value that holds container somewhere below top, or null.
 XFILEJSONVALUE* FindHolder(XFILEJSONOBJECT* top, XFILEJSONOBJECT* container)
 {
@@ -64,7 +49,7 @@ bool AddNamedContainer(XVECTOR<XFILEJSONVALUE*>& values, XFILEJSONOBJECT* owner,
   XFILEJSONVALUE* value = new XFILEJSONVALUE();
   value->SetName(name);
   (value->*set)(container);
-  GrowLong(values);
+  XGROWLONGLIST(values);
   if (!values.Add(value))
   {
     value->TakeContainer();
@@ -245,7 +230,7 @@ bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
   if ((value->GetType() == XFILEJSONVALUETYPE_OBJECT || value->GetType() == XFILEJSONVALUETYPE_ARRAY) &&
       value->GetValuePointer() && Contains((XFILEJSONOBJECT*)value->GetValuePointer(), this))
     return false;
-  GrowLong(values);
+  XGROWLONGLIST(values);
   return values.Add(value);
 }
 
@@ -536,7 +521,7 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
     {
       // A value made here holds a new container, never one above it: it
       // goes in without the check of Add.
-      GrowLong(container->GetValues());
+      XGROWLONGLIST(container->GetValues());
       if (!container->GetValues().Add(value))
       {
         delete value;
@@ -600,7 +585,7 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
   XSTRING line;
   if (indent)
   {
-    Blanks(line, 2 * encodingindent);
+    AddBlanks(line, 2 * encodingindent);
     encodingindent++;
   }
   line.Add(isarray ? u"[" : u"{");
@@ -616,7 +601,7 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
     XSTRING entry;
     XSTRING margin;
     if (indent)
-      Blanks(margin, 2 * encodingindent);
+      AddBlanks(margin, 2 * encodingindent);
     if (isarray)
       entry.Add(margin);
     else if (value->GetName())
@@ -675,7 +660,7 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
   if (indent)
   {
     encodingindent--;
-    Blanks(line, 2 * encodingindent);
+    AddBlanks(line, 2 * encodingindent);
   }
   line.Add(isarray ? u"]" : u"}");
   return AddLine(line);

@@ -469,13 +469,22 @@ bool XFILETXT::EncodeLine(int format, const XSTRING& line, std::vector<uint8_t>&
   return true;
 }
 
-// The line list grows by half its size once it is long, so reading many
-// lines does not copy the list over and over.
-static void GrowLines(XVECTOR<XSTRING*>& lines)
+void XFILETXT::AddBlanks(XSTRING& out, int count)
 {
-  uint32_t n = lines.GetSize();
-  if (n >= 1024 && lines.GetGrowStep() < n / 2)
-    lines.SetGrowStep(n / 2);
+  for (int c = 0; c < count; c++)
+    out.Add(u' ');
+}
+
+// Appends a line the list then owns; a line the list cannot take is deleted.
+static bool AddOwnedLine(XVECTOR<XSTRING*>& lines, XSTRING* line)
+{
+  XGROWLONGLIST(lines);
+  if (!lines.Add(line))
+  {
+    delete line;
+    return false;
+  }
+  return true;
 }
 
 bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
@@ -509,12 +518,8 @@ bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
 
     XSTRING* line = new XSTRING();
     DecodeLine(decodeformat, data + offset, linebytes, *line, &multibyte);
-    GrowLines(lines);
-    if (!lines.Add(line))
-    {
-      delete line;
+    if (!AddOwnedLine(lines, line))
       return false;
-    }
     offset += advance;
   }
 
@@ -666,26 +671,12 @@ bool XFILETXT::AddLine(const XCHAR* text)
 {
   if (!text)
     return false;
-  XSTRING* line = new XSTRING(text);
-  GrowLines(lines);
-  if (!lines.Add(line))
-  {
-    delete line;
-    return false;
-  }
-  return true;
+  return AddOwnedLine(lines, new XSTRING(text));
 }
 
 bool XFILETXT::AddLine(const XSTRING& text)
 {
-  XSTRING* line = new XSTRING(text);
-  GrowLines(lines);
-  if (!lines.Add(line))
-  {
-    delete line;
-    return false;
-  }
-  return true;
+  return AddOwnedLine(lines, new XSTRING(text));
 }
 
 bool XFILETXT::InsertLine(int index, const XCHAR* text)

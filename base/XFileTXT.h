@@ -36,6 +36,17 @@ enum XFILETXTTYPELF
 
 #define XFILETXT_MAXBUFFER 262144  // bytes per read block
 
+// A long list (lines, keys, values, elements, log entries) grows by half its
+// size once it holds 1024 items, so that filling it from a large file does
+// not copy it over and over.
+template <typename T>
+inline void XGROWLONGLIST(XVECTOR<T>& list)
+{
+  uint32_t n = list.GetSize();
+  if (n >= 1024 && list.GetGrowStep() < n / 2)
+    list.SetGrowStep(n / 2);
+}
+
 class XFILETXT : public XFILECONTAINER
 {
  public:
@@ -111,6 +122,8 @@ class XFILETXT : public XFILECONTAINER
   // UTF-8 is read as UTF-8, other 8-bit text byte by byte; multibyte tells
   // whether UTF-8 sequences of more than one byte were met.
   static bool DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte = nullptr);
+  // Appends count spaces (the indent of the XML and JSON writers).
+  static void AddBlanks(XSTRING& out, int count);
   // Splits size bytes in the given format into lines appended to the list.
   bool SplitIntoLines(int decodeformat, const uint8_t* data, int size);
   // Empties the lines before a read of the whole file and gives back the

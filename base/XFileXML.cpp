@@ -60,20 +60,16 @@ void TrimBlanks(XSTRING& text)
   text.Set(trimmed);
 }
 
-void Blanks(XSTRING& out, int count)
+// Adds a newly made element below father; the element, or null (and the
+// element deleted) when father does not take it.
+XFILEXMLELEMENT* AddNewElement(XFILEXMLELEMENT* father, XFILEXMLELEMENT* element)
 {
-  for (int c = 0; c < count; c++)
-    out.Add(u' ');
-}
-
-// A long list grows by half its size, so that a document with many siblings
-// or attributes is not copied over and over while it is read.
-template <typename T>
-void GrowLong(XVECTOR<T>& list)
-{
-  uint32_t n = list.GetSize();
-  if (n >= 1024 && list.GetGrowStep() < n / 2)
-    list.SetGrowStep(n / 2);
+  if (!father->AddElement(element))
+  {
+    delete element;
+    return nullptr;
+  }
+  return element;
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
-  GrowLong(attributes);
+  XGROWLONGLIST(attributes);
   if (!attributes.Add(attribute))
   {
     delete attribute;
@@ -207,7 +203,7 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
         return false;
     }
   }
-  GrowLong(children);
+  XGROWLONGLIST(children);
   if (!children.Add(element))
     return false;
   // An element of another list leaves it, so that it has one owner; one of
@@ -220,35 +216,17 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement()
 {
-  XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
-  if (!AddElement(element))
-  {
-    delete element;
-    return nullptr;
-  }
-  return element;
+  return AddNewElement(this, new XFILEXMLELEMENT());
 }
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname)
 {
-  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(newname, XFILEXMLELEMENTTYPE_NORMAL);
-  if (!AddElement(element))
-  {
-    delete element;
-    return nullptr;
-  }
-  return element;
+  return AddNewElement(this, new XFILEXMLELEMENT(newname, XFILEXMLELEMENTTYPE_NORMAL));
 }
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname, const XSTRING& newvalue)
 {
-  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(newname, newvalue, XFILEXMLELEMENTTYPE_NORMAL);
-  if (!AddElement(element))
-  {
-    delete element;
-    return nullptr;
-  }
-  return element;
+  return AddNewElement(this, new XFILEXMLELEMENT(newname, newvalue, XFILEXMLELEMENTTYPE_NORMAL));
 }
 
 bool XFILEXMLELEMENT::DeleteElement(int index)
@@ -459,7 +437,7 @@ bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
 bool XFILEXML::AddHeaderAttribute(const XSTRING& name, const XSTRING& value)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
-  GrowLong(headerattributes);
+  XGROWLONGLIST(headerattributes);
   if (!headerattributes.Add(attribute))
   {
     delete attribute;
@@ -571,7 +549,7 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
     if (header)
     {
       XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
-      GrowLong(*header);
+      XGROWLONGLIST(*header);
       if (!header->Add(attribute))
         delete attribute;
     }
@@ -714,12 +692,17 @@ bool XFILEXML::DecodeOutcome(bool unfinished)
   return !toodeep && root && depth == 0 && !unfinished;
 }
 
-bool XFILEXML::DecodeAllLines()
+void XFILEXML::StartDecoding()
 {
   DeleteAllElements();
   DeleteAllHeaderAttributes();
   depth = 0;
   toodeep = false;
+}
+
+bool XFILEXML::DecodeAllLines()
+{
+  StartDecoding();
 
   DECODER decoder(*this, false);
   for (int c = 0; c < GetNLines(); c++)
@@ -766,10 +749,7 @@ bool XFILEXML2::ReadAndDecodeAllLines()
   DecodeLine(detected, data.data(), (int)data.size(), text, &multibyte);
   KeepUnmarkedUTF8(detected, multibyte);
 
-  DeleteAllElements();
-  DeleteAllHeaderAttributes();
-  depth = 0;
-  toodeep = false;
+  StartDecoding();
 
   bool status = false;
   if (!text.IsEmpty())
@@ -797,7 +777,7 @@ bool XFILEXML::EncodeElement(XFILEXMLELEMENT* element, bool indent, int level)
     indentlevel++;
   XSTRING prefix;
   if (indent)
-    Blanks(prefix, 2 * indentlevel);
+    AddBlanks(prefix, 2 * indentlevel);
 
   bool status = true;
   switch (element->GetType())
@@ -838,7 +818,7 @@ bool XFILEXML::EncodeElement(XFILEXMLELEMENT* element, bool indent, int level)
       {
         XSTRING valueline;
         if (indent)
-          Blanks(valueline, 2 * (indentlevel + 1));
+          AddBlanks(valueline, 2 * (indentlevel + 1));
         valueline.Add(element->GetValue());
         status = AddLine(valueline);
       }

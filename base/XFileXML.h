@@ -155,6 +155,8 @@ class XFILEXML : public XFILETXT
   void AddDeclaration(const XSTRING& text);
   static void ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header, XFILEXMLELEMENT* element);
   bool EncodeElement(XFILEXMLELEMENT* element, bool indent, int depth);
+  // Empties the tree and the declaration before a decode.
+  void StartDecoding();
   // Answer of a finished decode: something was read, nothing left open.
   bool DecodeOutcome(bool withintag);
 

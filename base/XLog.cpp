@@ -441,11 +441,8 @@ bool XLOG::AddIndexEntry(uint32_t position)
   if (!entry)
     return false;
   entry->position = position;
-  // A full log holds a great many entries: once the index is long it grows
-  // by half its size, so indexing does not copy it over and over.
-  uint32_t n = index.GetSize();
-  if (n >= 1024 && index.GetGrowStep() < n / 2)
-    index.SetGrowStep(n / 2);
+  // A full log holds a great many entries.
+  XGROWLONGLIST(index);
   if (!index.Add(entry))
   {
     delete entry;
