@@ -15,6 +15,34 @@
 
 namespace
 {
+// Reads blocks with read until a short one and hands each that holds bytes
+// to use; false as soon as use fails.
+template <class READ, class USE>
+bool CopyBlocks(READ read, USE use)
+{
+  uint8_t block[XFILEZIP_BLOCKSIZE];
+  for (;;)
+  {
+    int size = XFILEZIP_BLOCKSIZE;
+    read(block, &size);
+    if (size > 0 && !use(block, size))
+      return false;
+    if (size < XFILEZIP_BLOCKSIZE)
+      return true;
+  }
+}
+
+// Extracts an entry taken from the archive, then deletes it.
+bool DecompressTaken(XFILEUNZIP& unzip, XFILECMPZIP* entry, const XCHAR* folder, const XCHAR* name,
+                     const XCHAR* password)
+{
+  if (!entry)
+    return false;
+  bool ok = unzip.DecompressFile(entry, folder, name, password);
+  delete entry;
+  return ok;
+}
+
 // Names and passwords inside archives: the low byte of each character.
 std::string Narrow(const XCHAR* text)
 {
@@ -396,20 +424,8 @@ bool XFILEZIP::AddFile(const XCHAR* sourcepath, const XCHAR* name, const XCHAR* 
 
     if (entry->Create(crc, dosdatetime, password))
     {
-      ok = true;
-      uint8_t block[XFILEZIP_BLOCKSIZE];
-      for (;;)
-      {
-        int size = XFILEZIP_BLOCKSIZE;
-        file->Read(block, &size);
-        if (size > 0 && !entry->Write(block, size))
-        {
-          ok = false;
-          break;
-        }
-        if (size < XFILEZIP_BLOCKSIZE)
-          break;
-      }
+      ok = CopyBlocks([&](uint8_t* block, int* size) { file->Read(block, size); },
+                      [&](const uint8_t* block, int size) { return entry->Write(block, size); });
       if (!entry->Close())
         ok = false;
     }
@@ -430,16 +446,11 @@ uint32_t XFILEZIP::GetFileCRC(XFILE* file)
     return 0;
 
   uLong crc = crc32(0L, Z_NULL, 0);
-  uint8_t block[XFILEZIP_BLOCKSIZE];
-  for (;;)
-  {
-    int size = XFILEZIP_BLOCKSIZE;
-    file->Read(block, &size);
-    if (size > 0)
-      crc = crc32(crc, block, (uInt)size);
-    if (size < XFILEZIP_BLOCKSIZE)
-      break;
-  }
+  CopyBlocks([&](uint8_t* block, int* size) { file->Read(block, size); },
+             [&](const uint8_t* block, int size) {
+               crc = crc32(crc, block, (uInt)size);
+               return true;
+             });
   file->SetPosition(start);
   return (uint32_t)crc;
 }
@@ -592,21 +603,12 @@ bool XFILEUNZIP::DecompressFile(XFILECMPZIP* entry, const XCHAR* folder, const X
   {
     if (file->Create(target.Get()))
     {
-      bool copied = true;
-      uint8_t block[XFILEZIP_BLOCKSIZE];
-      for (;;)
-      {
-        memset(block, 0, sizeof(block));
-        int size = XFILEZIP_BLOCKSIZE;
-        entry->Read(block, &size);
-        if (size > 0 && !file->Write(block, size))
-        {
-          copied = false;
-          break;
-        }
-        if (size < XFILEZIP_BLOCKSIZE)
-          break;
-      }
+      bool copied = CopyBlocks(
+          [&](uint8_t* block, int* size) {
+            memset(block, 0, XFILEZIP_BLOCKSIZE);
+            entry->Read(block, size);
+          },
+          [&](const uint8_t* block, int size) { return file->Write(block, size); });
       file->ActualizeSize();
       ok = copied && (uint32_t)file->GetSize() == entry->GetUncompressedSize();
       file->Close();
@@ -622,23 +624,13 @@ bool XFILEUNZIP::DecompressFile(XFILECMPZIP* entry, const XCHAR* folder, const X
 
 bool XFILEUNZIP::DecompressFile(int index, const XCHAR* folder, const XCHAR* name, const XCHAR* password)
 {
-  XFILECMPZIP* entry = GotoFile(index);
-  if (!entry)
-    return false;
-  bool ok = DecompressFile(entry, folder, name, password);
-  delete entry;
-  return ok;
+  return DecompressTaken(*this, GotoFile(index), folder, name, password);
 }
 
 bool XFILEUNZIP::DecompressFile(const XCHAR* entryname, const XCHAR* folder, const XCHAR* name,
                                 const XCHAR* password)
 {
-  XFILECMPZIP* entry = GotoFile(entryname);
-  if (!entry)
-    return false;
-  bool ok = DecompressFile(entry, folder, name, password);
-  delete entry;
-  return ok;
+  return DecompressTaken(*this, GotoFile(entryname), folder, name, password);
 }
 
 bool XFILEUNZIP::DelFile(int index, const XCHAR* password)
