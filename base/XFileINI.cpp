@@ -32,6 +32,18 @@ void TrimSpaces(XSTRING& text)
   text.Set(trimmed);
 }
 
+bool IsLowerASCII(XCHAR c)
+{
+  return c >= u'a' && c <= u'z';
+}
+
+// Names compare with their ASCII letters in upper case; other characters as
+// they are.
+XCHAR UpperASCII(XCHAR c)
+{
+  return IsLowerASCII(c) ? (XCHAR)(c - (u'a' - u'A')) : c;
+}
+
 void UpperASCII(XSTRING& text)
 {
   const XCHAR* t = text.Get();
@@ -39,11 +51,11 @@ void UpperASCII(XSTRING& text)
   XSTRING upper;
   bool changed = false;
   for (int c = 0; c < n; c++)
-    changed |= (t[c] >= u'a' && t[c] <= u'z');
+    changed |= IsLowerASCII(t[c]);
   if (!changed)
     return;
   for (int c = 0; c < n; c++)
-    upper.Add((XCHAR)((t[c] >= u'a' && t[c] <= u'z') ? t[c] - (u'a' - u'A') : t[c]));
+    upper.Add(UpperASCII(t[c]));
   text.Set(upper);
 }
 
@@ -55,9 +67,7 @@ bool SameName(const XSTRING& a, const XSTRING& b)
   const XCHAR* y = b.Get();
   for (uint32_t c = 0; c < a.GetSize(); c++)
   {
-    XCHAR p = (x[c] >= u'a' && x[c] <= u'z') ? (XCHAR)(x[c] - 32) : x[c];
-    XCHAR q = (y[c] >= u'a' && y[c] <= u'z') ? (XCHAR)(y[c] - 32) : y[c];
-    if (p != q)
+    if (UpperASCII(x[c]) != UpperASCII(y[c]))
       return false;
   }
   return true;
@@ -68,10 +78,7 @@ std::u16string Folded(const XSTRING& name)
 {
   std::u16string out(name.Get(), name.GetSize());
   for (char16_t& c : out)
-  {
-    if (c >= u'a' && c <= u'z')
-      c = (char16_t)(c - (u'a' - u'A'));
-  }
+    c = UpperASCII(c);
   return out;
 }
 
