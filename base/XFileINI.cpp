@@ -138,13 +138,7 @@ bool XFILEINISECTION::SetValue(const XSTRING& key, const XSTRING& value)
   k = new XFILEINIKEY();
   k->SetKey(key);
   k->SetValue(value);
-  XGROWLONGLIST(keys);
-  if (!keys.Add(k))
-  {
-    delete k;
-    return false;
-  }
-  return true;
+  return XADDTOLONGLIST(keys, k);
 }
 
 bool XFILEINISECTION::DeleteKey(const XSTRING& key)
@@ -271,12 +265,8 @@ bool XFILEINI::CreateSection(const XSTRING& section)
     return false;
   XFILEINISECTION* s = new XFILEINISECTION();
   s->SetName(section);
-  XGROWLONGLIST(sections);
-  if (!sections.Add(s))
-  {
-    delete s;
+  if (!XADDTOLONGLIST(sections, s))
     return false;
-  }
   selectedsection = (int)sections.GetSize() - 1;
   return true;
 }
@@ -387,12 +377,8 @@ bool XFILEINI::ConvertLinesToSections()
     XFILEINISECTION* made = new XFILEINISECTION();
     made->SetName(name);
     made->GetKeys().SetAllowDuplicates(true);
-    XGROWLONGLIST(sections);
-    if (!sections.Add(made))
-    {
-      delete made;
+    if (!XADDTOLONGLIST(sections, made))
       return nullptr;
-    }
     SECTIONINDEX& entry = index[folded];
     entry.section = made;
     return &entry;
@@ -449,12 +435,8 @@ bool XFILEINI::ConvertLinesToSections()
     XFILEINIKEY* made = new XFILEINIKEY();
     made->SetKey(key);
     made->SetValue(value);
-    XGROWLONGLIST(target->section->GetKeys());
-    if (!target->section->GetKeys().Add(made))
-    {
-      delete made;
+    if (!XADDTOLONGLIST(target->section->GetKeys(), made))
       continue;
-    }
     target->keys[folded] = made;
   }
 

@@ -521,12 +521,8 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
     {
       // A value made here holds a new container, never one above it: it
       // goes in without the check of Add.
-      XGROWLONGLIST(container->GetValues());
-      if (!container->GetValues().Add(value))
-      {
-        delete value;
+      if (!XADDTOLONGLIST(container->GetValues(), value))
         return false;
-      }
     }
     else
     {

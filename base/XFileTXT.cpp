@@ -475,17 +475,6 @@ void XFILETXT::AddBlanks(XSTRING& out, int count)
     out.Add(u' ');
 }
 
-// Appends a line the list then owns; a line the list cannot take is deleted.
-static bool AddOwnedLine(XVECTOR<XSTRING*>& lines, XSTRING* line)
-{
-  XGROWLONGLIST(lines);
-  if (!lines.Add(line))
-  {
-    delete line;
-    return false;
-  }
-  return true;
-}
 
 bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
 {
@@ -518,7 +507,7 @@ bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
 
     XSTRING* line = new XSTRING();
     DecodeLine(decodeformat, data + offset, linebytes, *line, &multibyte);
-    if (!AddOwnedLine(lines, line))
+    if (!XADDTOLONGLIST(lines, line))
       return false;
     offset += advance;
   }
@@ -671,12 +660,12 @@ bool XFILETXT::AddLine(const XCHAR* text)
 {
   if (!text)
     return false;
-  return AddOwnedLine(lines, new XSTRING(text));
+  return XADDTOLONGLIST(lines, new XSTRING(text));
 }
 
 bool XFILETXT::AddLine(const XSTRING& text)
 {
-  return AddOwnedLine(lines, new XSTRING(text));
+  return XADDTOLONGLIST(lines, new XSTRING(text));
 }
 
 bool XFILETXT::InsertLine(int index, const XCHAR* text)

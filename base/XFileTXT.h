@@ -47,6 +47,18 @@ inline void XGROWLONGLIST(XVECTOR<T>& list)
     list.SetGrowStep(n / 2);
 }
 
+// Adds an item the list then owns, growing a long list as above; an item
+// the list cannot take is deleted and the answer is false.
+template <typename T>
+inline bool XADDTOLONGLIST(XVECTOR<T*>& list, T* item)
+{
+  XGROWLONGLIST(list);
+  if (list.Add(item))
+    return true;
+  delete item;
+  return false;
+}
+
 class XFILETXT : public XFILECONTAINER
 {
  public:

@@ -108,13 +108,7 @@ XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
-  XGROWLONGLIST(attributes);
-  if (!attributes.Add(attribute))
-  {
-    delete attribute;
-    return nullptr;
-  }
-  return attribute;
+  return XADDTOLONGLIST(attributes, attribute) ? attribute : nullptr;
 }
 
 bool XFILEXMLELEMENT::DeleteAttribute(int index)
@@ -437,13 +431,7 @@ bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
 bool XFILEXML::AddHeaderAttribute(const XSTRING& name, const XSTRING& value)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
-  XGROWLONGLIST(headerattributes);
-  if (!headerattributes.Add(attribute))
-  {
-    delete attribute;
-    return false;
-  }
-  return true;
+  return XADDTOLONGLIST(headerattributes, attribute);
 }
 
 bool XFILEXML::DeleteAllHeaderAttributes()
@@ -549,9 +537,7 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
     if (header)
     {
       XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
-      XGROWLONGLIST(*header);
-      if (!header->Add(attribute))
-        delete attribute;
+      XADDTOLONGLIST(*header, attribute);
     }
     if (element)
       element->AddAttribute(name, value);

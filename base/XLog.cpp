@@ -442,12 +442,8 @@ bool XLOG::AddIndexEntry(uint32_t position)
     return false;
   entry->position = position;
   // A full log holds a great many entries.
-  XGROWLONGLIST(index);
-  if (!index.Add(entry))
-  {
-    delete entry;
+  if (!XADDTOLONGLIST(index, entry))
     return false;
-  }
   nentries++;
   lastentry = entry;
   return true;
