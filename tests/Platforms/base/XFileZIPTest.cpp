@@ -14,6 +14,7 @@
 
 #include "Platforms/PlatformFactory.h"
 #include "Platforms/TempFolder.h"
+#include "Platforms/files/Python.h"
 #include "XStringText.h"
 #include "base/XFile.h"
 #include "base/XFileZIP.h"
@@ -31,7 +32,7 @@ bool HaveTool(const char* check)
   return std::system(check) == 0;
 }
 
-bool HavePython()
+bool HavePythonZipfile()
 {
   return HaveTool("python3 -c 'import zipfile' >/dev/null 2>&1");
 }
@@ -41,13 +42,11 @@ bool HaveUnzip()
   return HaveTool("unzip -v >/dev/null 2>&1");
 }
 
-// Runs a Python script (written to the folder) with the folder as argument.
+// Runs a Python script (written to the folder) with the folder as argument;
+// whether it ended well.
 bool RunPython(const TempFolder& folder, const std::string& script)
 {
-  std::string file = folder / "script.py";
-  TempFolder::WriteText(file, script);
-  std::string command = "python3 '" + file + "' '" + folder.path + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  return ::RunPython(folder.path, script, "'" + folder.path + "'").rfind("<failed>", 0) != 0;
 }
 
 bool UnzipTest(const std::string& archive)
@@ -148,7 +147,7 @@ TEST_F(ZipTest, WrittenArchivesPassUnzipAndPythonAndReadBackHere)
 
   if (HaveUnzip())
     EXPECT_TRUE(UnzipTest(archive));
-  if (HavePython())
+  if (HavePythonZipfile())
   {
     TempFolder::WriteText(folder / "expect.bin", exact);
     EXPECT_TRUE(RunPython(folder, R"(
@@ -241,7 +240,7 @@ TEST_F(ZipTest, EmptyFilesAreStoredAndGiveTheirCRC)
 
 TEST_F(ZipTest, PythonArchivesExtractByteExact)
 {
-  if (!HavePython())
+  if (!HavePythonZipfile())
     GTEST_SKIP() << "python3 with zipfile is not installed";
   ASSERT_TRUE(RunPython(folder, R"(
 import sys, zipfile, os, random
@@ -301,7 +300,7 @@ TEST_F(ZipTest, EntryNamesThatLeaveTheTargetFolderAreRefused)
   for (const CASE& c : cases)
     EXPECT_EQ(XFILEUNZIP::IsSafeEntryName(c.name), c.safe) << (c.name ? Narrow(c.name) : "null");
 
-  if (!HavePython())
+  if (!HavePythonZipfile())
     GTEST_SKIP() << "python3 with zipfile is not installed";
   std::filesystem::create_directory(folder / "target");
   ASSERT_TRUE(RunPython(folder, R"(
@@ -389,7 +388,7 @@ TEST_F(ZipTest, DelFileKeepsEntriesThatShareAName)
 
 TEST_F(ZipTest, FailedRebuildLeavesTheArchiveAsItWas)
 {
-  if (!HavePython())
+  if (!HavePythonZipfile())
     GTEST_SKIP() << "python3 with zipfile is not installed";
   // A stored entry whose data no longer matches its CRC.
   ASSERT_TRUE(RunPython(folder, R"(
@@ -421,7 +420,7 @@ open(p, 'wb').write(bytes(data))
 
 TEST_F(ZipTest, LongEntryNamesAreCutAndNotRewritten)
 {
-  if (!HavePython())
+  if (!HavePythonZipfile())
     GTEST_SKIP() << "python3 with zipfile is not installed";
   ASSERT_TRUE(RunPython(folder, R"(
 import sys, zipfile, os
