@@ -22,6 +22,16 @@ function(qor_library)
   if(Q_DEPS)
     target_link_libraries(${Q_NAME} ${scope} ${Q_DEPS})
   endif()
+  set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${Q_NAME})
+endfunction()
+
+# qor_link_all(<target>): links every qor_* library built so far, as one
+# group the linker rescans, so programs that reach across the subsystems
+# (fuzz targets, benchmarks) need not list them in dependency order.
+function(qor_link_all target)
+  get_property(libs GLOBAL PROPERTY QOR_LIBRARIES)
+  string(REPLACE ";" "," group "${libs}")
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
 endfunction()
 
 # qor_tests(NAME <program> DIR <folder under tests/> LIBS <libs...>)

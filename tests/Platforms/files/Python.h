@@ -8,9 +8,17 @@
 
 #include "base/XString.h"
 
+// Debian's interpreter first: the reference modules the tests use (Pillow,
+// fonttools, shapely, ...) are Debian packages installed for it.
+inline const char* PythonProgram()
+{
+  static const char* program = std::system("test -x /usr/bin/python3") == 0 ? "/usr/bin/python3" : "python3";
+  return program;
+}
+
 inline bool HavePython()
 {
-  static const int found = std::system("command -v python3 >/dev/null 2>&1");
+  static const int found = std::system((std::string("command -v ") + PythonProgram() + " >/dev/null 2>&1").c_str());
   return found == 0;
 }
 
@@ -25,7 +33,7 @@ inline std::string RunPython(const std::string& folder, const std::string& scrip
   std::fwrite(script.data(), 1, script.size(), out);
   std::fclose(out);
 
-  std::string command = "python3 '" + path + "' " + arguments + " 2>&1";
+  std::string command = std::string(PythonProgram()) + " '" + path + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return "<failed>";
