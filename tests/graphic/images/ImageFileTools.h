@@ -61,9 +61,11 @@ class ImageFileTest : public ::testing::Test
   }
 
   // The file's pixels as ImageMagick decodes them: RGBA, top row first.
+  // ImageMagick keeps a file's row origin (TGA) as metadata: -auto-orient
+  // turns the rows upright.
   std::string Decoded(const std::string& file)
   {
-    std::string command = std::string(ConvertProgram()) + " '" + file + "' -depth 8 rgba:- 2>/dev/null";
+    std::string command = std::string(ConvertProgram()) + " '" + file + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
