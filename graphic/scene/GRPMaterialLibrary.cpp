@@ -33,6 +33,8 @@ GRPMATERIALLIBRARY::~GRPMATERIALLIBRARY()
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
   for (uint32_t c = 0; c < textures.GetSize(); c++) services->DeleteTexture(textures.GetElement(c));
   textures.DeleteAll();
+  for (uint32_t c = 0; c < sequencetextures.GetSize(); c++) services->DeleteTexture(sequencetextures.Get(c));
+  sequencetextures.DeleteAll();
 }
 
 bool GRPMATERIALLIBRARY::SetResourceLocation(XPATH location)
@@ -136,7 +138,11 @@ bool GRPMATERIALLIBRARY::LoadSequence(const XCHAR* pattern, int first, int end)
   {
     material->SetName(pattern);
     material->AddLayer(texture);
-    if (materials.Add(material->GetName(), material)) return true;
+    if (materials.Add(material->GetName(), material))
+    {
+      sequencetextures.Add(texture);
+      return true;
+    }
   }
   XTRACE_PRINTCOLOR(0x81, u"Error loading File Bitmap Sequence %s", pattern);
   delete material;

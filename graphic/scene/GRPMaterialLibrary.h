@@ -74,6 +74,8 @@ class GRPMATERIALLIBRARY
   XPATH resourcelocation;
   XMAP<XSTRING*, GRPMATERIAL*> materials;
   XMAP<XSTRING*, GRPTEXTURE*> textures;
+  // Textures of sequence materials: not found by name, but owned here too.
+  XVECTOR<GRPTEXTURE*> sequencetextures;
   std::recursive_mutex lock;
 
   static GRPMATERIALLIBRARY* instance;

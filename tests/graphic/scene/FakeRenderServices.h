@@ -4,6 +4,7 @@
 // model asks for is recorded so that tests can check it.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -246,7 +247,7 @@ class FAKERENDERSERVICES : public GRPRENDERSERVICES
   std::vector<GRPTEXTURE*> bound;
   float frametime = -1.0f;
   int deletedtextures = 0;
-  int loads = 0;
+  std::atomic<int> loads{0};
   int livetargets = 0;
   std::vector<unsigned int> attachments;
   struct FORMAT
