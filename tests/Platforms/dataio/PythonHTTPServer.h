@@ -84,6 +84,14 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", "5")
             self.end_headers()
             self.wfile.write(b"abcdefghij")
+        elif self.path == "/ip.json":
+            self.answer(200, b'{"status": "ok", "data": {"n": 7, "ip": "203.0.113.7"}}')
+        elif self.path == "/other.json":
+            self.answer(200, b'{"status": "ok"}')
+        elif self.path == "/ip.html":
+            self.answer(200, b'<html><b>IP: 203. 0.113.9 </b><b>again</b></html>')
+        elif self.path == "/bad.html":
+            self.answer(200, b'<html><b>IP: 999.1.1.1</b></html>')
         elif self.path == "/big":
             self.answer(200, bytes((i * 31 + i // 97) % 256 for i in range(300000)), length=False)
         else:
