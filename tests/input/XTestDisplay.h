@@ -1,6 +1,8 @@
-// An X display for input tests. The display that DISPLAY names is used when
-// it is set; otherwise the test program starts its own Xvfb once, lets it
-// pick a free display number, points DISPLAY at it and ends it at exit.
+// An X display for input tests: the test program starts its own Xvfb once,
+// lets it pick a free display number, points DISPLAY at it and ends it at
+// exit. Input tests never share a display, even when DISPLAY is set: key and
+// button state is the whole server's, so tests running side by side on one
+// server (or a person typing on a desktop) would see each other's keys.
 // XTESTWINDOW is a plain window on that display, mapped and focused, with
 // helpers that send real XTest key, motion and button events.
 #pragma once
@@ -20,7 +22,7 @@
 class XTESTDISPLAY
 {
  public:
-  // The display name, or "" when no display can be had.
+  // The display name, or "" when no server could be started.
   static const std::string& Name()
   {
     static XTESTDISPLAY display;
@@ -39,12 +41,6 @@ class XTESTDISPLAY
  private:
   XTESTDISPLAY()
   {
-    const char* current = std::getenv("DISPLAY");
-    if (current && *current)
-    {
-      name = current;
-      return;
-    }
     if (StartServer()) setenv("DISPLAY", name.c_str(), 1);
   }
 
@@ -120,10 +116,11 @@ class XTESTWINDOW
 
   bool Ready() const { return ready; }
 
-  // A further mapped window.
-  Window Create(int x, int y, unsigned int w, unsigned int h)
+  // A further mapped window, top-level unless a parent is given.
+  Window Create(int x, int y, unsigned int w, unsigned int h, Window parent = 0)
   {
-    Window created = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, w, h, 0, 0, 0);
+    if (!parent) parent = DefaultRootWindow(display);
+    Window created = XCreateSimpleWindow(display, parent, x, y, w, h, 0, 0, 0);
     XSelectInput(display, created, StructureNotifyMask);
     XMapWindow(display, created);
     XEvent event;

@@ -224,7 +224,8 @@ TEST_F(INPWindowsDevicesX11Test, EachKeyReachesItsOwnButton)
       {XK_Control_L, 10}, {XK_Alt_L, 12},  {XK_comma, 20},     {XK_space, 28},      {XK_Prior, 29},
       {XK_Left, 33},     {XK_Down, 36},    {XK_Delete, 38},    {XK_0, 39},          {XK_7, 46},
       {XK_z, 74},        {XK_KP_Multiply, 86}, {XK_KP_Add, 87}, {XK_KP_Divide, 90}, {XK_F1, 91},
-      {XK_F12, 102},     {XK_Pause, 105},
+      {XK_F12, 102},     {XK_Pause, 105},  {XK_KP_0, 76},      {XK_KP_Decimal, 89}, {XK_Alt_R, 11},
+      {XK_Print, 103},   {XK_Tab, 2},
   };
   EXPECT_TRUE(keyboard->Update());
   for (auto& row : rows)
@@ -266,6 +267,26 @@ TEST_F(INPWindowsDevicesX11Test, NothingChangesWhileAnotherWindowIsInFront)
   EXPECT_TRUE(keyboard->Update());
   EXPECT_EQ(keyboard->GetButton(50)->PeekState(), INPBUTTON_STATE_UP);
   EXPECT_FALSE(keyboard->GetButton(50)->IsPressed());
+}
+
+TEST_F(INPWindowsDevicesX11Test, FocusInsideTheWindowOrFollowingThePointer)
+{
+  // A window inside ours holds the focus.
+  Window child = x.Create(5, 5, 20, 20, x.window);
+  x.Focus(child);
+  EXPECT_TRUE(keyboard->Update());
+
+  // The focus follows the pointer: in front while the pointer is inside.
+  x.Focus(PointerRoot);
+  x.Move(100, 50);
+  EXPECT_TRUE(keyboard->Update());
+  EXPECT_TRUE(mouse->Update());
+  x.Move(-10, -10);
+  EXPECT_FALSE(keyboard->Update());
+  EXPECT_FALSE(mouse->Update());
+
+  x.Focus(None);
+  EXPECT_FALSE(keyboard->Update());
 }
 
 TEST_F(INPWindowsDevicesX11Test, WindowThatIsGoneFailsWithOneTrace)
