@@ -52,8 +52,12 @@ class GRPBITMAP : public GRPPROPERTIES
   virtual bool Crop(GRPRECTBASE<int>* rect) { return false; }
 
   // width * height * bytesperpixel in 64 bits: false when a size is negative
-  // or the product passes MAXBUFFERSIZE.
+  // or the product passes the largest block allowed.
   static bool GetSafeSize(int64_t width, int64_t height, int64_t bytesperpixel, uint64_t& size);
+  // The largest block allowed, MAXBUFFERSIZE unless lowered for the process
+  // (a program that reads untrusted images may keep each one small).
+  static uint64_t GetMaxBufferSize();
+  static void SetMaxBufferSize(uint64_t size);
 
   using GRPPROPERTIES::CopyFrom;
 
