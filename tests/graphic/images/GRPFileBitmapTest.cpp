@@ -58,6 +58,26 @@ TEST_F(GRPFILEBITMAPTEST, PicksTheFormatByExtension)
   EXPECT_FALSE(withpath.Save((GRPBITMAP*)nullptr));
 }
 
+// Every writer reports a failed write: each name leads to /dev/full, where
+// the first byte that reaches the device fails.
+TEST_F(GRPFILEBITMAPTEST, FailedWritesAreReported)
+{
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  std::unique_ptr<GRPBITMAP> bitmap(PatternBitmap(factory, 64, 64, 8));
+  for (const char* name : {"full.png", "full.jpg", "full.bmp", "full.tga"})
+  {
+    std::filesystem::create_symlink("/dev/full", Path(name));
+    EXPECT_FALSE(Save(Path(name), bitmap.get())) << name;
+  }
+  // A null bitmap is refused before any file is made.
+  for (const char* name : {"none.png", "none.jpg", "none.bmp", "none.tga"})
+  {
+    EXPECT_FALSE(Save(Path(name), nullptr)) << name;
+    EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  }
+}
+
 TEST_F(GRPFILEBITMAPTEST, LoadsNumberedSeries)
 {
   std::unique_ptr<GRPBITMAP> bitmap(PatternBitmap(factory, 3, 2, 8));
