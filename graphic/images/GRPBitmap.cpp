@@ -201,14 +201,14 @@ GRPBITMAP* GRPBUFFERBITMAPPIXELFORMAT<PF>::Clone()
 template <class PF>
 bool GRPBUFFERBITMAPPIXELFORMAT<PF>::CopyFrom(GRPBITMAP* source)
 {
-  if (!source || source == this)
+  // Bytes move unconverted, so only a source of this mode can be taken.
+  if (!source || source == this || source->GetMode() != GetMode())
     return false;
   FreeBlock();
   GRPPROPERTIES::CopyFrom(source);
   if (!MakeBlock() || !buffersize)
     return false;
-  // Same mode in every call of the system; the bytes move unconverted, and
-  // never more than either block holds.
+  // Never more than either block holds.
   uint32_t count = buffersize < source->GetBufferSize() ? buffersize : source->GetBufferSize();
   if (count && source->GetBuffer())
     memcpy(buffer, source->GetBuffer(), count);
@@ -216,27 +216,27 @@ bool GRPBUFFERBITMAPPIXELFORMAT<PF>::CopyFrom(GRPBITMAP* source)
 }
 
 template <class PF>
-bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipHorizontal()
+bool GRPBUFFERBITMAPPIXELFORMAT<PF>::Flip(bool horizontal)
 {
   GRPBUFFERBITMAPPIXELFORMAT* temporary = Make(GetWidth(), GetHeight());
   if (!temporary)
     return false;
   for (int y = 0; y < GetHeight(); y++)
     for (int x = 0; x < GetWidth(); x++)
-      Draw(temporary, GetWidth() - 1 - x, y, x, y);
+      Draw(temporary, horizontal ? GetWidth() - 1 - x : x, horizontal ? y : GetHeight() - 1 - y, x, y);
   return TakeOver(temporary);
+}
+
+template <class PF>
+bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipHorizontal()
+{
+  return Flip(true);
 }
 
 template <class PF>
 bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipVertical()
 {
-  GRPBUFFERBITMAPPIXELFORMAT* temporary = Make(GetWidth(), GetHeight());
-  if (!temporary)
-    return false;
-  for (int y = 0; y < GetHeight(); y++)
-    for (int x = 0; x < GetWidth(); x++)
-      Draw(temporary, x, GetHeight() - 1 - y, x, y);
-  return TakeOver(temporary);
+  return Flip(false);
 }
 
 template <class PF>

@@ -109,6 +109,8 @@ class GRPBUFFERBITMAPPIXELFORMAT : public GRPBITMAP
   // Copies the source pixel (sx, sy) onto target (tx, ty), blended with the
   // colour's own alpha as coverage.
   void Draw(GRPBITMAP* target, int tx, int ty, int sx, int sy);
+  // Mirrors left to right or top to bottom.
+  bool Flip(bool horizontal);
   // Takes the temporary over and deletes it.
   bool TakeOver(GRPBITMAP* temporary);
 

@@ -27,11 +27,7 @@ TEST_F(GRPFILEBITMAPTEST, PicksTheFormatByExtension)
   for (const auto& row : written)
   {
     ASSERT_TRUE(Save(Path(row.name), bitmap.get())) << row.name;
-    FILE* pipe = popen(("/usr/bin/identify -format %m '" + Path(row.name) + "' 2>&1").c_str(), "r");
-    char answer[32] = {0};
-    size_t got = fread(answer, 1, sizeof(answer) - 1, pipe);
-    pclose(pipe);
-    EXPECT_EQ(std::string(answer, got), row.format) << row.name;
+    EXPECT_EQ(Output("/usr/bin/identify -format %m '" + Path(row.name) + "'"), row.format) << row.name;
     EXPECT_NE(Load(Path(row.name)), nullptr) << row.name;
   }
 
