@@ -40,7 +40,8 @@ class GRPBITMAP : public GRPPROPERTIES
   // The rectangle's pixels (x2, y2 one past the last) as a new bitmap.
   virtual GRPBITMAP* GetSubBitmap(GRPRECTBASE<int>* rect) { return nullptr; }
   virtual GRPBITMAP* Clone() { return nullptr; }
-  // This bitmap becomes a byte copy of the source, size and mode included.
+  // This bitmap becomes a byte copy of the source, size included; false for
+  // a source of another mode.
   virtual bool CopyFrom(GRPBITMAP* source) { return false; }
   virtual bool FlipHorizontal() { return false; }
   virtual bool FlipVertical() { return false; }
