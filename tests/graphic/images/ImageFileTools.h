@@ -155,13 +155,16 @@ class ImageFileTest : public ::testing::Test
     return out;
   }
 
-  // Writes each (name, bytes) file and expects the front end to refuse it.
+  // Writes each (name, bytes) file and expects the front end to refuse it
+  // and leave no file open.
   void ExpectRefused(const std::vector<std::pair<std::string, std::string>>& files)
   {
+    uint32_t open = xfileopenlist.GetSize();
     for (const auto& [name, bytes] : files)
     {
       TempFolder::WriteText(Path(name), bytes);
       EXPECT_EQ(Load(Path(name)), nullptr) << name;
+      EXPECT_EQ(xfileopenlist.GetSize(), open) << name;
     }
   }
 
