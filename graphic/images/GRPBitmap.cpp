@@ -2,6 +2,7 @@
 // making, clipped pixel access and the whole-image transforms.
 #include "GRPBitmap.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +24,31 @@ uint8_t* GRPBITMAP::GetRowBuffer(int y) const
   return buffer + (size_t)(IsTopDown() ? y : GetHeight() - 1 - y) * row;
 }
 
+namespace
+{
+std::atomic<uint64_t> maxbuffersize{GRPBITMAP::MAXBUFFERSIZE};
+}
+
+uint64_t GRPBITMAP::GetMaxBufferSize()
+{
+  return maxbuffersize.load(std::memory_order_relaxed);
+}
+
+void GRPBITMAP::SetMaxBufferSize(uint64_t size)
+{
+  maxbuffersize.store(size < MAXBUFFERSIZE ? size : MAXBUFFERSIZE, std::memory_order_relaxed);
+}
+
 bool GRPBITMAP::GetSafeSize(int64_t width, int64_t height, int64_t bytesperpixel, uint64_t& size)
 {
   size = 0;
-  if (width < 0 || height < 0 || bytesperpixel < 0)
+  if (width < 0 || height < 0 || bytesperpixel < 0 || width > UINT32_MAX || height > UINT32_MAX)
     return false;
-  // Each factor is at most 2^31, so the first product cannot overflow; the
+  // Each factor is below 2^32, so the first product cannot overflow; the
   // second is tested against the cap before it is made.
   uint64_t pixels = (uint64_t)width * (uint64_t)height;
-  if (bytesperpixel && pixels > MAXBUFFERSIZE / (uint64_t)bytesperpixel)
+  uint64_t cap = GetMaxBufferSize();
+  if (pixels > cap || (bytesperpixel && pixels > cap / (uint64_t)bytesperpixel))
     return false;
   size = pixels * (uint64_t)bytesperpixel;
   return true;
@@ -184,14 +201,14 @@ GRPBITMAP* GRPBUFFERBITMAPPIXELFORMAT<PF>::Clone()
 template <class PF>
 bool GRPBUFFERBITMAPPIXELFORMAT<PF>::CopyFrom(GRPBITMAP* source)
 {
-  if (!source || source == this)
+  // Bytes move unconverted, so only a source of this mode can be taken.
+  if (!source || source == this || source->GetMode() != GetMode())
     return false;
   FreeBlock();
   GRPPROPERTIES::CopyFrom(source);
   if (!MakeBlock() || !buffersize)
     return false;
-  // Same mode in every call of the system; the bytes move unconverted, and
-  // never more than either block holds.
+  // Never more than either block holds.
   uint32_t count = buffersize < source->GetBufferSize() ? buffersize : source->GetBufferSize();
   if (count && source->GetBuffer())
     memcpy(buffer, source->GetBuffer(), count);
@@ -199,27 +216,27 @@ bool GRPBUFFERBITMAPPIXELFORMAT<PF>::CopyFrom(GRPBITMAP* source)
 }
 
 template <class PF>
-bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipHorizontal()
+bool GRPBUFFERBITMAPPIXELFORMAT<PF>::Flip(bool horizontal)
 {
   GRPBUFFERBITMAPPIXELFORMAT* temporary = Make(GetWidth(), GetHeight());
   if (!temporary)
     return false;
   for (int y = 0; y < GetHeight(); y++)
     for (int x = 0; x < GetWidth(); x++)
-      Draw(temporary, GetWidth() - 1 - x, y, x, y);
+      Draw(temporary, horizontal ? GetWidth() - 1 - x : x, horizontal ? y : GetHeight() - 1 - y, x, y);
   return TakeOver(temporary);
+}
+
+template <class PF>
+bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipHorizontal()
+{
+  return Flip(true);
 }
 
 template <class PF>
 bool GRPBUFFERBITMAPPIXELFORMAT<PF>::FlipVertical()
 {
-  GRPBUFFERBITMAPPIXELFORMAT* temporary = Make(GetWidth(), GetHeight());
-  if (!temporary)
-    return false;
-  for (int y = 0; y < GetHeight(); y++)
-    for (int x = 0; x < GetWidth(); x++)
-      Draw(temporary, x, GetHeight() - 1 - y, x, y);
-  return TakeOver(temporary);
+  return Flip(false);
 }
 
 template <class PF>

@@ -40,7 +40,8 @@ class GRPBITMAP : public GRPPROPERTIES
   // The rectangle's pixels (x2, y2 one past the last) as a new bitmap.
   virtual GRPBITMAP* GetSubBitmap(GRPRECTBASE<int>* rect) { return nullptr; }
   virtual GRPBITMAP* Clone() { return nullptr; }
-  // This bitmap becomes a byte copy of the source, size and mode included.
+  // This bitmap becomes a byte copy of the source, size included; false for
+  // a source of another mode.
   virtual bool CopyFrom(GRPBITMAP* source) { return false; }
   virtual bool FlipHorizontal() { return false; }
   virtual bool FlipVertical() { return false; }
@@ -52,8 +53,12 @@ class GRPBITMAP : public GRPPROPERTIES
   virtual bool Crop(GRPRECTBASE<int>* rect) { return false; }
 
   // width * height * bytesperpixel in 64 bits: false when a size is negative
-  // or the product passes MAXBUFFERSIZE.
+  // or the product passes the largest block allowed.
   static bool GetSafeSize(int64_t width, int64_t height, int64_t bytesperpixel, uint64_t& size);
+  // The largest block allowed, MAXBUFFERSIZE unless lowered for the process
+  // (a program that reads untrusted images may keep each one small).
+  static uint64_t GetMaxBufferSize();
+  static void SetMaxBufferSize(uint64_t size);
 
   using GRPPROPERTIES::CopyFrom;
 
@@ -105,6 +110,8 @@ class GRPBUFFERBITMAPPIXELFORMAT : public GRPBITMAP
   // Copies the source pixel (sx, sy) onto target (tx, ty), blended with the
   // colour's own alpha as coverage.
   void Draw(GRPBITMAP* target, int tx, int ty, int sx, int sy);
+  // Mirrors left to right or top to bottom.
+  bool Flip(bool horizontal);
   // Takes the temporary over and deletes it.
   bool TakeOver(GRPBITMAP* temporary);
 

@@ -26,8 +26,10 @@ GRPBITMAPSEQUENCE::GRPBITMAPSEQUENCE()
 
 GRPBITMAPSEQUENCE::~GRPBITMAPSEQUENCE()
 {
-  if (timer && xfactory)
-    xfactory->DeleteTimer(timer);
+  // The timer goes back to the factory; one gone before the sequence leaves
+  // it to be deleted here.
+  if (timer && !(xfactory && xfactory->DeleteTimer(timer)))
+    delete timer;
   timer = nullptr;
   DeleteAllFrames(true);
 }

@@ -47,31 +47,18 @@ bool GRPFILEBITMAPJPG::Rewind(FILE* stream)
 
 bool GRPFILEBITMAPJPG::ReadHeader(GRPFILEBITMAPJPGHEADER* header)
 {
-  FILE* stream = GetStream();
-  if (!header || !GetPrimaryFile() || !stream || !Rewind(stream))
-    return false;
-  ERRORMANAGER manager;
-  decompress.err = jpeg_std_error(&manager.standard);
-  manager.standard.error_exit = ErrorExit;
-  if (setjmp(manager.jump))
-  {
-    jpeg_destroy_decompress(&decompress);
-    return false;
-  }
-  jpeg_create_decompress(&decompress);
-  jpeg_stdio_src(&decompress, stream);
-  jpeg_read_header(&decompress, TRUE);
-  header->width = (int)decompress.image_width;
-  header->height = (int)decompress.image_height;
-  header->size = (uint64_t)decompress.image_width * decompress.image_height * 3;
-  jpeg_destroy_decompress(&decompress);
-  return Rewind(stream);
+  return header && ReadPass(header, nullptr, 0);
 }
 
 bool GRPFILEBITMAPJPG::Decode(uint8_t* block, uint64_t size)
 {
+  return block && ReadPass(nullptr, block, size);
+}
+
+bool GRPFILEBITMAPJPG::ReadPass(GRPFILEBITMAPJPGHEADER* header, uint8_t* block, uint64_t size)
+{
   FILE* stream = GetStream();
-  if (!block || !GetPrimaryFile() || !stream || !Rewind(stream))
+  if (!GetPrimaryFile() || !stream || !Rewind(stream))
     return false;
   ERRORMANAGER manager;
   decompress.err = jpeg_std_error(&manager.standard);
@@ -84,25 +71,34 @@ bool GRPFILEBITMAPJPG::Decode(uint8_t* block, uint64_t size)
   jpeg_create_decompress(&decompress);
   jpeg_stdio_src(&decompress, stream);
   jpeg_read_header(&decompress, TRUE);
-  // Gray and YCbCr files come out as RGB; a colour space the library cannot
-  // turn into RGB (CMYK) stops jpeg_start_decompress with an error.
-  decompress.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&decompress);
+  if (header)
+  {
+    header->width = (int)decompress.image_width;
+    header->height = (int)decompress.image_height;
+    header->size = (uint64_t)decompress.image_width * decompress.image_height * 3;
+  }
+  if (block)
+  {
+    // Gray and YCbCr files come out as RGB; a colour space the library
+    // cannot turn into RGB (CMYK) stops jpeg_start_decompress with an error.
+    decompress.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&decompress);
 
-  uint64_t stride = (uint64_t)decompress.output_width * (uint64_t)decompress.output_components;
-  uint64_t total = stride * decompress.output_height;
-  if (decompress.output_components != 3 || total > size)
-  {
-    jpeg_destroy_decompress(&decompress);
-    return false;
+    uint64_t stride = (uint64_t)decompress.output_width * (uint64_t)decompress.output_components;
+    uint64_t total = stride * decompress.output_height;
+    if (decompress.output_components != 3 || total > size)
+    {
+      jpeg_destroy_decompress(&decompress);
+      return false;
+    }
+    // The first scanline ends at the end of the block, the last lands at 0.
+    while (decompress.output_scanline < decompress.output_height)
+    {
+      JSAMPROW row = block + total - (uint64_t)(decompress.output_scanline + 1) * stride;
+      jpeg_read_scanlines(&decompress, &row, 1);
+    }
+    jpeg_finish_decompress(&decompress);
   }
-  // The first scanline ends at the end of the block, the last lands at 0.
-  while (decompress.output_scanline < decompress.output_height)
-  {
-    JSAMPROW row = block + total - (uint64_t)(decompress.output_scanline + 1) * stride;
-    jpeg_read_scanlines(&decompress, &row, 1);
-  }
-  jpeg_finish_decompress(&decompress);
   jpeg_destroy_decompress(&decompress);
   return Rewind(stream);
 }

@@ -34,6 +34,9 @@ class GRPFILEBITMAPJPG : public GRPFILEBITMAPBASE
   bool Encode(int width, int height, const uint8_t* block, int quality, bool forcebaseline);
 
  private:
+  // One pass over the file: the header into header and, with a block, the
+  // pixels into it; either may be null.
+  bool ReadPass(GRPFILEBITMAPJPGHEADER* header, uint8_t* block, uint64_t size);
   // Positions the file and its C stream at 0.
   bool Rewind(FILE* stream);
 

@@ -88,6 +88,13 @@ TEST(GRPFACTORY, RefusesBadSizesAndForeignBitmaps)
   // Past the block cap: refused rather than allocated or wrapped.
   EXPECT_EQ(factory.CreateBitmap(0x7FFFFFFF, 0x7FFFFFFF, 8), nullptr);
   EXPECT_EQ(factory.CreateBitmap(65536, 65536, 8), nullptr);
+  // A process may lower the cap (never raise it past the default).
+  GRPBITMAP::SetMaxBufferSize(1000);
+  EXPECT_EQ(factory.CreateBitmap(16, 16, 8), nullptr);
+  std::unique_ptr<GRPBITMAP> fits(factory.CreateBitmap(15, 16, 8));
+  EXPECT_NE(fits, nullptr);
+  GRPBITMAP::SetMaxBufferSize(UINT64_MAX);
+  EXPECT_EQ(GRPBITMAP::GetMaxBufferSize(), GRPBITMAP::MAXBUFFERSIZE);
 
   // A bitmap of zero size exists without a block and reads empty.
   GRPBITMAP* empty = factory.CreateBitmap(0, 5, 6);

@@ -205,5 +205,7 @@ TEST_F(GRPBITMAPTRANSFORM, CloneAndCopyFromMoveBytes)
   EXPECT_EQ(Pixels(target.get()), Pixels(bitmap.get()));
   EXPECT_FALSE(target->CopyFrom((GRPBITMAP*)nullptr));
   EXPECT_FALSE(target->CopyFrom(target.get()));
+  std::unique_ptr<GRPBITMAP> other(factory.CreateBitmap(2, 2, 8));
+  EXPECT_FALSE(target->CopyFrom(other.get()));
   EXPECT_EQ(Pixels(target.get()), Pixels(bitmap.get()));
 }

@@ -11,6 +11,18 @@ namespace
 
 class GRPFILEBITMAPBMPTEST : public ImageFileTest
 {
+ protected:
+  // Parses the header (and colour table) of the named file.
+  bool ReadHeader(const std::string& name, GRPFILEBITMAPBMPHEADER& header)
+  {
+    GRPFILEBITMAPBMP reader;
+    XPATH path(Path(name).c_str());
+    if (!reader.Open(path))
+      return false;
+    bool read = reader.ReadHeader(&header);
+    reader.Close();
+    return read;
+  }
 };
 
 void Put32(std::string& bytes, size_t offset, uint32_t value)
@@ -76,25 +88,13 @@ TEST_F(GRPFILEBITMAPBMPTEST, WrittenFilesReopenIdentically)
   std::unique_ptr<GRPBITMAP> bitmap(PatternBitmap(factory, 5, 3, 8));
   ASSERT_TRUE(Save(Path("ours.bmp"), bitmap.get()));
   ASSERT_TRUE(MakeWithConvert("reference.png", 5, 3, false, ""));
-  std::string command = "/usr/bin/compare -metric AE '" + Path("ours.bmp") + "' '" + Path("reference.png") + "' null: 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  char answer[64] = {0};
-  size_t got = fread(answer, 1, sizeof(answer) - 1, pipe);
-  pclose(pipe);
-  EXPECT_EQ(std::string(answer, got), "0");
+  EXPECT_EQ(CompareAE(Path("ours.bmp"), Path("reference.png")), "0");
 
   std::string script =
       "import sys\nfrom PIL import Image\n"
       "im = Image.open(sys.argv[1])\n"
       "sys.stdout.write(str(im.size) + ' ' + im.convert('RGBA').tobytes().hex())\n";
-  std::string expected = "(5, 3) ";
-  for (unsigned char c : PatternBytes(5, 3, false))
-  {
-    const char* hex = "0123456789abcdef";
-    expected += hex[c >> 4];
-    expected += hex[c & 15];
-  }
-  EXPECT_EQ(RunPython(folder.path, script, "'" + Path("ours.bmp") + "'"), expected);
+  EXPECT_EQ(RunPython(folder.path, script, "'" + Path("ours.bmp") + "'"), "(5, 3) " + Hex(PatternBytes(5, 3, false)));
 
   // The written layout: 32 bits, no compression, 2835 pixels per metre, data
   // at 54, rows from the bottom in blue, green, red, alpha order.
@@ -142,11 +142,7 @@ TEST_F(GRPFILEBITMAPBMPTEST, RefusesBrokenFiles)
     Put32(bytes, offset, value);
     return bytes;
   };
-  const struct
-  {
-    const char* name;
-    std::string bytes;
-  } table[] = {
+  ExpectRefused({
       {"empty.bmp", ""},
       {"header.bmp", good.substr(0, 30)},
       {"data.bmp", good.substr(0, good.size() - 7)},
@@ -159,21 +155,12 @@ TEST_F(GRPFILEBITMAPBMPTEST, RefusesBrokenFiles)
       {"bigsquare.bmp", patched(22, 60000) /* rows the file does not hold */},
       {"offset.bmp", patched(10, 0xFFFFFFF0u)},
       {"depth.bmp", patched(28, 8)},
-  };
-  for (const auto& row : table)
-  {
-    TempFolder::WriteText(Path(row.name), row.bytes);
-    EXPECT_EQ(Load(Path(row.name)), nullptr) << row.name;
-  }
+  });
 
   // An 8-bit file with its colour table is parsed whole and still refused.
   ASSERT_TRUE(MakeWithConvert("palette.bmp", 6, 5, false, "-alpha off -type Palette", "BMP3:"));
-  GRPFILEBITMAPBMP reader;
-  XPATH path(Path("palette.bmp").c_str());
   GRPFILEBITMAPBMPHEADER header;
-  ASSERT_TRUE(reader.Open(path));
-  ASSERT_TRUE(reader.ReadHeader(&header));
-  reader.Close();
+  ASSERT_TRUE(ReadHeader("palette.bmp", header));
   EXPECT_EQ(header.GetBitsPerPixel(), 8);
   EXPECT_GT(header.GetPaletteSize(), 0u);
   EXPECT_EQ(header.GetPaletteSize(), header.GetColorsUsed() ? header.GetColorsUsed() : 0u);
@@ -194,12 +181,8 @@ TEST_F(GRPFILEBITMAPBMPTEST, ColourTableKeepsTheFirst256Entries)
   for (int c = 0; c < 300; c++)
     bytes += {(char)c, (char)(c >> 8), (char)7, (char)0};
   TempFolder::WriteText(Path("many.bmp"), bytes);
-  GRPFILEBITMAPBMP reader;
-  XPATH path(Path("many.bmp").c_str());
   GRPFILEBITMAPBMPHEADER header;
-  ASSERT_TRUE(reader.Open(path));
-  ASSERT_TRUE(reader.ReadHeader(&header));
-  reader.Close();
+  ASSERT_TRUE(ReadHeader("many.bmp", header));
   EXPECT_EQ(header.GetPaletteSize(), 256u);
   GRPBUFFERCOLORRGBA8 colour;
   ASSERT_TRUE(header.GetPaletteColor(255, colour));

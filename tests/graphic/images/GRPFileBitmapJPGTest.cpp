@@ -80,21 +80,12 @@ TEST_F(GRPFILEBITMAPJPGTEST, RefusesCMYKAndBrokenFiles)
 
   ASSERT_TRUE(MakeWithConvert("good.jpg", 64, 48, false, "-alpha off -quality 90"));
   std::string good = TempFolder::ReadText(Path("good.jpg"));
-  const struct
-  {
-    const char* name;
-    std::string bytes;
-  } broken[] = {
+  ExpectRefused({
       {"empty.jpg", ""},
       {"marker.jpg", good.substr(0, 2)},
       {"header.jpg", good.substr(0, 100)},
       {"text.jpg", "not a picture at all"},
-  };
-  for (const auto& row : broken)
-  {
-    TempFolder::WriteText(Path(row.name), row.bytes);
-    EXPECT_EQ(Load(Path(row.name)), nullptr) << row.name;
-  }
+  });
 
   // Cut inside the image data: the library fills the rest and warns.
   TempFolder::WriteText(Path("short.jpg"), good.substr(0, good.size() * 2 / 3));

@@ -7,15 +7,6 @@ namespace
 
 class GRPFILEBITMAPPNGTEST : public ImageFileTest
 {
- protected:
-  std::string Answer(const std::string& command)
-  {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char answer[256] = {0};
-    size_t got = fread(answer, 1, sizeof(answer) - 1, pipe);
-    pclose(pipe);
-    return std::string(answer, got);
-  }
 };
 
 }  // namespace
@@ -46,7 +37,7 @@ TEST_F(GRPFILEBITMAPPNGTEST, ReadsWhatImageMagickWrites)
     SCOPED_TRACE(row.name);
     ExpectPixels(bitmap.get(), Decoded(Path(row.name)), 0, true);
   }
-  EXPECT_NE(Answer("/usr/bin/identify -format %[interlace] '" + Path("interlaced.png") + "'"), "None");
+  EXPECT_NE(Output("/usr/bin/identify -format %[interlace] '" + Path("interlaced.png") + "'"), "None");
 }
 
 TEST_F(GRPFILEBITMAPPNGTEST, WrittenFilesReopenIdentically)
@@ -54,19 +45,13 @@ TEST_F(GRPFILEBITMAPPNGTEST, WrittenFilesReopenIdentically)
   std::unique_ptr<GRPBITMAP> bitmap(PatternBitmap(factory, 9, 6, 8, true));
   ASSERT_TRUE(Save(Path("ours.png"), bitmap.get()));
   ASSERT_TRUE(MakeWithConvert("reference.png", 9, 6, true, "-alpha on", "PNG32:"));
-  EXPECT_EQ(Answer("/usr/bin/compare -metric AE '" + Path("ours.png") + "' '" + Path("reference.png") + "' null:"), "0");
+  EXPECT_EQ(CompareAE(Path("ours.png"), Path("reference.png")), "0");
 
   std::string script =
       "import sys\nfrom PIL import Image\n"
       "im = Image.open(sys.argv[1])\n"
       "sys.stdout.write(im.mode + ' ' + str(im.size) + ' ' + im.tobytes().hex())\n";
-  std::string expected = "RGBA (9, 6) ";
-  for (unsigned char c : PatternBytes(9, 6, true))
-  {
-    expected += "0123456789abcdef"[c >> 4];
-    expected += "0123456789abcdef"[c & 15];
-  }
-  EXPECT_EQ(RunPython(folder.path, script, "'" + Path("ours.png") + "'"), expected);
+  EXPECT_EQ(RunPython(folder.path, script, "'" + Path("ours.png") + "'"), "RGBA (9, 6) " + Hex(PatternBytes(9, 6, true)));
 
   // Ours reads ours back, alpha included, whatever the source mode.
   std::unique_ptr<GRPBITMAP> bgr(PatternBitmap(factory, 4, 3, 7));
@@ -99,23 +84,14 @@ TEST_F(GRPFILEBITMAPPNGTEST, RefusesOtherColourTypesAndBrokenFiles)
   std::string good = TempFolder::ReadText(Path("good.png"));
   std::string corrupt = good;
   corrupt[good.size() / 2] ^= 0x55;
-  const struct
-  {
-    const char* name;
-    std::string bytes;
-  } broken[] = {
+  ExpectRefused({
       {"empty.png", ""},
       {"signature.png", good.substr(0, 6)},
       {"notpng.png", "GIF89a" + good.substr(6)},
       {"header.png", good.substr(0, 20)},
       {"data.png", good.substr(0, good.size() / 2)},
       {"checksum.png", corrupt},
-  };
-  for (const auto& row : broken)
-  {
-    TempFolder::WriteText(Path(row.name), row.bytes);
-    EXPECT_EQ(Load(Path(row.name)), nullptr) << row.name;
-  }
+  });
 
   // A PNG under a JPEG name goes to the JPEG reader, which refuses it.
   TempFolder::WriteText(Path("png.jpg"), good);

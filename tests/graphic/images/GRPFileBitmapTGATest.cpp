@@ -82,11 +82,7 @@ TEST_F(GRPFILEBITMAPTGATEST, WrittenFilesReopenIdentically)
   // ImageMagick compares stored rows; -auto-orient first applies the file's
   // bottom-left origin.
   ASSERT_TRUE(Convert("'" + Path("ours.tga") + "' -auto-orient PNG32:'" + Path("ours.png") + "'"));
-  FILE* pipe = popen(("/usr/bin/compare -metric AE '" + Path("ours.png") + "' '" + Path("reference.png") + "' null: 2>&1").c_str(), "r");
-  char answer[64] = {0};
-  size_t got = fread(answer, 1, sizeof(answer) - 1, pipe);
-  pclose(pipe);
-  EXPECT_EQ(std::string(answer, got), "0");
+  EXPECT_EQ(CompareAE(Path("ours.png"), Path("reference.png")), "0");
 
   std::string script =
       "import sys\nfrom PIL import Image\n"
@@ -133,11 +129,7 @@ TEST_F(GRPFILEBITMAPTGATEST, RefusesWhatItCannotShow)
     bytes[offset] = value;
     return bytes;
   };
-  const struct
-  {
-    const char* name;
-    std::string bytes;
-  } table[] = {
+  ExpectRefused({
       {"gray.tga", TempFolder::ReadText(Path("gray.tga"))},
       {"mapped.tga", TempFolder::ReadText(Path("mapped.tga"))},
       {"sixteen.tga", patched(16, 16)},
@@ -149,12 +141,7 @@ TEST_F(GRPFILEBITMAPTGATEST, RefusesWhatItCannotShow)
       {"data.tga", good.substr(0, 18 + (uint8_t)good[0] + 6 * 4 * 4 - 1)},
       {"rledata.tga", rle.substr(0, 30)},
       {"rleheader.tga", rle.substr(0, 19)},
-  };
-  for (const auto& row : table)
-  {
-    TempFolder::WriteText(Path(row.name), row.bytes);
-    EXPECT_EQ(Load(Path(row.name)), nullptr) << row.name;
-  }
+  });
 }
 
 TEST_F(GRPFILEBITMAPTGATEST, PacketsLandAtTheirOwnPixels)

@@ -27,11 +27,7 @@ TEST_F(GRPFILEBITMAPTEST, PicksTheFormatByExtension)
   for (const auto& row : written)
   {
     ASSERT_TRUE(Save(Path(row.name), bitmap.get())) << row.name;
-    FILE* pipe = popen(("/usr/bin/identify -format %m '" + Path(row.name) + "' 2>&1").c_str(), "r");
-    char answer[32] = {0};
-    size_t got = fread(answer, 1, sizeof(answer) - 1, pipe);
-    pclose(pipe);
-    EXPECT_EQ(std::string(answer, got), row.format) << row.name;
+    EXPECT_EQ(Output("/usr/bin/identify -format %m '" + Path(row.name) + "'"), row.format) << row.name;
     EXPECT_NE(Load(Path(row.name)), nullptr) << row.name;
   }
 
@@ -56,6 +52,26 @@ TEST_F(GRPFILEBITMAPTEST, PicksTheFormatByExtension)
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(Pixels(back.get()), Pixels(bitmap.get()));
   EXPECT_FALSE(withpath.Save((GRPBITMAP*)nullptr));
+}
+
+// Every writer reports a failed write: each name leads to /dev/full, where
+// the first byte that reaches the device fails.
+TEST_F(GRPFILEBITMAPTEST, FailedWritesAreReported)
+{
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  std::unique_ptr<GRPBITMAP> bitmap(PatternBitmap(factory, 64, 64, 8));
+  for (const char* name : {"full.png", "full.jpg", "full.bmp", "full.tga"})
+  {
+    std::filesystem::create_symlink("/dev/full", Path(name));
+    EXPECT_FALSE(Save(Path(name), bitmap.get())) << name;
+  }
+  // A null bitmap is refused before any file is made.
+  for (const char* name : {"none.png", "none.jpg", "none.bmp", "none.tga"})
+  {
+    EXPECT_FALSE(Save(Path(name), nullptr)) << name;
+    EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  }
 }
 
 TEST_F(GRPFILEBITMAPTEST, LoadsNumberedSeries)

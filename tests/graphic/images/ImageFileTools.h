@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImageTestTools.h"
@@ -65,17 +66,7 @@ class ImageFileTest : public ::testing::Test
   // turns the rows upright.
   std::string Decoded(const std::string& file)
   {
-    std::string command = std::string(ConvertProgram()) + " '" + file + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-      return out;
-    char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-      out.append(chunk, got);
-    pclose(pipe);
-    return out;
+    return Read(std::string(ConvertProgram()) + " '" + file + "' -auto-orient -depth 8 rgba:- 2>/dev/null");
   }
 
   std::unique_ptr<GRPBITMAP> Load(const std::string& file)
@@ -127,6 +118,54 @@ class ImageFileTest : public ::testing::Test
         bytes += {(char)c.r, (char)c.g, (char)c.b, (char)c.a};
       }
     return bytes;
+  }
+
+  // What the shell command prints (standard output and error).
+  static std::string Output(const std::string& command) { return Read(command + " 2>&1"); }
+
+  // What the shell command writes to its standard output.
+  static std::string Read(const std::string& command)
+  {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+      return out;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
+      out.append(chunk, got);
+    pclose(pipe);
+    return out;
+  }
+
+  // ImageMagick's count of differing pixels between two files ("0": same).
+  static std::string CompareAE(const std::string& a, const std::string& b)
+  {
+    return Output("/usr/bin/compare -metric AE '" + a + "' '" + b + "' null:");
+  }
+
+  static std::string Hex(const std::string& bytes)
+  {
+    std::string out;
+    for (unsigned char c : bytes)
+    {
+      out += "0123456789abcdef"[c >> 4];
+      out += "0123456789abcdef"[c & 15];
+    }
+    return out;
+  }
+
+  // Writes each (name, bytes) file and expects the front end to refuse it
+  // and leave no file open.
+  void ExpectRefused(const std::vector<std::pair<std::string, std::string>>& files)
+  {
+    uint32_t open = xfileopenlist.GetSize();
+    for (const auto& [name, bytes] : files)
+    {
+      TempFolder::WriteText(Path(name), bytes);
+      EXPECT_EQ(Load(Path(name)), nullptr) << name;
+      EXPECT_EQ(xfileopenlist.GetSize(), open) << name;
+    }
   }
 
   // The first size bytes of a file into another file.
