@@ -8,10 +8,7 @@
 #include "base/XBuffer.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/images/GRPBitmap.h"
-#if __has_include("graphic/images/GRPBitmapSequence.h")
 #include "graphic/images/GRPBitmapSequence.h"
-#define GRPTEXTURE_HAS_SEQUENCES 1
-#endif
 #include "graphic/images/GRPFactory.h"
 
 int64_t GRPTEXTURE::texturememory = 0;
@@ -70,7 +67,6 @@ void TraceReflexion()
 // The bitmaps of a sequence in order; false when any frame has none.
 bool SequenceBitmaps(GRPBITMAPSEQUENCE* sequence, XVECTOR<GRPBITMAP*>& bitmaps)
 {
-#ifdef GRPTEXTURE_HAS_SEQUENCES
   if (!sequence || sequence->GetNFrames() <= 0) return false;
   for (int index = 0; index < sequence->GetNFrames(); index++)
   {
@@ -79,9 +75,6 @@ bool SequenceBitmaps(GRPBITMAPSEQUENCE* sequence, XVECTOR<GRPBITMAP*>& bitmaps)
     bitmaps.Add(frame->GetBitmap());
   }
   return true;
-#else
-  return false;
-#endif
 }
 
 // A bitmap whose block holds every pixel its size and mode call for.
@@ -139,9 +132,7 @@ GRPTEXTURE::~GRPTEXTURE()
 
 void GRPTEXTURE::ReleaseSources()
 {
-#ifdef GRPTEXTURE_HAS_SEQUENCES
   delete sequence;
-#endif
   sequence = nullptr;
   if (ownsbitmap) delete bitmap;
   bitmap = nullptr;

@@ -10,6 +10,7 @@
 #include "Platforms/Windows/GRPWindowsFactory.h"
 #include "TraceRecorder.h"
 #include "graphic/images/GRPBitmap.h"
+#include "graphic/images/GRPBitmapSequence.h"
 #include "graphic/render/GRPShader.h"
 #include "graphic/render/GRPTexture.h"
 #include "base/XBuffer.h"
@@ -217,4 +218,78 @@ TEST_F(GRPTextureTest, ExternalTexturesTakeTheTableFormatAndFilter)
   }
   GRPTEXTUREEXT unknown;
   EXPECT_FALSE(unknown.Create(&plane, 5, 3, 200, 1));
+}
+
+// A sequence of solid 2 x 2 bitmaps of the colours given.
+static GRPBITMAPSEQUENCE* SolidSequence(GRPFACTORY& factory, const std::vector<GLPIXEL>& colours)
+{
+  GRPBITMAPSEQUENCE* sequence = new GRPBITMAPSEQUENCE();
+  for (const GLPIXEL& colour : colours)
+  {
+    GRPBITMAP* bitmap = factory.CreateBitmap(2, 2, GRPPROPERTYMODE_32_RGBA_8888);
+    GRPBUFFERCOLORRGBA8 pixel(colour[0], colour[1], colour[2], colour[3]);
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 2; x++) bitmap->PutPixel(x, y, &pixel);
+    sequence->AddFrame(bitmap);
+  }
+  return sequence;
+}
+
+TEST_F(GRPTextureTest, CubeMapShowsEachFaceOnItsAxis)
+{
+  const std::vector<GLPIXEL> faces = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+  GRPTEXTURE cube;
+  ASSERT_TRUE(cube.CreateCubeMap(SolidSequence(factory, faces), 0));
+  EXPECT_TRUE(cube.IsCubeMap());
+  EXPECT_EQ(2.0f, cube.GetWidth());
+
+  GRPSHADERPROGRAM program;
+  program.AddShader(new GRPSHADER(GRPSHADERPROGRAMTYPE_VERTEX,
+                                  "attribute vec4 a_position; void main(){ gl_Position = a_position; }\n"));
+  program.AddShader(new GRPSHADER(GRPSHADERPROGRAMTYPE_FRAGMENT,
+                                  "uniform samplerCube s_texture; uniform vec3 axis;\n"
+                                  "void main(){ gl_FragColor = textureCube(s_texture, axis); }\n"));
+  ASSERT_GT(GRPSHADER::UseProgram(&program), 0);
+  const GLint axis = glGetUniformLocation((GLuint)program.GetID(), "axis");
+  GLSetActiveTexture(0);
+  ASSERT_TRUE(cube.Bind());
+  const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int face = 0; face < 6; face++)
+  {
+    SCOPED_TRACE(face);
+    ClearTo(0, 0, 0, 0);
+    glUniform3fv(axis, 1, axes[face]);
+    DrawFullQuad();
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), faces[face], 0));
+  }
+
+  // Four bitmaps fill the first four faces only.
+  GRPTEXTURE partial;
+  ASSERT_TRUE(partial.CreateCubeMap(SolidSequence(factory, {faces[0], faces[1], faces[2], faces[3]}), 0));
+  glBindTexture(GL_TEXTURE_CUBE_MAP, partial.GetUploadedHandle());
+  EXPECT_EQ(2, Level0(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_WIDTH));
+  EXPECT_EQ(0, Level0(GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_WIDTH));
+
+  GRPTEXTURE none;
+  EXPECT_FALSE(none.CreateCubeMap(nullptr, 0));
+  GRPBITMAPSEQUENCE* empty = new GRPBITMAPSEQUENCE();
+  EXPECT_FALSE(none.CreateCubeMap(empty, 0));
+  delete empty;
+}
+
+TEST_F(GRPTextureTest, SequenceMakesOneNamePerFrame)
+{
+  GRPTEXTURE frames;
+  ASSERT_TRUE(frames.CreateFromSequence(
+      SolidSequence(factory, {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}}), 0));
+  ASSERT_EQ(3u, frames.GetHandles()->GetSize());
+  EXPECT_EQ(frames.GetHandles()->Get(0), frames.GetUploadedHandle());
+  frames.SetCurrentFrame(2);
+  EXPECT_EQ(frames.GetHandles()->Get(2), frames.GetUploadedHandle());
+  glBindTexture(GL_TEXTURE_2D, frames.GetUploadedHandle());
+  uint8_t pixel[16] = {};
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(90, pixel[0]);
+  EXPECT_EQ(120, pixel[3]);
 }
