@@ -617,27 +617,26 @@ void GRPELEMENT::DrawMesh(int mode)
 bool GRPELEMENT::UploadMesh()
 {
   if (!mesh) return false;
-  if (!mesh->GetVertexBufferName())
-  {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    mesh->SetVertexBufferName(name);
-    if (!name) return false;
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, mesh->GetVertexBufferName());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, mesh->GetVertexData(),
-               GL_STATIC_DRAW);
-
-  if (!mesh->GetIndexBufferName())
-  {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    mesh->SetIndexBufferName(name);
-    if (!name) return false;
-  }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName());
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->GetNIndex()) * sizeof(uint16_t),
-               mesh->GetIndexData(), GL_STATIC_DRAW);
+  // Fills one buffer, made first when the mesh has none; false when GL gives
+  // no name.
+  auto fill = [](GLenum target, unsigned int name, GLsizeiptr bytes, const void* data) -> unsigned int {
+    if (!name)
+    {
+      GLuint made = 0;
+      glGenBuffers(1, &made);
+      if (!made) return 0;
+      name = made;
+    }
+    glBindBuffer(target, name);
+    glBufferData(target, bytes, data, GL_STATIC_DRAW);
+    return name;
+  };
+  mesh->SetVertexBufferName(fill(GL_ARRAY_BUFFER, mesh->GetVertexBufferName(),
+                                 static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, mesh->GetVertexData()));
+  if (!mesh->GetVertexBufferName()) return false;
+  mesh->SetIndexBufferName(fill(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName(),
+                                static_cast<GLsizeiptr>(mesh->GetNIndex()) * sizeof(uint16_t), mesh->GetIndexData()));
+  if (!mesh->GetIndexBufferName()) return false;
 
   // The buffers just bound are not the ones the state cache remembers, so the
   // next draw binds them again and sets the attribute pointers.
