@@ -405,3 +405,28 @@ TEST_F(GRPDrawTest, MorphedVerticesFollowTheirWeights)
   Draw(&element);
   EXPECT_TRUE(WithinAPixel(Find(green), Expected(-0.5f, -0.5f, 0.25f, 0.0f, kWidth, kHeight)));
 }
+
+TEST_F(GRPDrawTest, ObjectDrawsTheElementsOfTheProgramInUse)
+{
+  SCENEGLPROGRAM* other = services->Build(kFlatVertex, kFlatFragment);
+  ASSERT_NE(nullptr, other);
+  GRPOBJECT object;
+  SCENEGLPROGRAM* programs[2] = {flat, other};
+  for (int c = 0; c < 2; c++)
+  {
+    GRPELEMENT* element = new GRPELEMENT();
+    GRPNODE* node = object.CreateNode();
+    node->UpdateLocalMatrix();
+    element->SetNode(node);
+    element->SetMesh(MakeRectangle(c ? 0.0f : -1.0f, -1.0f, c ? 1.0f : 0.0f, 1.0f));
+    element->SetProgram(programs[c]->Get());
+    element->SetColor(GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
+    object.AddElement(element);
+  }
+  services->UseProgram(flat->Get());
+  GRPMATRIX identity(1);
+  ASSERT_TRUE(object.Draw(&identity, nullptr));
+  EXPECT_EQ(1, services->drawcalls);
+  EXPECT_TRUE(WithinAPixel(Find(green), Expected(-1.0f, -1.0f, 0.0f, 1.0f, kWidth, kHeight)));
+  object.GetNodes()->DeleteContents();
+}
