@@ -4,6 +4,9 @@
 #include "DIOFactory.h"
 #include "DIOStreamEnumDevices.h"
 #include "DIOURL.h"
+#include "DIOWebScraperPublicIP.h"
+
+#include <new>
 
 bool DIODEBUGCTRLNETLOOKUP::ResolveURL(const XCHAR* host, XSTRING& ip)
 {
@@ -48,5 +51,14 @@ bool DIODEBUGCTRLNETLOOKUP::GetLocalIP(uint32_t& ip)
 bool DIODEBUGCTRLNETLOOKUP::GetPublicIP(uint32_t& ip)
 {
   ip = 0;
-  return false;
+  if(!publiciplookup || !DIOFACTORY::GetInstance()) return false;
+  DIOWEBSCRAPERPUBLICIP* scraper = new(std::nothrow) DIOWEBSCRAPERPUBLICIP();
+  if(!scraper) return false;
+  DIOIP address;
+  bool found = scraper->Get(address, 5, nullptr, true) && !address.IsEmpty();
+  delete scraper;
+  if(!found) return false;
+  const uint8_t* bytes = address.Get();
+  ip = ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8) | bytes[3];
+  return true;
 }

@@ -18,7 +18,14 @@ class DIODEBUGCTRLNETLOOKUP : public XDEBUGCTRLNETLOOKUP
   // The first active Ethernet or wireless adapter of the factory's local IP
   // enumerator.
   bool GetLocalIP(uint32_t& ip) override;
-  // The public-address web scraper is not part of the data-I/O layer yet:
-  // always false, so the trace keeps its public address at 0.
+  // The public-address web scraper with a 5-second time-out. The look-up
+  // asks outside hosts, so it runs only once enabled; until then it answers
+  // false and the trace keeps its public address at 0.
   bool GetPublicIP(uint32_t& ip) override;
+
+  bool IsPublicIPLookupEnabled() const { return publiciplookup; }
+  void SetPublicIPLookupEnabled(bool enabled) { publiciplookup = enabled; }
+
+ private:
+  bool publiciplookup = false;
 };

@@ -12,6 +12,9 @@
 #include "base/XString.h"
 #include "base/XVector.h"
 
+class XCONSOLE;
+class XTIMER;
+
 enum DIOSTREAMDEVICETYPE : uint32_t
 {
   DIOSTREAMDEVICETYPE_UNKNOWN = 0,
@@ -39,6 +42,9 @@ class DIOSTREAMDEVICE
   // Index, name, description and resource (not the type).
   virtual bool CopyFrom(DIOSTREAMDEVICE* other);
   virtual bool CopyTo(DIOSTREAMDEVICE* other);
+  // Prints the record, line by line, to the console when one is given and
+  // always to the trace (level 0x82).
+  virtual bool DebugPrintInfo(XCONSOLE* console);
 
   int GetIndex() const { return index; }
   bool SetIndex(int value)
@@ -57,6 +63,10 @@ class DIOSTREAMDEVICE
   // The platform's path or address text for opening the device.
   XSTRING* GetResource() { return &resource; }
 
+ protected:
+  // One line to the console ("%s\n") and to the trace.
+  static void PrintLine(XCONSOLE* console, const XSTRING& line);
+
  private:
   int index;
   DIOSTREAMDEVICETYPE type;
@@ -74,6 +84,8 @@ class DIOSTREAMDEVICEIP : public DIOSTREAMDEVICE
 
   DIOMAC* GetMAC() { return &mac; }
   DIOIP* GetIP() { return &ip; }
+  bool DebugPrintInfo(XCONSOLE* console) override;
+
   DIOSTREAMIPDEVICE_TYPE GetIPType() const { return iptype; }
   bool SetIPType(DIOSTREAMIPDEVICE_TYPE value)
   {
@@ -85,6 +97,35 @@ class DIOSTREAMDEVICEIP : public DIOSTREAMDEVICE
   DIOMAC mac;
   DIOIP ip;
   DIOSTREAMIPDEVICE_TYPE iptype;
+};
+
+// A USB device: bus location ("Port_" and "Hub_" parts), parent, vendor,
+// product, class and serial.
+class DIOSTREAMDEVICEUSB : public DIOSTREAMDEVICE
+{
+ public:
+  DIOSTREAMDEVICEUSB();
+  ~DIOSTREAMDEVICEUSB() override;
+
+  bool DebugPrintInfo(XCONSOLE* console) override;
+
+  XSTRING* GetLocation() { return &location; }
+  XSTRING* GetParentID() { return &parentid; }
+  uint32_t GetVendorID() const { return vendorid; }
+  void SetVendorID(uint32_t value) { vendorid = value; }
+  uint32_t GetProductID() const { return productid; }
+  void SetProductID(uint32_t value) { productid = value; }
+  uint32_t GetClass() const { return deviceclass; }
+  void SetClass(uint32_t value) { deviceclass = value; }
+  XSTRING* GetSerial() { return &serial; }
+
+ private:
+  XSTRING location;
+  XSTRING parentid;
+  uint32_t vendorid;
+  uint32_t productid;
+  uint32_t deviceclass;
+  XSTRING serial;
 };
 
 // Base of every enumerator; its search operations answer false.
@@ -115,7 +156,14 @@ class DIOSTREAMENUMDEVICES
   // Deletes every record; false when there was none.
   bool DeleteAllDevices();
 
+  // The first record of that name (case-sensitive) or index; null when none.
+  DIOSTREAMDEVICE* FindDevice(const XCHAR* name);
+  DIOSTREAMDEVICE* FindDevice(int index);
+
+  XTIMER* GetTimer() { return timer; }
+
  protected:
+  XTIMER* timer;
   DIOSTREAMENUMTYPE type;
   XVECTOR<DIOSTREAMDEVICE*> devices;
 };
@@ -136,4 +184,28 @@ class DIOSTREAMIPLOCALENUMDEVICES : public DIOSTREAMENUMDEVICES
 
  protected:
   bool searching;
+};
+
+// The local USB devices; the platform subclass overrides Search. The
+// finders give the first matching record, null when none.
+class DIOSTREAMUSBLOCALENUMDEVICES : public DIOSTREAMENUMDEVICES
+{
+ public:
+  DIOSTREAMUSBLOCALENUMDEVICES();
+  ~DIOSTREAMUSBLOCALENUMDEVICES() override;
+
+  bool IsSearching() override { return searching; }
+
+  using DIOSTREAMENUMDEVICES::FindDevice;
+  DIOSTREAMDEVICEUSB* FindDevice(const XCHAR* location);
+  DIOSTREAMDEVICEUSB* FindDevice(const XCHAR* location, uint32_t deviceclass);
+  DIOSTREAMDEVICEUSB* FindDevice(uint32_t vendorid, uint32_t productid);
+  DIOSTREAMDEVICEUSB* FindDevice(uint32_t vendorid, uint32_t productid, uint32_t deviceclass);
+
+ protected:
+  bool searching;
+
+ private:
+  template <class MATCH>
+  DIOSTREAMDEVICEUSB* FindUSB(MATCH match);
 };

@@ -15,6 +15,14 @@ GRPBITMAP::~GRPBITMAP()
   buffersize = 0;
 }
 
+uint8_t* GRPBITMAP::GetRowBuffer(int y) const
+{
+  if (!buffer || y < 0 || y >= GetHeight())
+    return nullptr;
+  size_t row = (size_t)GetWidth() * (size_t)GetBytesPerPixel();
+  return buffer + (size_t)(IsTopDown() ? y : GetHeight() - 1 - y) * row;
+}
+
 bool GRPBITMAP::GetSafeSize(int64_t width, int64_t height, int64_t bytesperpixel, uint64_t& size)
 {
   size = 0;

@@ -25,6 +25,9 @@ class GRPBITMAP : public GRPPROPERTIES
 
   uint8_t* GetBuffer() const { return buffer; }
   uint32_t GetBufferSize() const { return buffersize; }
+  // The first byte of row y (0 = top) in the block; null without a block
+  // or for a row outside the bitmap.
+  uint8_t* GetRowBuffer(int y) const;
 
   // The colour of (x, y) in the bitmap's one scratch colour, valid until the
   // next GetPixel on this bitmap; outside the bitmap (0, 0, 0, 0).

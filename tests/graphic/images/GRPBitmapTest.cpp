@@ -135,7 +135,9 @@ TEST(GRPBITMAP, ByteLayoutIsBottomUpInTheModesChannelOrder)
     EXPECT_EQ(p[layout.g], 20) << layout.mode;
     EXPECT_EQ(p[layout.b], 30) << layout.mode;
     if (layout.a >= 0)
+    {
       EXPECT_EQ(p[layout.a], 40) << layout.mode;
+    }
     // Only that pixel's bytes changed.
     size_t changed = 0;
     for (uint32_t c = 0; c < bitmap->GetBufferSize(); c++)
@@ -260,7 +262,9 @@ TEST(GRPBITMAP, BlendersFollowTheFloorRule)
           uint16_t w565 = BLENDERRGB565::Blend(BLENDERRGB565::Pack(p, p, p), c, c, c, alpha);
           ASSERT_EQ(BLENDERRGB565::Unpack(w565).r, expected(p, c, alpha) & 0xF8);
           if (p % 4 == 0 && c % 4 == 0)
+          {
             ASSERT_EQ(BLENDERRGB565::Unpack(w565).g, expected(p, c, alpha) & 0xFC);
+          }
         }
       }
   // The alpha byte: a' = alpha + a - ((alpha * a + 255) >> 8).

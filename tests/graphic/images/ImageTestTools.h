@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ class GraphicsFactory
 inline std::string ColourText(const GRPBUFFERCOLORRGBA8& c)
 {
   return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + ")";
+}
+
+// Lets failing comparisons show colours as (r,g,b,a).
+inline void PrintTo(const GRPBUFFERCOLORRGBA8& c, std::ostream* out)
+{
+  *out << ColourText(c);
 }
 
 inline GRPBUFFERCOLORRGBA8 PixelOf(GRPBITMAP* bitmap, int x, int y)
