@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "SceneGLContext.h"
+#include "GLFixture.h"
 #include "SceneGLServices.h"
 #include "graphic/scene/GRPDeformer.h"
 #include "graphic/scene/GRPElement.h"
@@ -131,13 +131,14 @@ EXTENT ExpectedOf(GRPMESH* mesh, TRANSFORM transform, int width, int height)
 }
 }  // namespace
 
-class GRPDrawTest : public SCENEGLTEST
+class GRPDrawTest : public GLFIXTURE
 {
  protected:
   void SetUp() override
   {
-    SCENEGLTEST::SetUp();
+    GLFIXTURE::SetUp();
     if (IsSkipped()) return;
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     services = std::make_unique<SCENEGLSERVICES>();
     flat = services->Build(kFlatVertex, kFlatFragment);
     ASSERT_NE(nullptr, flat);
@@ -146,7 +147,10 @@ class GRPDrawTest : public SCENEGLTEST
   void TearDown() override
   {
     services.reset();
-    SCENEGLTEST::TearDown();
+    for (GLuint index = 0; index < 16; index++) glDisableVertexAttribArray(index);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLFIXTURE::TearDown();
   }
 
   // Draws the element with its own program and identity view and projection.
@@ -158,7 +162,7 @@ class GRPDrawTest : public SCENEGLTEST
   }
 
   // The pixels of one colour.
-  EXTENT Find(SCENEPIXEL colour)
+  EXTENT Find(GLPIXEL colour)
   {
     std::vector<uint8_t> pixels(kWidth * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -179,8 +183,8 @@ class GRPDrawTest : public SCENEGLTEST
 
   std::unique_ptr<SCENEGLSERVICES> services;
   SCENEGLPROGRAM* flat = nullptr;
-  const SCENEPIXEL green = {0, 255, 0, 255};
-  const SCENEPIXEL black = {0, 0, 0, 255};
+  const GLPIXEL green = {0, 255, 0, 255};
+  const GLPIXEL black = {0, 0, 0, 255};
 };
 
 TEST_F(GRPDrawTest, MergedElementDrawsWhereItsGeometryIs)
@@ -265,7 +269,7 @@ TEST_F(GRPDrawTest, InstancesShareTheMeshAndOutliveTheirOwner)
   EXPECT_EQ(owner->GetMesh()->GetVertexBufferName(), instance.GetVertexBufferName());
   delete owner;
 
-  glClear(GL_COLOR_BUFFER_BIT);
+  ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
   Draw(&instance);
   EXPECT_TRUE(WithinAPixel(Find(green), Expected(0.0f, -1.0f, 0.5f, 1.0f, kWidth, kHeight)));
   EXPECT_EQ(8 * 32, Find(green).count);
@@ -401,7 +405,7 @@ TEST_F(GRPDrawTest, MorphedVerticesFollowTheirWeights)
 
   // Weights change at every draw without a new upload.
   deformer->GetSubDeformers()->GetElement(1)->SetAnimatedValue(0, 19, 0.0, 0.0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
   Draw(&element);
   EXPECT_TRUE(WithinAPixel(Find(green), Expected(-0.5f, -0.5f, 0.25f, 0.0f, kWidth, kHeight)));
 }
