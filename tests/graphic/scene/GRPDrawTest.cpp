@@ -45,7 +45,8 @@ const char* kSkinVertex =
     "         + a_boneWeights.z * Bone(a_boneIndices.z, p) + a_boneWeights.w * Bone(a_boneIndices.w, p);\n"
     "  gl_Position = modelviewprojectionMat * s;\n"
     "}\n";
-// p' = p + sum of w_k x (target_k - p).
+// p' = p + sum of w_k x offset_k: a target's slot holds the offset it
+// gives its control points (zero for the points it leaves alone).
 const char* kMorphVertex =
     "attribute vec3 a_position;\n"
     "attribute vec3 a_positionMorph1;\n"
@@ -53,8 +54,7 @@ const char* kMorphVertex =
     "uniform vec4 channelsMorph;\n"
     "uniform mat4 modelviewprojectionMat;\n"
     "void main() {\n"
-    "  vec3 p = a_position + channelsMorph.x * (a_positionMorph1 - a_position)\n"
-    "         + channelsMorph.y * (a_positionMorph2 - a_position);\n"
+    "  vec3 p = a_position + channelsMorph.x * a_positionMorph1 + channelsMorph.y * a_positionMorph2;\n"
     "  gl_Position = modelviewprojectionMat * vec4(p, 1.0);\n"
     "}\n";
 
@@ -366,19 +366,18 @@ TEST_F(GRPDrawTest, MorphedVerticesFollowTheirWeights)
   GRPDEFORMER* deformer = new GRPDEFORMER();
   deformer->SetElement(&element);
   element.SetDeformer(deformer);
-  // Target 0 widens the rectangle to x = 0.5, target 1 raises it to y = 0.5;
-  // both list every control point at its target position.
-  const float corners[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {0.0f, 0.0f}, {-0.5f, 0.0f}};
+  // Target 0 moves the right edge (points 1, 2) by 0.5 in x, target 1 the
+  // top edge (points 2, 3) by 0.5 in y; each lists only what it moves.
+  const int moved[2][2] = {{1, 2}, {2, 3}};
   for (int t = 0; t < 2; t++)
   {
     GRPSUBDEFORMERSHAPE* shape = new GRPSUBDEFORMERSHAPE();
-    for (int point = 0; point < 4; point++)
+    for (int point : moved[t])
     {
-      GRPVERTEX* target = new GRPVERTEX();
-      target->position[0] = corners[point][0] + ((t == 0 && (point == 1 || point == 2)) ? 0.5f : 0.0f);
-      target->position[1] = corners[point][1] + ((t == 1 && (point == 2 || point == 3)) ? 0.5f : 0.0f);
+      GRPVERTEX* offset = new GRPVERTEX();
+      offset->position[t] = 0.5f;
       shape->vertexindices.Add(point);
-      shape->positions.Add(target);
+      shape->positions.Add(offset);
     }
     GRPSUBDEFORMER* sub = new GRPSUBDEFORMER();
     sub->SetShape(shape);
@@ -393,9 +392,7 @@ TEST_F(GRPDrawTest, MorphedVerticesFollowTheirWeights)
   const EXTENT expected = ExpectedOf(
       element.GetMesh(),
       [&](const GRPVERTEX& v, float* out) {
-        for (int a = 0; a < 2; a++)
-          out[a] = v.position[a] + weights[0] * (v.morph[0][a] - v.position[a]) +
-                   weights[1] * (v.morph[1][a] - v.position[a]);
+        for (int a = 0; a < 2; a++) out[a] = v.position[a] + weights[0] * v.morph[0][a] + weights[1] * v.morph[1][a];
       },
       kWidth, kHeight);
   EXPECT_TRUE(WithinAPixel(expected, Expected(-0.5f, -0.5f, 0.25f, 0.5f, kWidth, kHeight)));
