@@ -183,6 +183,9 @@ void SNDOPENALSOURCE::DetachBuffers()
 {
   alSourceStop(name);
   alSourcei(name, AL_BUFFER, 0);
+  // Back to the initial state: a stopped source counts every buffer queued
+  // on it as already played.
+  alSourceRewind(name);
   active = false;
 }
 

@@ -111,7 +111,8 @@ class SNDOPENALSOURCE : public SNDSOURCE
   // stopping the source; false when the front buffer is not processed yet or
   // is not the one given.
   bool UnqueueProcessedBuffer(SNDOPENALBUFFER* buffer);
-  // Stops the source and detaches every buffer from it.
+  // Stops the source, detaches every buffer from it and rewinds it to its
+  // initial state.
   void DetachBuffers();
   int GetBuffersQueued();
   int GetBuffersProcessed();
