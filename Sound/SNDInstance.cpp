@@ -33,8 +33,9 @@ bool SNDSTREAMINSTANCE::Refill()
   SNDFILE* file = stream->GetFile();
   if (!file)
   {
-    // Fed through AddData by its owner.
-    if (stream->GetDuration() > 0.0f) playing = source->IsPlaying();
+    // Fed through AddData by its owner, who starts it: until then the
+    // stream has not ended, however much it holds.
+    if (stream->GetDuration() > 0.0f && !alsource->IsInitial()) playing = source->IsPlaying();
     return true;
   }
 

@@ -110,6 +110,8 @@ bool SNDOPENALSOURCE::IsStopped()
 
 bool SNDOPENALSOURCE::IsPaused() { return GetState() == AL_PAUSED; }
 
+bool SNDOPENALSOURCE::IsInitial() { return GetState() == AL_INITIAL; }
+
 void SNDOPENALSOURCE::SetVolume(float value)
 {
   volume = value;

@@ -90,6 +90,8 @@ class SNDOPENALSOURCE : public SNDSOURCE
   bool IsPlaying() override;
   bool IsStopped() override;
   bool IsPaused() override;
+  // Not played since it was last rewound.
+  bool IsInitial();
   // The gain becomes the master volume times the value.
   void SetVolume(float volume) override;
   float GetVolume() override { return volume; }

@@ -248,3 +248,35 @@ TEST_F(SNDOpenALTest, AStreamShorterThanTheRefillMarkIsHeard)
     if (std::fabs(wave.Mono(f)) > 0.01f) loud++;
   EXPECT_GT(loud, (size_t)(0.2 * wave.rate));
 }
+
+TEST_F(SNDOpenALTest, AStreamFedByItsOwnerPlaysWhatItWasGiven)
+{
+  SNDSTREAMELEMENT* stream = factory->CreateStreamElement();
+  ASSERT_NE(stream, nullptr);
+  SNDOPENALSTREAMELEMENT* openal = static_cast<SNDOPENALSTREAMELEMENT*>(stream);
+  stream->SetChannels(1);
+  stream->SetSampleRate(8000);
+  std::vector<int16_t> samples(2400);
+  for (size_t c = 0; c < samples.size(); c++) samples[c] = (int16_t)(8000 * std::sin(2 * M_PI * 400 * c / 8000.0));
+
+  // Nothing is kept before the stream has a source, and an empty block is
+  // no block.
+  stream->AddData((int)(samples.size() * 2), samples.data());
+  stream->AddData(0, samples.data());
+  EXPECT_EQ(openal->GetQueuedCount(), 0u);
+
+  SNDINSTANCE* instance = factory->PlaySound(stream);
+  ASSERT_NE(instance, nullptr);
+  stream->AddData((int)(samples.size() * 2), samples.data());
+  stream->AddData((int)(samples.size() * 2), samples.data());
+  EXPECT_EQ(openal->GetQueuedCount(), 2u);
+  stream->Play();
+  ASSERT_TRUE(RunFramesUntil(3000, [&] { return openal->GetSource() == nullptr; }));
+  EXPECT_EQ(openal->GetQueuedCount(), 0u);
+
+  WAVECAPTURE wave = Capture();
+  size_t loud = 0;
+  for (size_t f = 0; f < wave.Frames(); f++)
+    if (std::fabs(wave.Mono(f)) > 0.01f) loud++;
+  EXPECT_GT(loud, (size_t)(0.4 * wave.rate));
+}
