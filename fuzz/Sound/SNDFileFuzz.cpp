@@ -1,22 +1,10 @@
 // Feeds arbitrary bytes as a sound file to the FFmpeg sound file: decoded
 // whole as a plain sound, and opened and decoded packet by packet as a
 // stream.
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <string>
-
-extern "C"
-{
-#include <libavutil/log.h>
-}
-
 #include "Platforms/Windows/SNDWindowsFactory.h"
-#include "Platforms/Windows/XWindowsFactory.h"
 #include "Sound/SNDFile.h"
 #include "base/XBuffer.h"
+#include "media/FuzzMediaFile.h"
 #include "media/MEDIAFrameReader.h"
 
 namespace
@@ -34,21 +22,9 @@ class DECODINGFACTORY : public SNDFACTORY
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const std::string path = "/tmp/qorsoundfuzz-" + std::to_string(getpid());
-  if (!xfactory)
-  {
-    xfactory = new XWINDOWSFACTORY();
-    SNDFACTORY::SetInstance(new DECODINGFACTORY());
-    av_log_set_level(AV_LOG_QUIET);
-  }
-  if (size > (1 << 20)) return 0;
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
-
+  if (!SNDFACTORY::GetInstance()) SNDFACTORY::SetInstance(new DECODINGFACTORY());
   XSTRING name;
-  name.Set(path.c_str());
+  if (!WriteFuzzMediaFile(data, size, name)) return 0;
   {
     SNDFILEFFMPEG file;
     file.Load(name, u"fuzz", false);

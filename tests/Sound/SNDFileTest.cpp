@@ -126,7 +126,10 @@ TEST_F(SNDFileRefusalTest, WhatIsNotMonoOrStereoSoundIsRefused)
   EXPECT_TRUE(trace.Has(u"Couldn't load missing.ogg"));
   // A file cut after its headers still gives what it holds.
   SNDELEMENT* partial = factory->AddFile(u"headonly.ogg", false);
-  if (partial) EXPECT_LT(partial->GetSamples(), 44100);
+  if (partial)
+  {
+    EXPECT_LT(partial->GetSamples(), 44100);
+  }
   EXPECT_EQ(System()->GetElements()->GetSize(), partial ? 1u : 0u);
   EXPECT_EQ(System()->GetStreams()->GetSize(), 0u);
 }
