@@ -4,6 +4,7 @@
 #include "Platforms/files/Python.h"
 #include "Reference.h"
 #include "base/XBuffer.h"
+#include "dataio/DIOCPUFeatures.h"
 #include "dataio/HashCRC32.h"
 
 static uint32_t CRC(const BYTES& bytes)
@@ -66,8 +67,24 @@ TEST(HashCRC32, BaseHashHasNoResult)
 }
 
 // Random inputs of many lengths, in pieces of random size, against Python's
-// zlib.crc32.
-TEST(HashCRC32, MatchesPythonZlib)
+// zlib.crc32, on the portable path and, where the processor has it, with
+// carry-less multiplication.
+class HashCRC32Path : public ::testing::TestWithParam<bool>
+{
+ protected:
+  void SetUp() override
+  {
+    if (!GetParam() && !DIOCPUFEATURES::HasCLMUL())
+      GTEST_SKIP() << "no carry-less multiplication here";
+    DIOCPUFEATURES::ForcePortable(GetParam());
+  }
+  void TearDown() override { DIOCPUFEATURES::ForcePortable(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, HashCRC32Path, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Portable" : "Instructions"; });
+
+TEST_P(HashCRC32Path, MatchesPythonZlib)
 {
   TempFolder dir;
   std::mt19937 random(21);
@@ -82,7 +99,7 @@ TEST(HashCRC32, MatchesPythonZlib)
     size_t at = 0;
     while (at < n)
     {
-      size_t piece = std::min<size_t>(n - at, 1 + random() % 3000);
+      size_t piece = std::min<size_t>(n - at, 1 + random() % 30000);
       crc.Do(bytes.data() + at, (int)piece);
       at += piece;
     }
