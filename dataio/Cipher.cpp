@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/XBuffer.h"
-#include "DIOHexText.h"
+#include "DIOBytes.h"
 
 CIPHERKEYSYMMETRICAL::CIPHERKEYSYMMETRICAL() : key(new XBUFFER(true))
 {
@@ -23,15 +23,7 @@ int CIPHERKEYSYMMETRICAL::GetSizeInBytes()
 
 const unsigned char* CIPHERKEYSYMMETRICAL::GetKey(int* size)
 {
-  if (!key)
-  {
-    if (size)
-      *size = 0;
-    return nullptr;
-  }
-  if (size)
-    *size = (int)key->GetSize();
-  return key->Get();
+  return DIOBUFFERBYTES(key, size);
 }
 
 bool CIPHERKEYSYMMETRICAL::Set(const unsigned char* bytes, int size)
@@ -106,15 +98,7 @@ bool CIPHER::Uncipher(const unsigned char* data, int size)
 
 const unsigned char* CIPHER::GetResult(int* size)
 {
-  if (!result)
-  {
-    if (size)
-      *size = 0;
-    return nullptr;
-  }
-  if (size)
-    *size = (int)result->GetSize();
-  return result->Get();
+  return DIOBUFFERBYTES(result, size);
 }
 
 bool CIPHER::Cipher(XBUFFER& data)

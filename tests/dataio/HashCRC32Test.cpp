@@ -4,7 +4,6 @@
 #include "Platforms/files/Python.h"
 #include "Reference.h"
 #include "base/XBuffer.h"
-#include "dataio/DIOCPUFeatures.h"
 #include "dataio/HashCRC32.h"
 
 static uint32_t CRC(const BYTES& bytes)
@@ -69,20 +68,11 @@ TEST(HashCRC32, BaseHashHasNoResult)
 // Random inputs of many lengths, in pieces of random size, against Python's
 // zlib.crc32, on the portable path and, where the processor has it, with
 // carry-less multiplication.
-class HashCRC32Path : public ::testing::TestWithParam<bool>
+class HashCRC32Path : public PROCESSORPATHS<DIOCPUFEATURES::HasCLMUL>
 {
- protected:
-  void SetUp() override
-  {
-    if (!GetParam() && !DIOCPUFEATURES::HasCLMUL())
-      GTEST_SKIP() << "no carry-less multiplication here";
-    DIOCPUFEATURES::ForcePortable(GetParam());
-  }
-  void TearDown() override { DIOCPUFEATURES::ForcePortable(false); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, HashCRC32Path, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Portable" : "Instructions"; });
+INSTANTIATE_TEST_SUITE_P(Paths, HashCRC32Path, ::testing::Values(true, false), PathName);
 
 TEST_P(HashCRC32Path, MatchesPythonZlib)
 {

@@ -59,6 +59,13 @@ TEST(HashFile, RegionsInBlocksMatchMemory)
   ASSERT_TRUE(region.Do(file, 9000, 100));
   memory.Do(content.data() + 100, 9000);
   EXPECT_EQ(ResultHex(region), ResultHex(memory));
+  // -1 runs from the position to the end.
+  ASSERT_TRUE(region.Do(file, -1, 19000));
+  memory.ResetResult();
+  region.ResetResult();
+  region.Do(file, -1, 19000);
+  memory.Do(content.data() + 19000, 1000);
+  EXPECT_EQ(ResultHex(region), ResultHex(memory));
   // Beyond the end: the read fails.
   EXPECT_FALSE(region.Do(file, 9000, 19000));
   file->Close();

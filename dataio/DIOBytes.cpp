@@ -1,6 +1,8 @@
-#include "DIOHexText.h"
+#include "DIOBytes.h"
 
 #include <string>
+
+#include "base/XBuffer.h"
 
 bool DIOHEXTEXT(const unsigned char* bytes, unsigned int n, XSTRING& text)
 {
@@ -16,4 +18,11 @@ bool DIOHEXTEXT(const unsigned char* bytes, unsigned int n, XSTRING& text)
     hex += (char16_t)digits[bytes[c] & 0x0F];
   }
   return text.Set(hex.c_str());
+}
+
+const unsigned char* DIOBUFFERBYTES(XBUFFER* buffer, int* size)
+{
+  if (size)
+    *size = buffer ? (int)buffer->GetSize() : 0;
+  return buffer ? buffer->Get() : nullptr;
 }
