@@ -28,10 +28,7 @@ const unsigned char* CIPHERKEYSYMMETRICAL::GetKey(int* size)
 
 bool CIPHERKEYSYMMETRICAL::Set(const unsigned char* bytes, int size)
 {
-  if (!bytes || !key || size < 0)
-    return false;
-  key->Empty();
-  return size == 0 || key->Add(bytes, (unsigned int)size);
+  return DIOSETBUFFER(key, bytes, size);
 }
 
 bool CIPHERKEYSYMMETRICAL::Set(XBUFFER& bytes)
@@ -168,10 +165,7 @@ const unsigned char* CIPHER::GetInitVector()
 
 bool CIPHER::SetInitVector(const unsigned char* data, int size)
 {
-  if (!data || !initvector || size < 0)
-    return false;
-  initvector->Empty();
-  return size == 0 || initvector->Add(data, (unsigned int)size);
+  return DIOSETBUFFER(initvector, data, size);
 }
 
 bool CIPHER::SetInitVector(XBUFFER& data)

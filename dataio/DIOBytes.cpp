@@ -1,6 +1,7 @@
 #include "DIOBytes.h"
 
 #include <string>
+#include <vector>
 
 #include "base/XBuffer.h"
 
@@ -25,4 +26,13 @@ const unsigned char* DIOBUFFERBYTES(XBUFFER* buffer, int* size)
   if (size)
     *size = buffer ? (int)buffer->GetSize() : 0;
   return buffer ? buffer->Get() : nullptr;
+}
+
+bool DIOSETBUFFER(XBUFFER* buffer, const unsigned char* bytes, int size)
+{
+  if (!buffer || !bytes || size < 0)
+    return false;
+  std::vector<unsigned char> copy(bytes, bytes + size);
+  buffer->Empty();
+  return size == 0 || buffer->Add(copy.data(), (unsigned int)size);
 }

@@ -11,5 +11,9 @@ class XBUFFER;
 // a buffer.
 const unsigned char* DIOBUFFERBYTES(XBUFFER* buffer, int* size);
 
+// Replaces the buffer's content with the size bytes (which may be its own);
+// false without a buffer or for null bytes.
+bool DIOSETBUFFER(XBUFFER* buffer, const unsigned char* bytes, int size);
+
 // Replaces text with the digits of the n bytes; false when n is 0.
 bool DIOHEXTEXT(const unsigned char* bytes, unsigned int n, XSTRING& text);
