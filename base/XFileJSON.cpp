@@ -1,5 +1,6 @@
 #include "XFileJSON.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -609,7 +610,15 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
     switch (value->GetType())
     {
       case XFILEJSONVALUETYPE_NUMBER: entry.AddFormat(u"%d", value->GetValueInteger()); break;
-      case XFILEJSONVALUETYPE_NUMBERSPECIAL: entry.AddFormat(u"%f", (double)value->GetValueFloat()); break;
+      case XFILEJSONVALUETYPE_NUMBERSPECIAL:
+        // JSON has no infinity or not-a-number (a number too large for a
+        // float reads as infinity): those are written as null, the value
+        // the reader makes of any such word, so the file stays JSON.
+        if (std::isfinite(value->GetValueFloat()))
+          entry.AddFormat(u"%f", (double)value->GetValueFloat());
+        else
+          entry.Add(u"null");
+        break;
       case XFILEJSONVALUETYPE_STRING:
       {
         XSTRING* string = (XSTRING*)value->GetValuePointer();
