@@ -138,21 +138,11 @@ bool XDATETIME::IsValidDate()
 
 int XDATETIME::GetDayOfWeek()
 {
-  static const int T[12] = {6, 2, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  int yy = year % 100;
-  int v = yy + yy / 4 + day + ((month >= 1 && month <= 12) ? T[month - 1] : 0);
-  switch (year / 100)
-  {
-    case 17: v += 5; break;
-    case 18: v += 3; break;
-    case 19: v += 1; break;
-    case 21: v -= 2; break;
-    case 22: v -= 4; break;
-    default: break;
-  }
-  if (IsLeapYear() && (month == 1 || month == 2))
-    v -= 1;
-  return ((v % 7) + 7) % 7;
+  // Day number 0 of the Gregorian count is a Monday, so one day on from it
+  // counts 0 for Sunday; this holds for every date the calendar holds, where
+  // a table by century would need a row for each century.
+  int64_t weekday = (GetDayNumberGregorian() + 1) % 7;
+  return (int)(weekday < 0 ? weekday + 7 : weekday);
 }
 
 int64_t XDATETIME::GetDayNumberJulian()

@@ -60,6 +60,31 @@ void TrimBlanks(XSTRING& text)
   text.Set(trimmed);
 }
 
+void AppendPlainPair(std::u16string& out, XSTRING& name, XSTRING& value, XCHAR quote)
+{
+  out.append(name.Get(), name.GetSize());
+  out += u'=';
+  out += quote;
+  out.append(value.Get(), value.GetSize());
+  out += quote;
+}
+
+// Appends name="value", or name='value' when the value holds a double quote
+// and no single one, so that it reads back.
+void AppendPair(std::u16string& out, XSTRING& name, XSTRING& value)
+{
+  const XCHAR* v = value.Get();
+  bool single = false;
+  for (uint32_t c = 0; c < value.GetSize() && v[c]; c++)
+  {
+    if (v[c] == u'\'')
+      return AppendPlainPair(out, name, value, u'"');
+    if (v[c] == u'"')
+      single = true;
+  }
+  AppendPlainPair(out, name, value, single ? u'\'' : u'"');
+}
+
 // Adds a newly made element below father; the element, or null (and the
 // element deleted) when father does not take it.
 XFILEXMLELEMENT* AddNewElement(XFILEXMLELEMENT* father, XFILEXMLELEMENT* element)
@@ -286,14 +311,16 @@ class XFILEXML::DECODER
     for (int c = 0; c < n; c++)
     {
       XCHAR ch = text[c];
-      if (ch == u'"')
+      if (quote)
       {
-        quoted = !quoted;
+        if (ch == quote)
+          quote = 0;
         pending += ch;
         continue;
       }
-      if (quoted)
+      if (ch == u'"' || (ch == u'\'' && OpensValue()))
       {
+        quote = ch;
         pending += ch;
         continue;
       }
@@ -354,7 +381,7 @@ class XFILEXML::DECODER
   // The text ends inside a tag, a quoted value or a character-data section.
   bool Unfinished() const
   {
-    return quoted || cdata || (pending.find(u'<') != std::u16string::npos && HasText());
+    return quote || cdata || (pending.find(u'<') != std::u16string::npos && HasText());
   }
 
  private:
@@ -366,6 +393,20 @@ class XFILEXML::DECODER
     bool found = pending.find(what, from) != std::u16string::npos;
     scanned = pending.size();
     return found;
+  }
+
+  // A single quote opens a value only inside a tag right after "=" (blanks
+  // between allowed): elsewhere, as in text, it is an apostrophe.
+  bool OpensValue() const
+  {
+    if (pending.empty() || pending[0] != u'<')
+      return false;
+    for (size_t c = pending.size(); c > 0; c--)
+    {
+      if (!IsBlank(pending[c - 1]))
+        return pending[c - 1] == u'=';
+    }
+    return false;
   }
 
   void Clear()
@@ -395,7 +436,8 @@ class XFILEXML::DECODER
   XFILEXML& xml;
   bool skip;
   std::u16string pending;
-  bool quoted = false;
+  // The quote that opened the value being read, 0 outside one.
+  XCHAR quote = 0;
   bool cdata = false;
   size_t openscanned = 0;
   size_t closescanned = 0;
@@ -524,10 +566,20 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
     int equal = text.FindCharacter(u'=', position);
     if (equal < 0)
       break;
-    int open = text.FindCharacter(u'"', equal + 1);
+    // The value is quoted with either quote, closed by the same one.
+    int open = -1;
+    const XCHAR* t = text.Get();
+    for (int c = equal + 1; c < (int)text.GetSize(); c++)
+    {
+      if (t[c] == u'"' || t[c] == u'\'')
+      {
+        open = c;
+        break;
+      }
+    }
     if (open < 0)
       break;
-    int close = text.FindCharacter(u'"', open + 1);
+    int close = text.FindCharacter(t[open], open + 1);
     if (close < 0)
       break;
     XSTRING name, value;
@@ -790,10 +842,7 @@ bool XFILEXML::EncodeElement(XFILEXMLELEMENT* element, bool indent, int level)
       {
         XFILEXMLATTRIBUTE* attribute = element->GetAttribute(c);
         tag += u' ';
-        tag.append(attribute->GetName().Get(), attribute->GetName().GetSize());
-        tag += u"=\"";
-        tag.append(attribute->GetValue().Get(), attribute->GetValue().GetSize());
-        tag += u'"';
+        AppendPair(tag, attribute->GetName(), attribute->GetValue());
       }
       bool selfclosing = !element->GetNElements() && element->GetValue().IsEmpty();
       tag += selfclosing ? u"/>" : u">";
@@ -835,18 +884,18 @@ bool XFILEXML::EncodeAllLines(bool indent)
   bool hasversion = false;
   for (uint32_t c = 0; c < headerattributes.GetSize(); c++)
     hasversion |= headerattributes.Get(c)->GetName().IsEqual(XSTRING(u"version"));
-  XSTRING line(u"<?xml ");
+  std::u16string declaration(u"<?xml ");
   if (!hasversion)
-    line.Add(u"version=\"1.0\" ");
+    declaration += u"version=\"1.0\" ";
   for (uint32_t c = 0; c < headerattributes.GetSize(); c++)
   {
     XFILEXMLATTRIBUTE* attribute = headerattributes.Get(c);
-    line.Add(attribute->GetName());
-    line.Add(u"=\"");
-    line.Add(attribute->GetValue());
-    line.Add(u"\" ");
+    AppendPair(declaration, attribute->GetName(), attribute->GetValue());
+    declaration += u' ';
   }
-  line.Add(u"?>");
+  declaration += u"?>";
+  XSTRING line;
+  line.Set(declaration.data(), (int)declaration.size());
   if (!AddLine(line))
     return false;
 

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "XDateTime.h"
+#include "XDir.h"
 #include "XFactory.h"
 #include "XFile.h"
 
@@ -111,6 +112,20 @@ void SplitAtLastSlash(const XSTRING& path, XSTRING& folder, XSTRING& name)
     path.Copy(0, last + 1, folder);
   if (last + 1 < size)
     path.Copy(last + 1, size, name);
+}
+
+// Makes the folders of a relative path (ending with a separator) below base,
+// which ends with one.
+bool MakeFolders(const XCHAR* base, const XSTRING& subfolders)
+{
+  XDIR* dir = xfactory ? xfactory->Create_Dir() : nullptr;
+  if (!dir)
+    return false;
+  XSTRING path(base);
+  path += subfolders;
+  bool made = dir->Make(path);
+  xfactory->Delete_Dir(dir);
+  return made;
 }
 
 // True when a file with at least one byte is at the path.
@@ -593,6 +608,17 @@ bool XFILEUNZIP::DecompressFile(XFILECMPZIP* entry, const XCHAR* folder, const X
     return false;
   XSTRING target(folder);
   target += targetname;
+
+  // An entry stored inside folders gets them below the target folder, as
+  // every unzip tool does; the name was checked above not to leave it.
+  XSTRING subfolders;
+  XSTRING filename;
+  SplitAtLastSlash(targetname, subfolders, filename);
+  if (!subfolders.IsEmpty() && !MakeFolders(folder, subfolders))
+    return false;
+  // A name ending in a separator is a folder: making it is the whole work.
+  if (filename.IsEmpty())
+    return entry->GetUncompressedSize() == 0;
 
   if (!entry->Open(password))
     return false;

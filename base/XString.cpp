@@ -13,6 +13,9 @@ const XCHAR emptyText[1] = {0};
 
 // Largest size a string may take; keeps every capacity computation in range.
 const uint32_t maxStringSize = 0x3FFFFFC0u;
+// How many times the text one pass of ReplaceAll would make the repeated
+// replacement may reach before it gives up.
+const uint64_t replaceGrowthLimit = 8;
 
 bool IsSpaceOrControl(XCHAR c)
 {
@@ -868,6 +871,15 @@ bool XSTRING::ReplaceAll(const XCHAR* find, const XCHAR* replacement)
   uint32_t next = 0;
   uint32_t barrier = 0;  // an occurrence must start at or after this index of out
   bool replaced = false;
+  // A replacement that keeps making new occurrences would run without end:
+  // the text may grow to a few times what one pass over the original could
+  // make of it, past that the call fails with the string unchanged.
+  uint64_t onepass = (uint64_t)s + (uint64_t)(s / nfind) * (nrepl > nfind ? nrepl - nfind : 0);
+  uint64_t limit = replaceGrowthLimit * onepass + replaceGrowthLimit;
+  // Replacements that keep the length can still go round; their number is
+  // held to what reordering the whole text could take.
+  uint64_t rounds = 0;
+  uint64_t maxrounds = limit * ((uint64_t)s + 1);
 
   while(pending.count || next < s)
   {
@@ -877,10 +889,12 @@ bool XSTRING::ReplaceAll(const XCHAR* find, const XCHAR* replacement)
     if(memcmp(out.chars + out.count - nfind, find, nfind * sizeof(XCHAR))) continue;
 
     replaced = true;
+    if(++rounds > maxrounds) return false;
     out.count -= nfind;
     if(rescan)
     {
-      if((uint64_t)out.count + pending.count + nrepl + (s - next) > maxStringSize) return false;
+      uint64_t grown = (uint64_t)out.count + pending.count + nrepl + (s - next);
+      if(grown > maxStringSize || grown > limit) return false;
       for(uint32_t i = nrepl; i-- > 0;)
         if(!pending.Push(r[i])) return false;
     }

@@ -208,6 +208,36 @@ bool XSTRING::AddFormatList(const XCHAR* format, ...)
 
 // ---- Scanner --------------------------------------------------------------
 
+namespace
+{
+// Widths beyond any text the scanner reads are all the same: a width stops
+// growing here instead of overflowing.
+const int maxScanWidth = 0x3FFFFFFF;
+
+int AddDigit(int width, XCHAR digit)
+{
+  if(width >= maxScanWidth / 10) return maxScanWidth;
+  return width * 10 + (digit - u'0');
+}
+
+// The width of a "%s" directive: the n characters between '%' and the
+// letter as a number with an optional sign, taken without it; 0 when they
+// hold anything else.
+int DirectiveWidth(const XCHAR* digits, int n)
+{
+  int c = 0;
+  if(c < n && (digits[c] == u'-' || digits[c] == u'+')) c++;
+  if(c == n) return 0;
+  int width = 0;
+  for(; c < n; c++)
+  {
+    if(digits[c] < u'0' || digits[c] > u'9') return 0;
+    width = AddDigit(width, digits[c]);
+  }
+  return width;
+}
+}  // namespace
+
 bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targets, int ntargets)
 {
   if(IsEmpty() || !mask || !mask[0]) return false;
@@ -227,7 +257,6 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
   int t = 0;
   int m = 0;
   int next = 0;
-  bool scanSet = false;
   const XSTRING_SCANTARGET none;
 
   auto take = [&]() -> const XSTRING_SCANTARGET& {
@@ -249,6 +278,9 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
     int n = 1;
     m++;
     bool ended = false;
+    // A scan set belongs to its own directive: a ']' of a later one does not
+    // close it.
+    bool scanSet = false;
     // Index in the directive of the first character of an open scan set:
     // inside the brackets every character belongs to the set, so a letter
     // there does not end the directive as a conversion of its own.
@@ -349,9 +381,7 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
           }
           if(n > 2)
           {
-            XSTRING number(directive + 1, n - 2);
-            int maximum = number.ConvertToInt(0, nullptr, true);
-            if(maximum < 0) maximum = -maximum;
+            int maximum = DirectiveWidth(directive + 1, n - 2);
             if(maximum > 0 && maximum < count) count = maximum;
           }
           if(target.target && target.type == XSTRING_SCANTARGET::TYPE_XSTRING)
@@ -374,7 +404,7 @@ bool XSTRING::UnFormatTargets(const XCHAR* mask, const XSTRING_SCANTARGET* targe
           for(int i = 1; i < open; i++)
           {
             if(Character_IsNumber(directive[i]))
-              width = width * 10 + (directive[i] - u'0');
+              width = AddDigit(width, directive[i]);
           }
           const XCHAR* set = directive + open + 1;
           int nset = n - open - 2;

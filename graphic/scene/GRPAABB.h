@@ -45,5 +45,9 @@ class GRPBB : public GRPAABB
 
   void Clean();
 
+  // A fixed box keeps its values: the owners' updates leave it alone.
+  bool IsFixed() const { return extra != 0; }
+  void SetFixed(bool fixed) { extra = fixed ? 1 : 0; }
+
   int32_t extra;
 };

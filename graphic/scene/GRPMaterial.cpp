@@ -1,5 +1,7 @@
 #include "GRPMaterial.h"
 
+#include "GRPRenderServices.h"
+
 GRPMATERIAL::GRPMATERIAL()
 {
   Clean();
@@ -20,11 +22,44 @@ GRPMATERIAL::~GRPMATERIAL()
 void GRPMATERIAL::Clean()
 {
   shadingmodel.Set(u"lambert");
+  layers.DeleteAll();
   attributes.diffuse.Set(1.0f, 1.0f, 1.0f, 1.0f);
   attributes.ambient.Set(1.0f, 1.0f, 1.0f, 1.0f);
   attributes.specular.Set(1.0f, 1.0f, 1.0f, 1.0f);
   attributes.diffusefactor = 1.0f;
   attributes.SetChanged(true);
+  attributes.UpdateShaderData();
+}
+
+GRPTEXTURE* GRPMATERIAL::GetLayer(unsigned int index)
+{
+  return layers.Get(index);
+}
+
+bool GRPMATERIAL::AddLayer(unsigned int index, GRPTEXTURE* texture)
+{
+  return layers.Add(index, texture);
+}
+
+bool GRPMATERIAL::AddLayer(GRPTEXTURE* texture)
+{
+  return layers.Add(layers.GetSize(), texture);
+}
+
+bool GRPMATERIAL::Select()
+{
+  GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
+  services->SetCurrentMaterial(this);
+  for (uint32_t c = 0; c < layers.GetSize(); c++)
+  {
+    const unsigned int unit = layers.GetKey(c);
+    GRPTEXTURE* texture = layers.GetElement(c);
+    services->SelectTextureUnit(unit);
+    if (!texture) continue;
+    services->BindTexture(texture, unit);
+    services->SetTextureUnit(unit, services->GetTextureHandle(texture));
+  }
+  return true;
 }
 
 bool GRPMATERIAL::SetAnimatedValue(int property, int channel, double value, double basevalue)

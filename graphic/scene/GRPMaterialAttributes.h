@@ -53,6 +53,20 @@ class GRPMATERIALATTRIBUTES
   // Multiplies into the shader block at every draw, so it marks nothing.
   void SetDiffuseFactor(float value) { diffusefactor = value; }
 
+  // Fills the sixteen-float block handed to programs as "materialDataMat":
+  // 0-3 diffuse (components not above 0 become 0), 4-6 specular x s with
+  // s = (shininess + 2) / 2 pi x specular factor, 7 = 1, 8-10 emissive,
+  // 11 = 1, 12 shininess, 13 diffuse factor, 14 s, 15 bump factor. Clears
+  // the changed flag; returns the block.
+  float* UpdateShaderData();
+  // Refreshes a stale block, then puts the colour (components not above 0
+  // become 0), the opacity and diffuse factor x multiplier into it and
+  // uploads it to the location.
+  void SetColorUniform(float multiplier, const GRPCOLOR& colour, int location);
+  // Refreshes a stale block, then puts the opacity and diffuse factor x
+  // multiplier into it and uploads it to the location.
+  void SetMaterialUniform(float multiplier, int location);
+
   bool IsChanged() const { return changed; }
   void SetChanged(bool value) { changed = value; }
 

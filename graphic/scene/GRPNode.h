@@ -95,6 +95,9 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   GRPVECTOR* GetGeometricRotation() { return &geometricrotation; }
   GRPVECTOR* GetGeometricScaling() { return &geometricscaling; }
   bool HasGeometricTransform() const { return hasgeometrictransform; }
+  void SetGeometricTransform(bool present) { hasgeometrictransform = present; }
+  bool IsGeometricScalingPresent() const { return geometricscalingpresent; }
+  void SetGeometricScalingPresent(bool present) { geometricscalingpresent = present; }
 
   int GetTransformMode() const { return transformmode; }
   void SetTransformMode(int mode) { transformmode = mode; }

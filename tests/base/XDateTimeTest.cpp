@@ -3,6 +3,8 @@
 #include "XDateTime.h"
 #include "XString.h"
 #include "XStringText.h"
+#include "Platforms/TempFolder.h"
+#include "Platforms/files/Python.h"
 
 static XDATETIME Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -260,4 +262,39 @@ TEST(XDateTime, ComparisonsCopiesAndClears)
   EXPECT_FALSE(base.GetFileDateTime(u"x", nullptr, &dos));
   EXPECT_EQ(base.GetDifferenceGMT(), 0.0f);
   EXPECT_FALSE(base.IsDayLigthSavingTime());
+}
+
+// Weekdays against Python's calendar for dates of every year from 1 to 9999:
+// the first and last days of the year and the days around the end of
+// February, where leap years and century rules show.
+TEST(XDateTime, DayOfWeekMatchesAnOutsideCalendar)
+{
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  const int days[][2] = {{1, 1}, {2, 28}, {3, 1}, {12, 31}};
+  TempFolder folder;
+  std::string expected = RunPython(folder.path,
+                                   "import calendar\n"
+                                   "days = ((1, 1), (2, 28), (3, 1), (12, 31))\n"
+                                   "print(''.join(str((calendar.weekday(y, m, d) + 1) % 7)\n"
+                                   "              for y in range(1, 10000) for m, d in days))\n",
+                                   "");
+  ASSERT_EQ(expected.size(), 9999u * 4 + 1) << expected.substr(0, 200);
+  std::string ours;
+  for (int year = 1; year <= 9999; year++)
+  {
+    for (const auto& day : days)
+      ours += (char)('0' + Make(year, day[0], day[1]).GetDayOfWeek());
+  }
+  ours += '\n';
+  for (size_t c = 0; c < ours.size(); c++)
+  {
+    if (ours[c] != expected[c])
+    {
+      FAIL() << "year " << c / 4 + 1 << " date " << c % 4 << ": ours " << ours[c] << ", calendar " << expected[c];
+      break;
+    }
+  }
+  // The date reported wrong before: 20 January 2300 is a Saturday.
+  EXPECT_EQ(Make(2300, 1, 20).GetDayOfWeek(), 6);
 }

@@ -269,6 +269,34 @@ TEST(XStringFormat, UnFormatScanSets)
   EXPECT_EQ(Text(a), u"]]a]");
   EXPECT_TRUE(XSTRING(u"xy]z").UnFormat(u"%[^]]", &a));
   EXPECT_EQ(Text(a), u"xy");
+
+  // A scan set ends with its own directive: the ']' of the next one is an
+  // ordinary character there, and its 'c' stores a character.
+  XCHAR ch = u'?';
+  EXPECT_TRUE(XSTRING(u"aaZ").UnFormat(u"%[a]%]c", &a, &ch));
+  EXPECT_EQ(Text(a), u"aa");
+  EXPECT_EQ(ch, u'Z');
+}
+
+// Widths past what an int holds read as "no limit that matters", not as a
+// wrapped number.
+TEST(XStringFormat, UnFormatHugeWidths)
+{
+  struct CASE
+  {
+    const XCHAR* text;
+    const XCHAR* mask;
+    const XCHAR* expected;
+  } cases[] = {
+      {u"abc", u"%2147483648s", u"abc"},   {u"abc", u"%-2147483648s", u"abc"}, {u"abc", u"%99999999999s", u"abc"},
+      {u"aab", u"%9999999999[a]", u"aa"}, {u"aab", u"%4294967298[a]", u"aa"}, {u"abc", u"%2s", u"ab"},
+  };
+  for(const CASE& c : cases)
+  {
+    XSTRING out;
+    EXPECT_TRUE(XSTRING(c.text).UnFormat(c.mask, &out)) << Narrow(c.mask);
+    EXPECT_EQ(Text(out), c.expected) << Narrow(c.mask);
+  }
 }
 
 TEST(XStringFormat, Base64RFC4648Vectors)

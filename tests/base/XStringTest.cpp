@@ -393,6 +393,29 @@ TEST(XString, ReplaceAllStaysLinear)
   EXPECT_EQ(Text(s), std::u16string(100000, u'<'));
 }
 
+// A replacement that makes a new occurrence every round gives up, string
+// unchanged, once the text outgrows its input by a few times; one that grows
+// and then ends still gives the repeated replacement's result.
+TEST(XString, ReplaceAllThatKeepsGrowingGivesUp)
+{
+  XSTRING s(u"aab");
+  EXPECT_FALSE(s.ReplaceAll(u"ab", u"bbaa"));
+  EXPECT_EQ(Text(s), u"aab");
+
+  std::u16string big(5000, u'a');
+  big += u'b';
+  XSTRING t(big.c_str());
+  EXPECT_FALSE(t.ReplaceAll(u"ab", u"bba"));  // would double for every 'a'
+  EXPECT_EQ(Text(t), big);
+
+  for(const char16_t* text : {u"aaab", u"abab", u"baab"})
+  {
+    XSTRING u(text);
+    EXPECT_TRUE(u.ReplaceAll(u"ab", u"bba"));
+    EXPECT_EQ(Text(u), PlainReplaceAll(text, u"ab", u"bba")) << Narrow(text);
+  }
+}
+
 TEST(XString, AdjustSize)
 {
   XSTRING s(u"42");

@@ -146,7 +146,9 @@ TEST_F(ZipTest, WrittenArchivesPassUnzipAndPythonAndReadBackHere)
   EXPECT_FALSE(zip.Close());
 
   if (HaveUnzip())
+  {
     EXPECT_TRUE(UnzipTest(archive));
+  }
   if (HavePythonZipfile())
   {
     TempFolder::WriteText(folder / "expect.bin", exact);
@@ -199,7 +201,9 @@ TEST_F(ZipTest, CreateAppendsToAnArchiveAndLeavesOtherFilesAlone)
   EXPECT_EQ(ReadArchive(archive),
             (std::vector<std::pair<std::string, std::string>>{{"a", "first"}, {"b", "second"}}));
   if (HaveUnzip())
+  {
     EXPECT_TRUE(UnzipTest(archive));
+  }
 
   // A file that is not an archive is not overwritten by a new one.
   std::string text = folder / "notes.txt";
@@ -285,6 +289,40 @@ open(os.path.join(d, 'text.txt'), 'wb').write(text)
   EXPECT_FALSE(unzip.DecompressFile(9, X(Slash()).Get()));
 }
 
+// Entries stored inside folders get their folders below the target folder,
+// as unzip makes them, whether the name is the entry's or the caller's.
+TEST_F(ZipTest, FoldersOfAnEntryAreMadeBelowTheTarget)
+{
+  if (!HavePythonZipfile())
+    GTEST_SKIP() << "python3 with zipfile is not installed";
+  ASSERT_TRUE(RunPython(folder, R"(
+import sys, zipfile, os
+d = sys.argv[1]
+with zipfile.ZipFile(os.path.join(d, 'tree.zip'), 'w') as z:
+    z.writestr('d1/sub1/f.txt', b'deep', compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr('d1/g.txt', b'shallow')
+    z.writestr('empty/', b'')
+)"));
+  std::filesystem::create_directory(folder / "target");
+  std::string target = folder / "target/";
+  XFILEUNZIP unzip;
+  ASSERT_TRUE(unzip.Open(X(folder / "tree.zip").Get()));
+  EXPECT_TRUE(unzip.DecompressFile(u"d1/sub1/f.txt", X(target).Get()));
+  EXPECT_TRUE(unzip.DecompressFile(1, X(target).Get()));
+  EXPECT_TRUE(unzip.DecompressFile(0, X(target).Get(), u"x/y/renamed.txt"));
+  // A folder entry makes its folder.
+  EXPECT_TRUE(unzip.DecompressFile(2, X(target).Get()));
+  EXPECT_EQ(TempFolder::ReadText(folder / "target/d1/sub1/f.txt"), "deep");
+  EXPECT_EQ(TempFolder::ReadText(folder / "target/d1/g.txt"), "shallow");
+  EXPECT_EQ(TempFolder::ReadText(folder / "target/x/y/renamed.txt"), "deep");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "target/empty"));
+  EXPECT_EQ(FilesIn(folder / "target"), (std::vector<std::string>{"d1", "empty", "x"}));
+  // Folders of a refused name are not made either.
+  EXPECT_FALSE(unzip.DecompressFile(0, X(target).Get(), u"x/../../out/f.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "x"));
+}
+
 TEST_F(ZipTest, EntryNamesThatLeaveTheTargetFolderAreRefused)
 {
   struct CASE
@@ -346,7 +384,9 @@ TEST_F(ZipTest, DelFileRebuildsWithoutTheEntry)
   EXPECT_EQ(ReadArchive(archive), (std::vector<std::pair<std::string, std::string>>{
                                       {"dir/b.bin", b}, {"c.txt", "gamma"}, {"folder/", ""}}));
   if (HaveUnzip())
+  {
     EXPECT_TRUE(UnzipTest(archive));
+  }
   EXPECT_EQ(FilesIn(folder.path), (std::vector<std::string>{"#TEMPO#_c.txt", "#TEMPO#_del.zip", "del.zip"}));
   EXPECT_EQ(TempFolder::ReadText(folder / "#TEMPO#_del.zip"), "someone else's");
   EXPECT_EQ(TempFolder::ReadText(folder / "#TEMPO#_c.txt"), "also mine");
@@ -365,7 +405,9 @@ TEST_F(ZipTest, DelFileRebuildsWithoutTheEntry)
   EXPECT_FALSE(unzip.IsOpen());
   EXPECT_FALSE(unzip.DelFile(0));
   if (HaveUnzip())
+  {
     EXPECT_EQ(std::system(("unzip -l '" + archive + "' 2>&1 | grep -q 'zipfile is empty'").c_str()), 0);
+  }
   // And it takes new entries again.
   MakeArchive(archive, {{"again", "back"}});
   EXPECT_EQ(ReadArchive(archive), (std::vector<std::pair<std::string, std::string>>{{"again", "back"}}));
@@ -459,7 +501,9 @@ TEST_F(ZipTest, PasswordsAreRefusedAndTheArchiveStaysSound)
   EXPECT_TRUE(zip.AddFile(X(source).Get(), u"plain.txt", u""));
   ASSERT_TRUE(zip.Close());
   if (HaveUnzip())
+  {
     EXPECT_TRUE(UnzipTest(archive));
+  }
   EXPECT_EQ(ReadArchive(archive), (std::vector<std::pair<std::string, std::string>>{{"plain.txt", "secret"}}));
 }
 

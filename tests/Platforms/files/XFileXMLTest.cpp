@@ -163,6 +163,59 @@ TEST_F(XFileXMLTest, WholeTextReaderSkipsComments)
   EXPECT_FALSE(empty.ReadAndDecodeAllLines());  // closed
 }
 
+// Values may be quoted with single quotes, as XML allows and Python writes
+// its declaration; an apostrophe in text or a comment stays an apostrophe.
+TEST_F(XFileXMLTest, SingleQuotedValuesReadLikeDoubleQuotedOnes)
+{
+  const std::string text =
+      "<?xml version='1.0' encoding='utf-8'?>\n"
+      "<r a='x>y' b = 'say \"hi\"' c=\"it's\">\n"
+      "<!-- don't -->\n"
+      "<t>don't</t><u k='1'/></r>\n";
+  XFILEXML2 whole;
+  ASSERT_TRUE(DecodeWhole(whole, text));
+  XFILEXML lines;
+  ASSERT_TRUE(lines.Open(Path("whole.xml")));
+  ASSERT_TRUE(lines.ReadAndDecodeAllLines());
+  lines.Close();
+  for (XFILEXML* xml : {(XFILEXML*)&whole, &lines})
+  {
+    ASSERT_EQ(xml->GetHeaderAttributes().GetSize(), 2u);
+    EXPECT_EQ(U16(xml->GetHeaderAttributes().Get(0)->GetValue().Get()), u"1.0");
+    EXPECT_EQ(U16(xml->GetHeaderAttributes().Get(1)->GetName().Get()), u"encoding");
+    EXPECT_EQ(U16(xml->GetHeaderAttributes().Get(1)->GetValue().Get()), u"utf-8");
+    XFILEXMLELEMENT* root = xml->GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(U16(root->GetValueAttribute(u"a")), u"x>y");
+    EXPECT_EQ(U16(root->GetValueAttribute(u"b")), u"say \"hi\"");
+    EXPECT_EQ(U16(root->GetValueAttribute(u"c")), u"it's");
+    int index = 0;
+    XFILEXMLELEMENT* t = xml->SearchElement(XSTRING(u"t"), index);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(U16(t->GetValue().Get()), u"don't");
+    index = 0;
+    XFILEXMLELEMENT* u = xml->SearchElement(XSTRING(u"u"), index);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(U16(u->GetValueAttribute(u"k")), u"1");
+  }
+
+  // Written back, the encoding stays and the value with double quotes is
+  // quoted so that Python reads it.
+  ASSERT_TRUE(whole.Create(Path("back.xml")));
+  ASSERT_TRUE(whole.EncodeAndWriteAllLines(false));
+  whole.Close();
+  std::string back = ReadBytes("back.xml");
+  EXPECT_NE(back.find("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"), std::string::npos) << back;
+  if (!HavePython())
+    GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(RunPython(folder.path,
+                      "import sys, xml.etree.ElementTree as ET\n"
+                      "r = ET.parse(sys.argv[1]).getroot()\n"
+                      "print(r.get('a') + '|' + r.get('b') + '|' + r.get('c'))\n",
+                      "'" + Native("back.xml") + "'"),
+            "x>y|say \"hi\"|it's\n");
+}
+
 TEST_F(XFileXMLTest, SearchesByNameDepthFirst)
 {
   XFILEXML xml;

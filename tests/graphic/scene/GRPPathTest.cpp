@@ -50,7 +50,10 @@ TEST(GRPPATH, LoopModes)
     path.SetParameter(c.t0);
     ExpectSequence(Steps(path, static_cast<int>(c.after.size()) + (c.activeatend ? 0 : 3)), c.after);
     EXPECT_EQ(path.IsActive(), c.activeatend);
-    if (!c.activeatend) EXPECT_FALSE(path.Update());
+    if (!c.activeatend)
+    {
+      EXPECT_FALSE(path.Update());
+    }
   }
 
   GRPPATH clipped;

@@ -1,0 +1,38 @@
+// The platform screen: a top-level X window on the visual of the GL
+// configuration that the context chose, with the program's message
+// procedure (closing the window asks the program to quit with code 3).
+#pragma once
+
+#include "base/XString.h"
+#include "graphic/render/GRPScreen.h"
+
+class GRPWINDOWSSCREEN : public GRPSCREEN
+{
+ public:
+  // The desktop's size and 32-bit BGRA pixels; the application then sets
+  // the size of a window that is not full screen.
+  GRPWINDOWSSCREEN();
+  ~GRPWINDOWSSCREEN() override;
+
+  // Makes and shows the window at the stored size (the handle is not used).
+  // Full screen is a borderless window of the display's size; a size larger
+  // than the display fails, as a display mode the display cannot show.
+  bool Create(void* handle) override;
+  // Swaps the buffers; false without a window.
+  bool Update() override;
+  bool Delete() override;
+  // Sets the client size, keeps it, resizes the viewports and posts 0x2004.
+  bool Resize(int width, int height) override;
+
+  // The GL frame-buffer configuration the window is made for (null: a
+  // default double-buffered RGBA configuration chosen at Create).
+  void SetConfig(void* value) { config = value; }
+  void* GetConfig() const { return config; }
+  unsigned long GetWindow() const { return window; }
+
+ private:
+  XSTRING classname;
+  XSTRING spare;
+  void* config;
+  unsigned long window;
+};

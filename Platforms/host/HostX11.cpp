@@ -1,0 +1,296 @@
+#include "host/HostX11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <deque>
+#include <map>
+
+#include "host/HostTime.h"
+
+namespace host
+{
+
+namespace
+{
+
+struct WindowRecord
+{
+  X11WindowProc proc = nullptr;
+  Colormap colormap = 0;
+};
+
+Display* display = nullptr;
+Atom wmprotocols = 0;
+Atom wmdeletewindow = 0;
+std::map<X11Window, WindowRecord> windows;
+std::deque<X11Message> posted;
+int lasterror = 0;
+
+// Records the error instead of letting Xlib end the process: a request on a
+// window that is already gone, or a focus change the server refuses, is
+// reported by the call's own result.
+int CatchError(Display*, XErrorEvent* event)
+{
+  lasterror = event->error_code;
+  return 0;
+}
+
+void FillMessage(const XEvent& event, X11Message& message)
+{
+  message = X11Message();
+  message.window = event.xany.window;
+  switch (event.type)
+  {
+    case ClientMessage:
+      if (event.xclient.message_type == wmprotocols && (Atom)event.xclient.data.l[0] == wmdeletewindow)
+        message.kind = X11MESSAGE_CLOSE;
+      else
+        message.kind = X11MESSAGE_OTHER;
+      break;
+    case ConfigureNotify:
+      message.window = event.xconfigure.window;
+      message.kind = X11MESSAGE_SIZE;
+      message.width = event.xconfigure.width;
+      message.height = event.xconfigure.height;
+      break;
+    case DestroyNotify:
+      message.window = event.xdestroywindow.window;
+      message.kind = X11MESSAGE_DESTROY;
+      break;
+    default:
+      message.kind = X11MESSAGE_OTHER;
+      break;
+  }
+}
+
+void SetAtomProperty(X11Window window, const char* property, const char* value)
+{
+  Atom name = XInternAtom(display, property, False);
+  Atom atom = XInternAtom(display, value, False);
+  XChangeProperty(display, window, name, XA_ATOM, 32, PropModeReplace, (const unsigned char*)&atom, 1);
+}
+
+}  // namespace
+
+void* X11Display()
+{
+  if (display) return display;
+  display = XOpenDisplay(nullptr);
+  if (!display) return nullptr;
+  XSetErrorHandler(CatchError);
+  wmprotocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  wmdeletewindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  return display;
+}
+
+void X11CloseDisplay()
+{
+  if (!display) return;
+  for (auto& entry : windows)
+  {
+    XDestroyWindow(display, entry.first);
+    if (entry.second.colormap) XFreeColormap(display, entry.second.colormap);
+  }
+  windows.clear();
+  posted.clear();
+  XCloseDisplay(display);
+  display = nullptr;
+}
+
+bool X11DisplaySize(int& width, int& height)
+{
+  if (!X11Display()) return false;
+  const int screen = DefaultScreen(display);
+  width = DisplayWidth(display, screen);
+  height = DisplayHeight(display, screen);
+  return true;
+}
+
+X11Window X11CreateWindow(int x, int y, int width, int height, bool fullscreen, unsigned long visualid,
+                          X11WindowProc proc)
+{
+  if (!X11Display() || width <= 0 || height <= 0) return 0;
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+
+  Visual* visual = DefaultVisual(display, screen);
+  int depth = DefaultDepth(display, screen);
+  if (visualid)
+  {
+    XVisualInfo pattern;
+    pattern.visualid = visualid;
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &pattern, &count);
+    if (!info || count < 1)
+    {
+      if (info) XFree(info);
+      return 0;
+    }
+    visual = info->visual;
+    depth = info->depth;
+    XFree(info);
+  }
+
+  WindowRecord record;
+  record.proc = proc;
+  record.colormap = XCreateColormap(display, root, visual, AllocNone);
+
+  XSetWindowAttributes attributes = {};
+  attributes.colormap = record.colormap;
+  attributes.background_pixel = BlackPixel(display, screen);
+  attributes.border_pixel = 0;
+  attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+  X11Window window = XCreateWindow(display, root, x, y, (unsigned)width, (unsigned)height, 0, depth, InputOutput,
+                                   visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  if (!X11Sync() || !window)
+  {
+    if (window) XDestroyWindow(display, window);
+    XFreeColormap(display, record.colormap);
+    X11Sync();
+    return 0;
+  }
+
+  XSetWMProtocols(display, window, &wmdeletewindow, 1);
+
+  // Without these hints a window manager may place or size the window as it
+  // likes; the client size must be exactly what was asked for.
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints)
+  {
+    hints->flags = USPosition | USSize | PPosition | PSize;
+    hints->x = x;
+    hints->y = y;
+    hints->width = width;
+    hints->height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+  }
+
+  if (fullscreen)
+  {
+    // No border or title (Motif decoration hints), and the window manager's
+    // full-screen state; the display mode itself is never changed.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    Atom motifhints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, window, motifhints, motifhints, 32, PropModeReplace, (const unsigned char*)motif, 5);
+    SetAtomProperty(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+  }
+
+  windows[window] = record;
+  X11Sync();
+  return window;
+}
+
+bool X11DestroyWindow(X11Window window)
+{
+  auto found = windows.find(window);
+  if (!display || found == windows.end()) return false;
+  XDestroyWindow(display, window);
+  if (found->second.colormap) XFreeColormap(display, found->second.colormap);
+  windows.erase(found);
+  X11Sync();
+  // Events of the dead window are of no use to anyone.
+  XEvent event;
+  while (XCheckWindowEvent(display, window, ~0L, &event))
+  {
+  }
+  return true;
+}
+
+bool X11SetWindowProc(X11Window window, X11WindowProc proc)
+{
+  auto found = windows.find(window);
+  if (found == windows.end()) return false;
+  found->second.proc = proc;
+  return true;
+}
+
+bool X11ShowWindow(X11Window window)
+{
+  if (!display || windows.find(window) == windows.end()) return false;
+  XMapRaised(display, window);
+  X11Sync();
+
+  bool viewable = false;
+  for (int attempt = 0; attempt < 1000 && !viewable; attempt++)
+  {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+      viewable = true;
+    else
+      SleepMilliSeconds(2);
+  }
+  if (!viewable) return false;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  X11Sync();
+  return true;
+}
+
+bool X11ResizeWindow(X11Window window, int width, int height)
+{
+  if (!display || windows.find(window) == windows.end() || width <= 0 || height <= 0) return false;
+  XResizeWindow(display, window, (unsigned)width, (unsigned)height);
+  return X11Sync();
+}
+
+bool X11GetClientSize(X11Window window, int& width, int& height)
+{
+  if (!display || windows.find(window) == windows.end()) return false;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void X11PostQuitMessage(int code)
+{
+  X11Message message;
+  message.kind = X11MESSAGE_QUIT;
+  message.code = code;
+  posted.push_back(message);
+}
+
+bool X11PeekMessage(X11Message& message)
+{
+  if (!posted.empty())
+  {
+    message = posted.front();
+    posted.pop_front();
+    return true;
+  }
+  if (!display || !XPending(display)) return false;
+  XEvent event;
+  XNextEvent(display, &event);
+  FillMessage(event, message);
+  return true;
+}
+
+bool X11DispatchMessage(const X11Message& message)
+{
+  auto found = windows.find(message.window);
+  if (found == windows.end() || !found->second.proc) return false;
+  found->second.proc(message);
+  return true;
+}
+
+bool X11Sync()
+{
+  if (!display) return false;
+  XSync(display, False);
+  const bool clean = (lasterror == 0);
+  lasterror = 0;
+  return clean;
+}
+
+int X11TakeLastError()
+{
+  const int error = lasterror;
+  lasterror = 0;
+  return error;
+}
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// Host windows over Xlib: one display connection per process, top-level
+// windows on a chosen visual, a per-window message procedure and a message
+// queue that hands out at most one message per call without waiting.
+// Plain C++: no X11 header leaks out of this file, windows are plain ids and
+// 0 always means "no window". Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace host
+{
+
+typedef unsigned long X11Window;
+
+// Kinds of messages the queue hands out.
+enum X11MessageKind
+{
+  X11MESSAGE_NONE = 0,
+  X11MESSAGE_QUIT,    // posted by X11PostQuitMessage; code holds its code
+  X11MESSAGE_CLOSE,   // the window manager asks the window to close
+  X11MESSAGE_SIZE,    // the window's size changed; width and height
+  X11MESSAGE_DESTROY, // the window is gone
+  X11MESSAGE_OTHER    // any other event of a window (keys, pointer, exposure)
+};
+
+struct X11Message
+{
+  X11MessageKind kind = X11MESSAGE_NONE;
+  X11Window window = 0;
+  int code = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A window's message procedure, run by X11DispatchMessage.
+typedef void (*X11WindowProc)(const X11Message& message);
+
+// The process's display connection (an Xlib Display*), opened on first use
+// from $DISPLAY; null when no display can be opened. X errors are caught by
+// a handler that records them instead of ending the process.
+void* X11Display();
+// Closes the connection; later calls open a new one.
+void X11CloseDisplay();
+
+// Size of the default screen in pixels; false without a display.
+bool X11DisplaySize(int& width, int& height);
+
+// Creates an unmapped top-level window on the visual with that id (0: the
+// default visual). Full screen: a borderless window at (0, 0) asking the
+// window manager for the full-screen state. The window asks to be told of
+// close requests. 0 on failure.
+X11Window X11CreateWindow(int x, int y, int width, int height, bool fullscreen, unsigned long visualid,
+                          X11WindowProc proc);
+// Destroys the window and its colour map; false for an unknown window.
+bool X11DestroyWindow(X11Window window);
+// Replaces the window's message procedure (null: messages are dropped).
+bool X11SetWindowProc(X11Window window, X11WindowProc proc);
+
+// Maps the window, waits (at most about two seconds) until it is viewable,
+// raises it and gives it the keyboard focus. False when it never showed.
+bool X11ShowWindow(X11Window window);
+// Sets the client size; false for an unknown window or an X error.
+bool X11ResizeWindow(X11Window window, int width, int height);
+// The client size as the server reports it.
+bool X11GetClientSize(X11Window window, int& width, int& height);
+
+// Queues a quit message for the next X11PeekMessage.
+void X11PostQuitMessage(int code);
+// Takes one message without waiting: a posted quit first, else one pending
+// X event of one of our windows. False when there is none.
+bool X11PeekMessage(X11Message& message);
+// Hands the message to its window's procedure; false when it has none.
+bool X11DispatchMessage(const X11Message& message);
+
+// Waits for the server to handle every request so far; false when any X
+// error was reported since the previous call (the error is then cleared).
+bool X11Sync();
+// The code of the last X error caught (0: none since it was last taken).
+int X11TakeLastError();
+
+}  // namespace host

@@ -1,0 +1,105 @@
+// A light source placed in the scene graph. It derives from GRPCAMERA so
+// that it has a view matrix, a viewport and a depth render target from which
+// a shadow pass renders a shadow map. Its products are the matrices the
+// shaders read as "lightDataMatrix", "lightColorMatrix" and
+// "lightSpaceMatrix" (column n is elements 4n to 4n + 3).
+#pragma once
+
+#include <cstdint>
+
+#include "GRPCamera.h"
+#include "GRPColor.h"
+
+inline constexpr int GRPLIGHT_SUBJECTTYPE = 22;
+
+// Animated channels of a light: the diffuse colour and the intensity.
+inline constexpr int GRPLIGHT_PROPERTY_COLOR = 5;
+inline constexpr int GRPLIGHT_PROPERTY_INTENSITY = 16;
+
+class GRPLIGHT : public GRPCAMERA
+{
+ public:
+  GRPLIGHT();
+  // Deletes the render target of the shadow map.
+  ~GRPLIGHT() override;
+
+  bool SetAnimatedValue(int property, int channel, double value, double basevalue) override;
+  int GetSubjectType() override { return GRPLIGHT_SUBJECTTYPE; }
+  void Clean() override;
+  // Copies the viewport, scales its window by the shadow-map factor and
+  // rebuilds its projection; the field of view becomes 45.
+  bool SetViewport(GRPVIEWPORT* viewport) override;
+
+  // Fills the data and colour matrices; a type-2 light without render
+  // target gets its shadow map.
+  void BuildLightData();
+  // While the node is marked changed: position (and target) in eye space,
+  // the scaled intensity, and with a target the light-space matrix.
+  void UpdateEyeSpace(GRPMATRIX* view);
+  // A new depth target of the viewport's window x the shadow-map factor.
+  bool CreateShadowMap();
+  bool CopyFrom(GRPLIGHT* other);
+
+  int GetType() const { return lighttype; }
+  void SetType(int value) { lighttype = value; }
+  int GetAttributeCode() const { return attributecode; }
+  void SetAttributeCode(int value) { attributecode = value; }
+  GRPVECTOR* GetDirection() { return &direction; }
+  float GetIntensity() const { return intensity; }
+  void SetIntensity(float value) { intensity = value; }
+  float GetMultiplier() const { return multiplier; }
+  void SetMultiplier(float value) { multiplier = value; }
+  void SetAttenuation(float constant, float linear, float quadratic, float fourth)
+  {
+    attenuationconstant = constant;
+    attenuationlinear = linear;
+    attenuationquadratic = quadratic;
+    fourthdecay = fourth;
+  }
+  float GetAttenuationConstant() const { return attenuationconstant; }
+  float GetAttenuationLinear() const { return attenuationlinear; }
+  float GetAttenuationQuadratic() const { return attenuationquadratic; }
+  float GetFourthDecay() const { return fourthdecay; }
+  GRPCOLOR* GetDiffuse() { return &diffuse; }
+  GRPCOLOR* GetAmbient() { return &ambient; }
+  GRPCOLOR* GetSpecular() { return &specular; }
+  float GetInnerCone() const { return innercone; }
+  float GetOuterCone() const { return outercone; }
+  void SetCone(float inner, float outer)
+  {
+    innercone = inner;
+    outercone = outer;
+  }
+  float GetStrength() const { return strength; }
+  void SetStrength(float value) { strength = value; }
+  float GetShadowMapFactor() const { return shadowmapfactor; }
+  void SetShadowMapFactor(float value) { shadowmapfactor = value; }
+  float GetShadowBias() const { return shadowbias; }
+  void SetShadowBias(float value) { shadowbias = value; }
+
+  GRPMATRIX* GetLightDataMatrix() { return &datamatrix; }
+  GRPMATRIX* GetLightColorMatrix() { return &colourmatrix; }
+  GRPMATRIX* GetLightSpaceMatrix() { return &lightspacematrix; }
+
+ private:
+  int attributecode;
+  int lighttype;
+  GRPVECTOR direction;
+  float intensity;
+  float multiplier;
+  float attenuationconstant;
+  float attenuationlinear;
+  float attenuationquadratic;
+  float fourthdecay;
+  GRPCOLOR diffuse;
+  GRPCOLOR ambient;
+  GRPCOLOR specular;
+  float innercone;
+  float outercone;
+  GRPMATRIX datamatrix;
+  GRPMATRIX colourmatrix;
+  GRPMATRIX lightspacematrix;
+  float strength;
+  float shadowmapfactor;
+  float shadowbias;
+};

@@ -1,0 +1,141 @@
+#include "GRPObjectLibrary.h"
+
+#include <new>
+
+#include "GRPElement.h"
+#include "GRPMesh.h"
+#include "GRPNode.h"
+#include "XLoader.h"
+
+GRPOBJECTLIBRARY* GRPOBJECTLIBRARY::instance = nullptr;
+XLOADER* (*GRPOBJECTLIBRARY::loadermaker)() = nullptr;
+
+GRPELEMENT* GRPOBJECTLIBRARYITEM::CreateElement()
+{
+  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
+  GRPNODE* node = new (std::nothrow) GRPNODE();
+  if (!element || !node)
+  {
+    delete element;
+    delete node;
+    return nullptr;
+  }
+  element->SetNode(node);
+  element->ReferenceMesh(mesh);
+  element->SetProgram(program);
+  if (element->GetNode()) element->GetNode()->SetMaterial(material);
+  return element;
+}
+
+GRPOBJECTLIBRARY* GRPOBJECTLIBRARY::GetInstance()
+{
+  if (!instance) instance = new GRPOBJECTLIBRARY();
+  return instance;
+}
+
+void GRPOBJECTLIBRARY::DelInstance()
+{
+  delete instance;
+  instance = nullptr;
+}
+
+void GRPOBJECTLIBRARY::SetLoaderMaker(XLOADER* (*maker)())
+{
+  loadermaker = maker;
+}
+
+GRPOBJECTLIBRARY::GRPOBJECTLIBRARY() : loader(nullptr)
+{
+  GRPOBJECTLIBRARY::Clean();
+  loader = loadermaker ? loadermaker() : nullptr;
+}
+
+GRPOBJECTLIBRARY::~GRPOBJECTLIBRARY()
+{
+  Publish(GRPSUBJECT_EVENT_DELETED);
+  meshes.DeleteKeyContents();
+  meshes.DeleteElementContents();
+  meshes.DeleteAll();
+  items.DeleteKeyContents();
+  items.DeleteElementContents();
+  items.DeleteAll();
+  delete loader;
+  loader = nullptr;
+}
+
+void GRPOBJECTLIBRARY::Clean()
+{
+  GRPSUBJECT::Clean();
+  loader = nullptr;
+}
+
+int GRPOBJECTLIBRARY::FindMeshIndex(const XCHAR* name)
+{
+  if (!name) return -1;
+  for (uint32_t c = 0; c < meshes.GetSize(); c++)
+  {
+    XSTRING* key = meshes.GetKey(c);
+    if (key && key->Compare(name, false) == 0) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+GRPMESH* GRPOBJECTLIBRARY::FindMesh(const XCHAR* name)
+{
+  const int index = FindMeshIndex(name);
+  return index < 0 ? nullptr : meshes.GetElement(static_cast<uint32_t>(index));
+}
+
+bool GRPOBJECTLIBRARY::AddMesh(const XCHAR* name, GRPMESH* mesh)
+{
+  if (!name || !mesh) return false;
+  const int index = FindMeshIndex(name);
+  if (index >= 0)
+  {
+    // One mesh may not stand under two names.
+    if (meshes.values.Find(mesh) >= 0) return meshes.GetElement(static_cast<uint32_t>(index)) == mesh;
+    return meshes.values.Set(static_cast<uint32_t>(index), mesh);
+  }
+  XSTRING* key = new (std::nothrow) XSTRING(name);
+  if (!key) return false;
+  if (!meshes.Add(key, mesh))
+  {
+    delete key;
+    return false;
+  }
+  return true;
+}
+
+GRPOBJECTLIBRARYITEM* GRPOBJECTLIBRARY::FindItem(const XCHAR* name)
+{
+  if (!name) return nullptr;
+  for (uint32_t c = 0; c < items.GetSize(); c++)
+  {
+    XSTRING* key = items.GetKey(c);
+    if (key && key->Compare(name, false) == 0) return items.GetElement(c);
+  }
+  return nullptr;
+}
+
+bool GRPOBJECTLIBRARY::AddItem(const XCHAR* name, GRPELEMENT* element)
+{
+  if (!name || !element) return false;
+  GRPOBJECTLIBRARYITEM* item = new (std::nothrow) GRPOBJECTLIBRARYITEM();
+  XSTRING* key = new (std::nothrow) XSTRING(name);
+  if (!item || !key || !items.Add(key, item))
+  {
+    delete item;
+    delete key;
+    return false;
+  }
+  item->SetName(name);
+  GRPNODE* node = element->GetNode();
+  item->Set(element->GetMesh(), node ? node->GetMaterial() : nullptr, element->GetProgram());
+  return true;
+}
+
+GRPELEMENT* GRPOBJECTLIBRARY::CreateInstance(const XCHAR* name)
+{
+  GRPOBJECTLIBRARYITEM* item = FindItem(name);
+  return item ? item->CreateElement() : nullptr;
+}

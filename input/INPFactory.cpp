@@ -1,0 +1,3 @@
+#include "INPFactory.h"
+
+INPFACTORY* INPFACTORY::instance = nullptr;

@@ -1,0 +1,187 @@
+// The platform screen and context on the X display: window size, the
+// fallback pixel format, resizing, the close request and full screen.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include "GLFixture.h"
+#include "TraceRecorder.h"
+#include "base/XObserver.h"
+#include "graphic/render/GRPViewport.h"
+#include "host/HostGLX.h"
+
+namespace
+{
+
+class SCREENSIZEOBSERVER : public XOBSERVER
+{
+ public:
+  void HandleEvent(XEVENT* event) override
+  {
+    GRPXEVENT* size = static_cast<GRPXEVENT*>(event);
+    sizes.push_back({(int)event->GetEventType(), size->GetWidth(), size->GetHeight()});
+  }
+  std::vector<std::array<int, 3>> sizes;
+};
+
+class GRPWindowsScreenTest : public ::testing::Test
+{
+ protected:
+  void SetUp() override
+  {
+    if (!host::X11Display()) GTEST_SKIP() << "no display";
+  }
+  void TearDown() override
+  {
+    context.Delete();
+    screen.Delete();
+  }
+
+  bool Make(int width, int height, int samples)
+  {
+    screen.width = width;
+    screen.height = height;
+    context.SetScreen(&screen);
+    context.SetSampleCount(samples);
+    return context.Create(nullptr);
+  }
+
+  GRPWINDOWSSCREEN screen;
+  GRPWINDOWSCONTEXT context;
+};
+
+}  // namespace
+
+TEST_F(GRPWindowsScreenTest, WindowHasTheClientSizeAskedForAndAContextIsCurrent)
+{
+  TRACERECORDER trace;
+  ASSERT_TRUE(Make(800, 600, 0));
+  EXPECT_FALSE(trace.Has(u"Invalid Pixel Format! Try back..."));
+  EXPECT_TRUE(screen.HasWindow());
+  ASSERT_NE(nullptr, screen.GetHandle());
+  int width = 0, height = 0;
+  ASSERT_TRUE(host::X11GetClientSize(screen.GetWindow(), width, height));
+  EXPECT_EQ(800, width);
+  EXPECT_EQ(600, height);
+
+  EXPECT_FALSE(context.IsLost());
+  // A compatibility context that takes GLSL 1.10 and the defaults set.
+  const char* profile = (const char*)glGetString(GL_VERSION);
+  ASSERT_NE(nullptr, profile);
+  GLint mask = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+  EXPECT_EQ(0, mask & GL_CONTEXT_CORE_PROFILE_BIT);
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(1, alignment);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(1, alignment);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_GT(grpopenglstate.maxvertexattribs, 7);
+
+  // The frame is presented; without a window nothing is.
+  EXPECT_TRUE(screen.Update());
+  context.Delete();
+  EXPECT_TRUE(context.IsLost());
+  EXPECT_TRUE(screen.Delete());
+  EXPECT_FALSE(screen.HasWindow());
+  EXPECT_FALSE(screen.Update());
+}
+
+TEST_F(GRPWindowsScreenTest, ImpossibleSampleCountFallsBackToAFormatWithout)
+{
+  TRACERECORDER trace;
+  ASSERT_TRUE(Make(64, 48, 1024));
+  EXPECT_TRUE(trace.Has(u"Invalid Pixel Format! Try back..."));
+  EXPECT_FALSE(trace.Has(u"\n\n\n\nInvalid Pixel Format!"));
+  EXPECT_FALSE(context.IsLost());
+  // The fallback asks for 24 depth bits and no multisampling.
+  const int glxdepthsize = 12;
+  EXPECT_GE(host::GLXConfigAttribute(screen.GetConfig(), glxdepthsize), 24);
+  GLint samples = -1;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  EXPECT_EQ(0, samples);
+}
+
+TEST_F(GRPWindowsScreenTest, ResizeSetsClientSizeViewportsAndPostsTheScreenEvent)
+{
+  ASSERT_TRUE(Make(320, 240, 0));
+  GRPVIEWPORT viewport;
+  screen.AddViewport(&viewport);
+  SCREENSIZEOBSERVER observer;
+  ASSERT_TRUE(observer.SubscribeEvent(GRPXEVENT_TYPE_SCREEN_CHANGESIZE, &screen));
+
+  ASSERT_TRUE(screen.Resize(400, 300));
+  int width = 0, height = 0;
+  ASSERT_TRUE(host::X11GetClientSize(screen.GetWindow(), width, height));
+  EXPECT_EQ(400, width);
+  EXPECT_EQ(300, height);
+  EXPECT_EQ(400, screen.width);
+  EXPECT_EQ(300, screen.height);
+  float viewportwidth = 0, viewportheight = 0;
+  viewport.GetWindowSize(viewportwidth, viewportheight);
+  EXPECT_EQ(400.0f, viewportwidth);
+  EXPECT_EQ(300.0f, viewportheight);
+  EXPECT_FALSE(viewport.IsMarkedForUpdate());
+  ASSERT_EQ(1u, observer.sizes.size());
+  EXPECT_EQ((std::array<int, 3>{0x2004, 400, 300}), observer.sizes[0]);
+  observer.UnSubscribeEvent(GRPXEVENT_TYPE_SCREEN_CHANGESIZE, &screen);
+  screen.RemoveViewport(&viewport);
+}
+
+TEST_F(GRPWindowsScreenTest, CloseRequestPostsQuitCodeThree)
+{
+  ASSERT_TRUE(Make(100, 80, 0));
+  Display* display = (Display*)host::X11Display();
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = screen.GetWindow();
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSendEvent(display, screen.GetWindow(), False, NoEventMask, &event);
+  XSync(display, False);
+
+  // Messages are taken one at a time; the close request's dispatch posts
+  // the quit message, which comes out before any later X event.
+  host::X11Message message;
+  bool quit = false;
+  for (int turn = 0; turn < 200 && !quit; turn++)
+  {
+    if (!host::X11PeekMessage(message)) continue;
+    if (message.kind == host::X11MESSAGE_QUIT)
+    {
+      EXPECT_EQ(3, message.code);
+      quit = true;
+    }
+    host::X11DispatchMessage(message);
+  }
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(GRPWindowsScreenTest, FullScreenTakesTheDisplaySizeAndRefusesLarger)
+{
+  int displaywidth = 0, displayheight = 0;
+  ASSERT_TRUE(host::X11DisplaySize(displaywidth, displayheight));
+  GRPWINDOWSSCREEN fresh;
+  EXPECT_EQ(displaywidth, fresh.width);
+  EXPECT_EQ(displayheight, fresh.height);
+  EXPECT_EQ(9, fresh.mode);
+  EXPECT_FALSE(fresh.IsFullScreen());
+
+  screen.SetFullScreen(true);
+  EXPECT_FALSE(Make(displaywidth + 1, displayheight, 0));
+  EXPECT_FALSE(screen.HasWindow());
+  EXPECT_EQ(nullptr, screen.GetHandle());
+
+  screen.width = 640;
+  screen.height = 480;
+  ASSERT_TRUE(context.Create(nullptr));
+  EXPECT_EQ(displaywidth, screen.width);
+  EXPECT_EQ(displayheight, screen.height);
+  int width = 0, height = 0;
+  ASSERT_TRUE(host::X11GetClientSize(screen.GetWindow(), width, height));
+  EXPECT_EQ(displaywidth, width);
+  EXPECT_EQ(displayheight, height);
+}
