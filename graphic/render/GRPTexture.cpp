@@ -219,6 +219,16 @@ bool GRPTEXTURE::CreateFromSequence(GRPBITMAPSEQUENCE* source, int newtype)
   return true;
 }
 
+void GRPTEXTURE::NewCubeName()
+{
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  handles.Add(name);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+  if (!glIsTexture(name))
+    XTRACE_PRINTCOLOR(0x84, u"GRPTEXTURE::CreateCubeMap : Error, your hardware does not support cubemaps");
+}
+
 bool GRPTEXTURE::CreateCubeMap(GRPBITMAPSEQUENCE* source, int newtype)
 {
   type = 0;
@@ -238,12 +248,7 @@ bool GRPTEXTURE::CreateCubeMap(GRPBITMAPSEQUENCE* source, int newtype)
   countedmemory += bitmap->GetBufferSize();
   texturememory += bitmap->GetBufferSize();
 
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  handles.Add(name);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-  if (!glIsTexture(name))
-    XTRACE_PRINTCOLOR(0x84, u"GRPTEXTURE::CreateCubeMap : Error, your hardware does not support cubemaps");
+  NewCubeName();
 
   for (uint32_t face = 0; face < 6 && face < bitmaps.GetSize(); face++)
   {
@@ -278,12 +283,7 @@ bool GRPTEXTURE::CreateCubeMap(int newwidth, int newheight, int newbytesperpixel
   cubemap = true;
   ReleaseSources();
 
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  handles.Add(name);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-  if (!glIsTexture(name))
-    XTRACE_PRINTCOLOR(0x84, u"GRPTEXTURE::CreateCubeMap : Error, your hardware does not support cubemaps");
+  NewCubeName();
 
   // A colour face is RGB only for a 24-bit texture, as a 2D texture is.
   const GLenum colorformat = newbitsperpixel == 24 ? GL_RGB : GL_RGBA;

@@ -86,7 +86,8 @@ class GRPTEXTURE : public virtual GRPNAMED
 
  protected:
   void ReleaseSources();
-  bool UploadCubeFaces(GRPBITMAPSEQUENCE* faces, int width, int height, int bitsperpixel);
+  // Makes and binds one cube-map name, checking that it is a texture.
+  void NewCubeName();
 
   static int64_t texturememory;
 
