@@ -85,6 +85,15 @@ bool GRPFACE::AddVertex(GRPPOINT* point)
   return true;
 }
 
+void GRPFACE::CalculateNormal()
+{
+  if (!vertices[0] || !vertices[1] || !vertices[2]) return;
+  const GRPVECTOR a(vertices[1]->x - vertices[0]->x, vertices[1]->y - vertices[0]->y, vertices[1]->z - vertices[0]->z);
+  const GRPVECTOR b(vertices[2]->x - vertices[0]->x, vertices[2]->y - vertices[0]->y, vertices[2]->z - vertices[0]->z);
+  normal.CrossProduct(a, b);
+  normal.Normalize();
+}
+
 // ---- GRPMESH -----------------------------------------------------------------
 
 namespace
