@@ -127,8 +127,10 @@ bool XBUFFER::Reserve(unsigned int newsize, unsigned int keep)
     grown = new(std::nothrow) unsigned char[wanted];
     if(!grown) return false;
   }
+  // Only the bytes the new size takes in are cleared: the spare room is
+  // cleared when a later size reaches it.
   if(keep) memcpy(grown, data, keep);
-  memset(grown + keep, 0, wanted - keep);
+  memset(grown + keep, 0, newsize - keep);
   delete[] storage;
   storage = grown;
   data = grown;

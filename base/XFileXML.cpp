@@ -573,6 +573,8 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
     }
     return -1;
   };
+  // The element's pairs, gathered before they go into its list.
+  std::vector<XFILEXMLATTRIBUTE*> found;
   int position = start;
   for (;;)
   {
@@ -621,16 +623,27 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
     if (header && element)
     {
       XADDTOLONGLIST(*header, new XFILEXMLATTRIBUTE(attribute->GetName(), attribute->GetValue()));
-      XADDTOLONGLIST(element->attributes, attribute);
+      found.push_back(attribute);
     }
     else if (header)
       XADDTOLONGLIST(*header, attribute);
     else if (element)
-      XADDTOLONGLIST(element->attributes, attribute);
+      found.push_back(attribute);
     else
       delete attribute;
     position = close + 1;
   }
+  if (!element || found.empty())
+    return;
+  // An element without attributes yet takes them in storage of their
+  // number; later additions grow by the usual step again.
+  XVECTOR<XFILEXMLATTRIBUTE*>& list = element->attributes;
+  uint32_t step = list.GetGrowStep();
+  if (list.IsEmpty())
+    list.SetGrowStep((uint32_t)found.size());
+  for (XFILEXMLATTRIBUTE* attribute : found)
+    XADDTOLONGLIST(list, attribute);
+  list.SetGrowStep(step);
 }
 
 void XFILEXML::AddDeclaration(const XSTRING& text)
@@ -849,10 +862,13 @@ bool XFILEXML::DecodeAllLines()
     XSTRING* line = GetLine(c);
     if (line && !decoder.Feed(line->Get(), (int)line->GetSize()))
       break;
-    // A line read gives its storage back at once: the text and the tree
-    // never both stand whole in memory.
+    // A line read is given back at once: the text and the tree never both
+    // stand whole in memory.
     if (line)
-      line->FreeBuffer();
+    {
+      lines.Set((uint32_t)c, nullptr);
+      delete line;
+    }
   }
   DeleteAllLines();
   return DecodeOutcome(decoder.Unfinished());

@@ -9,11 +9,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "base/XBuffer.h"
 #include "base/XFactory.h"
+#include "base/XFileTXT.h"
 #include "base/XString.h"
 
 #define FUZZ_CHECK(condition)                                                                \
@@ -96,6 +100,24 @@ inline void UsePlatform()
   XBUFFER::SetHardwareUseLittleEndian(true);
 }
 
+// Defines the fuzzer's start-up to install the platform: for targets that
+// go through files.
+#define FUZZ_USE_PLATFORM()                         \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) \
+  {                                                  \
+    UsePlatform();                                   \
+    return 0;                                        \
+  }
+
+// The lines a text file holds, every character of each.
+inline std::vector<std::u16string> FileLines(XFILETXT& file)
+{
+  std::vector<std::u16string> lines;
+  for (int c = 0; c < file.GetNLines(); c++)
+    lines.push_back(Units(*file.GetLine(c)));
+  return lines;
+}
+
 // A folder of this process under /tmp, made once (removed at exit).
 inline const std::string& FuzzFolder()
 {
@@ -127,4 +149,12 @@ inline std::string WriteFuzzFile(const std::string& name, const std::string& byt
     std::fclose(file);
   }
   return path;
+}
+
+inline std::string ReadFuzzFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }

@@ -89,11 +89,7 @@ bool DecodeAndEncode(XBUFFER& source, char letter, unsigned length, XBUFFER& enc
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  UsePlatform();
-  return 0;
-}
+FUZZ_USE_PLATFORM()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -52,11 +52,7 @@ void CheckRebuild(FIELDS& fields, const std::string& packet)
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  UsePlatform();
-  return 0;
-}
+FUZZ_USE_PLATFORM()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,8 +3,6 @@
 // key reads back as it was written.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -12,14 +10,6 @@
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Opens the file, adds the value and closes it (writing it back).
 bool Rewrite(const std::string& path, const XSTRING& key, const XSTRING& value)
 {
@@ -45,11 +35,7 @@ bool Plain(const XSTRING& text, bool key)
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  UsePlatform();
-  return 0;
-}
+FUZZ_USE_PLATFORM()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -67,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   if (!Rewrite(path, key, value) || !Rewrite(path, key, value))
     return 0;
-  std::string twice = ReadFile(path);
+  std::string twice = ReadFuzzFile(path);
   FUZZ_CHECK(Rewrite(path, key, value));
-  FUZZ_CHECK(ReadFile(path) == twice);
+  FUZZ_CHECK(ReadFuzzFile(path) == twice);
 
   XFILEINI ini;
   FUZZ_CHECK(ini.Open(XPATH(path.c_str())));

@@ -8,17 +8,6 @@
 #include "FuzzSupport.h"
 #include "base/XFileJSON.h"
 
-namespace
-{
-std::vector<std::u16string> Lines(XFILETXT& file)
-{
-  std::vector<std::u16string> lines;
-  for (int c = 0; c < file.GetNLines(); c++)
-    lines.push_back(Units(*file.GetLine(c)));
-  return lines;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1 || size > (1 << 18))
@@ -30,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   if (!json.DecodeAllLines() || !json.EncodeAllLines(indent))
     return 0;
-  std::vector<std::u16string> written = Lines(json);
+  std::vector<std::u16string> written = FileLines(json);
   XFILEJSON again;
   for (const std::u16string& line : written)
     FUZZ_CHECK(again.AddLine(XSTRING(line.data(), (int)line.size())));
   FUZZ_CHECK(again.DecodeAllLines());
   FUZZ_CHECK(again.EncodeAllLines(indent));
-  FUZZ_CHECK(Lines(again) == written);
+  FUZZ_CHECK(FileLines(again) == written);
   return 0;
 }

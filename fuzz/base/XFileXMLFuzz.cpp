@@ -77,35 +77,24 @@ bool PlainTree(XFILEXML& xml)
   return true;
 }
 
-std::vector<std::u16string> Lines(XFILETXT& file)
-{
-  std::vector<std::u16string> lines;
-  for (int c = 0; c < file.GetNLines(); c++)
-    lines.push_back(Units(*file.GetLine(c)));
-  return lines;
-}
 
 // Writes the tree, reads the lines back and writes again: the same lines.
 void CheckRoundTrip(XFILEXML& xml)
 {
   if (!PlainTree(xml) || !xml.EncodeAllLines(false))
     return;
-  std::vector<std::u16string> written = Lines(xml);
+  std::vector<std::u16string> written = FileLines(xml);
   XFILEXML again;
   for (const std::u16string& line : written)
     FUZZ_CHECK(again.AddLine(XSTRING(line.data(), (int)line.size())));
   FUZZ_CHECK(again.DecodeAllLines());
   FUZZ_CHECK(again.EncodeAllLines(false));
-  FUZZ_CHECK(Lines(again) == written);
+  FUZZ_CHECK(FileLines(again) == written);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  UsePlatform();
-  return 0;
-}
+FUZZ_USE_PLATFORM()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

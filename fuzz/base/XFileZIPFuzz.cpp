@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -16,14 +14,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadFile(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Exactly the names given, and nothing else, in the folder.
 bool HoldsOnly(const fs::path& folder, std::initializer_list<const char*> names)
 {
@@ -50,7 +40,7 @@ XSTRING Path(const fs::path& path)
 
 void CheckRoundTrip(const fs::path& extracted, const fs::path& folder)
 {
-  std::string bytes = ReadFile(extracted);
+  std::string bytes = ReadFuzzFile(extracted.string());
   fs::path archive = folder / "again.zip";
   {
     XFILEZIP zip;
@@ -61,18 +51,14 @@ void CheckRoundTrip(const fs::path& extracted, const fs::path& folder)
   XFILEUNZIP unzip;
   FUZZ_CHECK(unzip.Open(Path(archive).Get()));
   FUZZ_CHECK(unzip.DecompressFile(u"entry.bin", Path(folder.string() + "/").Get(), u"again.bin"));
-  FUZZ_CHECK(ReadFile(folder / "again.bin") == bytes);
+  FUZZ_CHECK(ReadFuzzFile((folder / "again.bin").string()) == bytes);
   unzip.Close();
   fs::remove(archive);
   fs::remove(folder / "again.bin");
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  UsePlatform();
-  return 0;
-}
+FUZZ_USE_PLATFORM()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
