@@ -2,9 +2,18 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+#include <new>
+
 #include "GRPOpenGL.h"
+#include "GRPRenderTarget.h"
 #include "GRPShader.h"
+#include "GRPTexture.h"
 #include "GRPViewport.h"
+#include "base/XPath.h"
+#include "graphic/images/GRPBitmap.h"
+#include "graphic/images/GRPBitmapSequence.h"
+#include "graphic/images/GRPFileBitmap.h"
 
 GRPSCENESERVICES::~GRPSCENESERVICES()
 {
@@ -150,4 +159,170 @@ void GRPSCENESERVICES::SetWindowSize(GRPVIEWPORT* viewport, float width, float h
 void GRPSCENESERVICES::UpdateProjection(GRPVIEWPORT* viewport)
 {
   if (viewport) viewport->UpdateProjection();
+}
+
+// ---- Textures ---------------------------------------------------------------------
+
+XSTRING* GRPSCENESERVICES::GetTextureName(GRPTEXTURE* texture)
+{
+  return texture ? texture->GetName() : nullptr;
+}
+
+XSTRING* GRPSCENESERVICES::GetTextureFileName(GRPTEXTURE* texture)
+{
+  std::lock_guard<std::mutex> guard(fileslock);
+  auto found = files.find(texture);
+  return found == files.end() ? nullptr : found->second.get();
+}
+
+bool GRPSCENESERVICES::IsTextureUploaded(GRPTEXTURE* texture)
+{
+  return texture && texture->IsUploaded();
+}
+
+unsigned int GRPSCENESERVICES::GetTextureHandle(GRPTEXTURE* texture)
+{
+  return texture ? texture->GetUploadedHandle() : 0;
+}
+
+bool GRPSCENESERVICES::BindTexture(GRPTEXTURE* texture, unsigned int unit)
+{
+  return texture && texture->Bind();
+}
+
+void GRPSCENESERVICES::SetTextureFrame(GRPTEXTURE* texture, float time)
+{
+  if (!texture) return;
+  const int frames = static_cast<int>(texture->GetHandles()->GetSize());
+  if (frames <= 0) return;
+  int frame = static_cast<int>(std::floor(time)) % frames;
+  if (frame < 0) frame += frames;
+  texture->SetCurrentFrame(frame);
+}
+
+void GRPSCENESERVICES::DeleteTexture(GRPTEXTURE* texture)
+{
+  if (!texture) return;
+  {
+    std::lock_guard<std::mutex> guard(fileslock);
+    files.erase(texture);
+  }
+  delete texture;
+}
+
+GRPTEXTURE* GRPSCENESERVICES::LoadTexture(const XCHAR* path, const XCHAR* name)
+{
+  if (!path) return nullptr;
+  GRPFILEBITMAP file;
+  GRPBITMAP* bitmap = file.Load(path);
+  if (!bitmap) return nullptr;
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture || !texture->SetBitmap(bitmap, GRPTEXTURE_TYPE_COLOR))
+  {
+    delete texture;
+    delete bitmap;
+    return nullptr;
+  }
+  texture->SetName(name);
+  std::unique_ptr<XSTRING> source(new (std::nothrow) XSTRING(path));
+  std::lock_guard<std::mutex> guard(fileslock);
+  if (source) files[texture] = std::move(source);
+  return texture;
+}
+
+GRPTEXTURE* GRPSCENESERVICES::LoadSequenceTexture(const XCHAR* pattern, int first, int end)
+{
+  if (!pattern) return nullptr;
+  // The front end reads the numbered names of the pattern's folder.
+  XPATH path(pattern);
+  XSTRING folder;
+  XSTRING mask;
+  path.GetDriveAndPath(folder);
+  path.GetNamefileExt(mask);
+  GRPFILEBITMAP file(folder.Get());
+  GRPBITMAPSEQUENCE* sequence = file.LoadSequence(mask.Get(), first, end);
+  if (!sequence) return nullptr;
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture || !texture->CreateFromSequence(sequence, GRPTEXTURE_TYPE_COLOR))
+  {
+    // A texture that took the sequence deletes it with itself.
+    if (!texture || texture->GetSequence() != sequence) delete sequence;
+    delete texture;
+    return nullptr;
+  }
+  texture->SetName(pattern);
+  return texture;
+}
+
+GRPTEXTURE* GRPSCENESERVICES::LoadCubeMapTexture(XVECTOR<XSTRING*>* paths, const XCHAR* name)
+{
+  if (!paths) return nullptr;
+  GRPBITMAPSEQUENCE* sequence = new (std::nothrow) GRPBITMAPSEQUENCE();
+  if (!sequence) return nullptr;
+  GRPFILEBITMAP file;
+  for (uint32_t c = 0; c < paths->GetSize(); c++)
+  {
+    XSTRING* path = paths->Get(c);
+    GRPBITMAP* bitmap = path ? file.Load(path->Get()) : nullptr;
+    if (!bitmap || !sequence->AddFrame(bitmap, 0, 0))
+    {
+      delete bitmap;
+      delete sequence;
+      return nullptr;
+    }
+  }
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture || !texture->CreateCubeMap(sequence, GRPTEXTURE_TYPE_COLOR))
+  {
+    if (!texture || texture->GetSequence() != sequence) delete sequence;
+    delete texture;
+    return nullptr;
+  }
+  texture->SetName(name);
+  return texture;
+}
+
+GRPTEXTURE* GRPSCENESERVICES::CreateRenderTexture(int width, int height, int channels, int bits, int type,
+                                                  bool cubemap, const XCHAR* name)
+{
+  if (width <= 0 || height <= 0 || channels <= 0 || bits <= 0) return nullptr;
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture) return nullptr;
+  const int bytesperpixel = channels * bits / 8;
+  const bool made =
+      cubemap ? texture->CreateCubeMap(width, height, bytesperpixel, channels * bits, type)
+              : texture->SetBuffer(nullptr, static_cast<uint64_t>(width) * height * bytesperpixel, width, height,
+                                   bytesperpixel, channels * bits, type);
+  if (!made || !texture->GetUploadedHandle())
+  {
+    delete texture;
+    return nullptr;
+  }
+  texture->SetName(name);
+  return texture;
+}
+
+// ---- Render targets -------------------------------------------------------------
+
+GRPRENDERTARGET* GRPSCENESERVICES::CreateRenderTarget(int width, int height, GRPTEXTURE* texture,
+                                                      unsigned int attachment)
+{
+  GRPRENDERTARGET* target = new (std::nothrow) GRPRENDERTARGET(width, height);
+  if (!target) return nullptr;
+  if (!target->Create(texture, attachment))
+  {
+    delete target;
+    return nullptr;
+  }
+  return target;
+}
+
+void GRPSCENESERVICES::DeleteRenderTarget(GRPRENDERTARGET* target)
+{
+  delete target;
+}
+
+void GRPSCENESERVICES::UnbindRenderTarget(GRPRENDERTARGET* target)
+{
+  if (target) target->Unbind();
 }

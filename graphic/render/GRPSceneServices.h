@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "graphic/scene/GRPRenderServices.h"
 
@@ -55,6 +58,26 @@ class GRPSCENESERVICES : public GRPRENDERSERVICES
   int GetDrawCalls() const { return drawcalls; }
   uint64_t GetTriangles() const { return triangles; }
 
+  // Textures: their names, upload and binding, and the textures the
+  // material library and the cameras have made. Images are read through
+  // the bitmap front end; the source path of each is kept here.
+  XSTRING* GetTextureName(GRPTEXTURE* texture) override;
+  XSTRING* GetTextureFileName(GRPTEXTURE* texture) override;
+  bool IsTextureUploaded(GRPTEXTURE* texture) override;
+  unsigned int GetTextureHandle(GRPTEXTURE* texture) override;
+  bool BindTexture(GRPTEXTURE* texture, unsigned int unit) override;
+  void SetTextureFrame(GRPTEXTURE* texture, float time) override;
+  void DeleteTexture(GRPTEXTURE* texture) override;
+  GRPTEXTURE* LoadTexture(const XCHAR* path, const XCHAR* name) override;
+  GRPTEXTURE* LoadSequenceTexture(const XCHAR* pattern, int first, int end) override;
+  GRPTEXTURE* LoadCubeMapTexture(XVECTOR<XSTRING*>* paths, const XCHAR* name) override;
+  GRPTEXTURE* CreateRenderTexture(int width, int height, int channels, int bits, int type, bool cubemap,
+                                  const XCHAR* name) override;
+
+  GRPRENDERTARGET* CreateRenderTarget(int width, int height, GRPTEXTURE* texture, unsigned int attachment) override;
+  void DeleteRenderTarget(GRPRENDERTARGET* target) override;
+  void UnbindRenderTarget(GRPRENDERTARGET* target) override;
+
   GRPVIEWPORT* CreateViewport() override;
   void DeleteViewport(GRPVIEWPORT* viewport) override;
   void CopyViewport(GRPVIEWPORT* to, GRPVIEWPORT* from) override;
@@ -72,4 +95,7 @@ class GRPSCENESERVICES : public GRPRENDERSERVICES
   int bufferbinds;
   int drawcalls;
   uint64_t triangles;
+  // Source paths by texture; loader threads add to it.
+  std::mutex fileslock;
+  std::map<GRPTEXTURE*, std::unique_ptr<XSTRING>> files;
 };

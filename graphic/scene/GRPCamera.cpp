@@ -218,6 +218,9 @@ bool GRPCAMERA::CreateRenderTexture(int width, int height, int channels, int bit
   if (!GRPMATERIALLIBRARY::GetInstance()->Add(texture)) return false;
 
   rendertarget = services->CreateRenderTarget(width, height, texture, attachment);
+  // A frame buffer that cannot be made is a failure, not a camera that
+  // silently renders nowhere.
+  if (!rendertarget) return false;
   services->UnbindRenderTarget(rendertarget);
   rendertexturename = services->GetTextureHandle(texture);
   return true;

@@ -7,12 +7,18 @@
 #include <cmath>
 
 #include "GLFixture.h"
+#include "Platforms/PlatformFactory.h"
+#include "Platforms/TempFolder.h"
+#include "Platforms/files/Python.h"
+#include "graphic/images/ImageTestTools.h"
 #include "graphic/render/GRPSceneServices.h"
 #include "graphic/render/GRPShader.h"
+#include "graphic/render/GRPTexture.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/scene/GRPDeformer.h"
 #include "graphic/scene/GRPElement.h"
 #include "graphic/scene/GRPLight.h"
+#include "graphic/scene/GRPMaterial.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "graphic/scene/GRPMesh.h"
 #include "graphic/scene/GRPNode.h"
@@ -31,9 +37,10 @@ class GRPSceneServicesTest : public GLFIXTURE
   }
   void TearDown() override
   {
+    // The library gives its textures back through the services.
+    GRPMATERIALLIBRARY::DelInstance();
     services.Uninstall();
     GRPSHADERLIBRARY::DelInstance();
-    GRPMATERIALLIBRARY::DelInstance();
     for (GLuint index = 0; index < 16; index++) glDisableVertexAttribArray(index);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -206,4 +213,114 @@ TEST_F(GRPSceneServicesTest, MorphDrawsThroughTheLibraryProgram)
 
   Draw(&element);
   ExpectDrawnWithin(-0.5f, -0.5f, 0.25f, 0.0f);
+}
+
+// Images read through the material library, made by Pillow at test time.
+class GRPSceneServicesTextureTest : public GRPSceneServicesTest
+{
+ protected:
+  void SetUp() override
+  {
+    GRPSceneServicesTest::SetUp();
+    if (IsSkipped()) return;
+    if (!HavePython()) GTEST_SKIP() << "no python3";
+    const std::string made = RunPython(folder.path,
+                                       "import sys\n"
+                                       "from PIL import Image\n"
+                                       "folder = sys.argv[1]\n"
+                                       "Image.new('RGB', (2, 2), (255, 0, 0)).save(folder + '/wood.png')\n"
+                                       "for i in range(3):\n"
+                                       "    Image.new('RGB', (2, 2), (0, 80 * i, 0)).save(folder + '/f%d.png' % i)\n"
+                                       "for i in range(6):\n"
+                                       "    Image.new('RGB', (4, 4), (40 * i, 0, 0)).save(folder + '/c%d.png' % i)\n",
+                                       folder.path);
+    ASSERT_EQ("", made);
+  }
+  static XSTRING Text(const std::string& text)
+  {
+    XSTRING out;
+    out.Set(text.c_str());
+    return out;
+  }
+
+  PlatformFactory platform;
+  GraphicsFactory graphics;
+  TempFolder folder;
+};
+
+TEST_F(GRPSceneServicesTextureTest, LibraryLoadsSelectsAndShares)
+{
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  const XSTRING wood = Text(folder / "wood.png");
+  ASSERT_EQ(1, library->Load(wood.Get(), u"wood"));
+  GRPTEXTURE* texture = library->FindTexture(u"wood");
+  ASSERT_NE(nullptr, texture);
+  EXPECT_EQ(0, services.GetTextureFileName(texture)->Compare(wood));
+  EXPECT_FALSE(services.IsTextureUploaded(texture));
+  EXPECT_EQ(2, library->Load(wood.Get(), u"wood"));
+  EXPECT_EQ(2, library->Load(wood.Get(), u"planks"));
+  EXPECT_EQ(texture, library->FindMaterial(u"planks")->GetLayer(0));
+  EXPECT_EQ(0, library->Load(Text(folder / "missing.png").Get(), u"gone"));
+
+  // Selecting uploads at first use and binds unit 0.
+  ASSERT_NE(nullptr, library->Select(u"planks"));
+  const GLuint handle = services.GetTextureHandle(texture);
+  ASSERT_NE(0u, handle);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLint>(handle), bound);
+  EXPECT_TRUE(services.IsTextureUnitInUse(0));
+  EXPECT_EQ(handle, services.GetTextureUnitName(0));
+  EXPECT_EQ(library->FindMaterial(u"planks"), services.GetCurrentMaterial());
+
+  // A pattern gives a sequence material whose frame follows the time.
+  ASSERT_EQ(1, library->Load(Text(folder / "f%d.png").Get(), nullptr, 0, 3));
+  GRPMATERIAL* sprite = library->FindMaterial(Text(folder / "f%d.png").Get());
+  ASSERT_NE(nullptr, sprite);
+  GRPTEXTURE* frames = sprite->GetLayer(0);
+  ASSERT_NE(nullptr, frames);
+  EXPECT_EQ(3u, frames->GetHandles()->GetSize());
+  services.SetTextureFrame(frames, 4.5f);
+  EXPECT_EQ(1, frames->GetCurrentFrame());
+
+  XVECTOR<XSTRING*> faces;
+  for (int c = 0; c < 6; c++) faces.Add(new XSTRING(Text(folder / ("c" + std::to_string(c) + ".png"))));
+  EXPECT_TRUE(library->LoadCubeMap(&faces, u"sky"));
+  ASSERT_NE(nullptr, library->FindTexture(u"sky"));
+  EXPECT_TRUE(library->FindTexture(u"sky")->IsCubeMap());
+  faces.DeleteContents();
+}
+
+TEST_F(GRPSceneServicesTextureTest, CameraAndLightRenderTargets)
+{
+  GRPCAMERA camera;
+  camera.SetName(u"probe");
+  // Without a target the camera looks all round: a cube map.
+  ASSERT_TRUE(camera.CreateDiffuseRenderTexture(16, 16));
+  ASSERT_NE(nullptr, camera.GetRenderTarget());
+  EXPECT_TRUE(camera.GetColorTexture()->IsCubeMap());
+  EXPECT_NE(0u, camera.GetRenderTextureName());
+  GLint framebuffer = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  EXPECT_EQ(0, framebuffer);
+  services.DeleteRenderTarget(camera.GetRenderTarget());
+
+  // A spot light (type 2, with a target) gets a 2D depth map of its
+  // viewport's window times the factor.
+  GRPLIGHT light;
+  light.SetName(u"spot");
+  GRPNODE aim;
+  light.SetTarget(&aim);
+  light.SetType(2);
+  light.SetShadowMapFactor(2.0f);
+  services.SetWindowSize(light.GetViewport(), 32.0f, 16.0f);
+  light.BuildLightData();
+  ASSERT_NE(nullptr, light.GetRenderTarget());
+  GRPTEXTURE* depth = light.GetDepthTexture();
+  ASSERT_NE(nullptr, depth);
+  EXPECT_EQ(4, depth->GetType());
+  EXPECT_FALSE(depth->IsCubeMap());
+  EXPECT_FLOAT_EQ(64.0f, depth->GetWidth());
+  EXPECT_EQ(depth, GRPMATERIALLIBRARY::GetInstance()->FindTexture(u"spot::DepthRenderTexture"));
+  BindFixtureFramebuffer();
 }
