@@ -4,6 +4,7 @@
 #include <new>
 
 #include "GRPFont.h"
+#include "GRPObjectBuilderAlgorithm.h"
 #include "base/XFactory.h"
 #include "base/XMutex.h"
 #include "graphic/scene/GRPElement.h"
@@ -181,25 +182,10 @@ const SIDE PLANESIDES[3][2] = {
       {{{1, 1}, {0, 1}, {1, 0}}, {{0, 0}, {1, 0}, {0, 1}}}}},
 };
 
-// A new element owning a new empty mesh, or null.
-GRPELEMENT* NewElementWithMesh()
-{
-  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
-  if (!element) return nullptr;
-  GRPMESH* mesh = new (std::nothrow) GRPMESH();
-  if (!mesh)
-  {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
-  return element;
-}
-
 // An element of its own mesh loaded from the arrays; null on failure.
 GRPELEMENT* LoadElement(uint32_t count, const float* positions, const float* normals, const float* texturecoordinates)
 {
-  GRPELEMENT* element = NewElementWithMesh();
+  GRPELEMENT* element = GRPOBJECTBUILDERALGORITHM::NewElement();
   if (!element) return nullptr;
   if (!element->GetMesh()->LoadModel(count, positions, normals, texturecoordinates))
   {
@@ -266,7 +252,7 @@ GRPMESH* GRPOBJECTBUILDER::cube()
 
 GRPELEMENT* GRPOBJECTBUILDER::CreatePlane(int orientation, bool backfaces)
 {
-  GRPELEMENT* element = NewElementWithMesh();
+  GRPELEMENT* element = GRPOBJECTBUILDERALGORITHM::NewElement();
   if (!element) return nullptr;
 
   const SIDE* sides = PLANESIDES[orientation == 1 ? 0 : (orientation == 2 ? 1 : 2)];
@@ -348,7 +334,7 @@ GRPELEMENT* GRPOBJECTBUILDER::CreatePoint()
 
 GRPELEMENT* GRPOBJECTBUILDER::CreateQuad()
 {
-  GRPELEMENT* element = NewElementWithMesh();
+  GRPELEMENT* element = GRPOBJECTBUILDERALGORITHM::NewElement();
   if (!element) return nullptr;
   element->SetRenderPriority(400);
 

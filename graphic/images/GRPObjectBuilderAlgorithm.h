@@ -27,6 +27,12 @@ class GRPOBJECTBUILDERALGORITHM
   // null. The shape is not changed.
   virtual GRPELEMENT* Execute(GRPSHAPE* shape) = 0;
 
+  // A new element owning a new empty mesh, or null.
+  static GRPELEMENT* NewElement();
+  // A face of copies of the corners (position and tag), its vertex indices
+  // the tags; null when it cannot be made.
+  static GRPFACE* NewFace(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c);
+
   GRPSHADERPROGRAM* program = nullptr;
   GRPOBJECTBUILDER* builder = nullptr;
 };

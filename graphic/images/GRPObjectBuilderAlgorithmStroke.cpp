@@ -13,21 +13,6 @@
 
 namespace
 {
-// A face of copies (or, for fresh points, the points themselves) of the
-// corners; vertex indices from their tags.
-GRPFACE* FaceOf(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c)
-{
-  GRPFACE* face = new (std::nothrow) GRPFACE();
-  if (!face) return nullptr;
-  const GRPPOINT* corners[3] = {&a, &b, &c};
-  for (int k = 0; k < 3; k++)
-  {
-    face->AddVertex(new GRPPOINT(corners[k]->x, corners[k]->y, corners[k]->z, corners[k]->tag));
-    face->vertexindices[k] = static_cast<uint32_t>(corners[k]->tag);
-  }
-  return face;
-}
-
 void AddFace(XVECTOR<GRPFACE*>* faces, GRPFACE* face)
 {
   if (face && !faces->Add(face)) delete face;
@@ -58,15 +43,9 @@ GRPOBJECTBUILDERALGORITHMSTROKE::GRPOBJECTBUILDERALGORITHMSTROKE(GRPOBJECTBUILDE
 GRPELEMENT* GRPOBJECTBUILDERALGORITHMSTROKE::Execute(GRPSHAPE* shape)
 {
   if (!builder) return nullptr;
-  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
+  GRPELEMENT* element = NewElement();
   if (!element) return nullptr;
-  GRPMESH* mesh = new (std::nothrow) GRPMESH();
-  if (!mesh)
-  {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
+  GRPMESH* mesh = element->GetMesh();
 
   GRPSPLINE* contour = shape ? shape->GetSpline(0) : nullptr;
   const int n = contour ? static_cast<int>(contour->GetNAnchors()) : 0;
@@ -128,23 +107,23 @@ GRPELEMENT* GRPOBJECTBUILDERALGORITHMSTROKE::Execute(GRPSHAPE* shape)
     const GRPPOINT& P1 = *ribbon.GetUnchecked(k + 1);
     const GRPPOINT& P2 = *ribbon.GetUnchecked(k + 2);
     const GRPPOINT& P3 = *ribbon.GetUnchecked(k + 3);
-    GRPFACE* f1 = FaceOf(P0, P1, P2);
+    GRPFACE* f1 = NewFace(P0, P1, P2);
     if (f1) f1->normal = GRPVECTOR(0.0f, 0.0f, 1.0f);
     AddFace(faces, f1);
     if (backfaces != 0.0f)
     {
       const GRPPOINT a = Raised(P0, depth, tag), b = Raised(P2, depth, tag), c = Raised(P1, depth, tag);
-      GRPFACE* twin = FaceOf(a, b, c);
+      GRPFACE* twin = NewFace(a, b, c);
       if (twin) twin->normal = GRPVECTOR(0.0f, 0.0f, -1.0f);
       AddFace(faces, twin);
     }
-    GRPFACE* f2 = FaceOf(P1, P3, P2);
+    GRPFACE* f2 = NewFace(P1, P3, P2);
     if (f2) f2->normal = GRPVECTOR(0.0f, 0.0f, 1.0f);
     AddFace(faces, f2);
     if (backfaces != 0.0f)
     {
       const GRPPOINT a = Raised(P1, depth, tag), b = Raised(P2, depth, tag), c = Raised(P3, depth, tag);
-      GRPFACE* twin = FaceOf(a, b, c);
+      GRPFACE* twin = NewFace(a, b, c);
       if (twin) twin->normal = GRPVECTOR(0.0f, 0.0f, -1.0f);
       AddFace(faces, twin);
     }
@@ -163,19 +142,19 @@ GRPELEMENT* GRPOBJECTBUILDERALGORITHMSTROKE::Execute(GRPSHAPE* shape)
       const GRPPOINT& P3 = *ribbon.GetUnchecked(k + 3);
 
       const GRPPOINT p0up = Raised(P0, depth, tag);
-      GRPFACE* w1 = FaceOf(P0, P2, p0up);
+      GRPFACE* w1 = NewFace(P0, P2, p0up);
       if (w1) w1->CalculateNormal();
       const GRPPOINT p2up = Raised(P2, depth, tag), p0up2 = Raised(P0, depth, tag);
-      GRPFACE* w2 = FaceOf(P2, p2up, p0up2);
+      GRPFACE* w2 = NewFace(P2, p2up, p0up2);
       if (w1 && w2) w2->normal = w1->normal;
       AddFace(faces, w1);
       AddFace(faces, w2);
 
       const GRPPOINT p1top = Raised(P1, depth + lift, tag);
-      GRPFACE* w3 = FaceOf(P1, p1top, P3);
+      GRPFACE* w3 = NewFace(P1, p1top, P3);
       if (w3) w3->CalculateNormal();
       const GRPPOINT p1top2 = Raised(P1, depth + lift, tag), p3top = Raised(P3, depth + lift, tag);
-      GRPFACE* w4 = FaceOf(P3, p1top2, p3top);
+      GRPFACE* w4 = NewFace(P3, p1top2, p3top);
       if (w3 && w4) w4->normal = w3->normal;
       AddFace(faces, w3);
       AddFace(faces, w4);

@@ -11,11 +11,23 @@
 #include "graphic/scene/GRPMesh.h"
 #include "graphic/scene/GRPSpline.h"
 
-namespace
+// ---- Shared parts of the algorithms ----------------------------------------------
+
+GRPELEMENT* GRPOBJECTBUILDERALGORITHM::NewElement()
 {
-// A face with copies of the three corners (position and tag), the vertex
-// indices taken from the tags.
-GRPFACE* NewFace(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c)
+  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
+  if (!element) return nullptr;
+  GRPMESH* mesh = new (std::nothrow) GRPMESH();
+  if (!mesh)
+  {
+    delete element;
+    return nullptr;
+  }
+  element->SetMesh(mesh);
+  return element;
+}
+
+GRPFACE* GRPOBJECTBUILDERALGORITHM::NewFace(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c)
 {
   GRPFACE* face = new (std::nothrow) GRPFACE();
   if (!face) return nullptr;
@@ -28,6 +40,8 @@ GRPFACE* NewFace(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c)
   return face;
 }
 
+namespace
+{
 GRPPOINT* NewNormal(const GRPVECTOR& n)
 {
   return new GRPPOINT(n.x, n.y, n.z);
@@ -47,20 +61,6 @@ GRPVECTOR EdgeNormal(const GRPPOINT& a, const GRPPOINT& b, bool reverse)
   return n;
 }
 
-// A new element owning a new empty mesh, or null.
-GRPELEMENT* NewElement()
-{
-  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
-  if (!element) return nullptr;
-  GRPMESH* mesh = new (std::nothrow) GRPMESH();
-  if (!mesh)
-  {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
-  return element;
-}
 }  // namespace
 
 // ---- Extrusion -----------------------------------------------------------------------

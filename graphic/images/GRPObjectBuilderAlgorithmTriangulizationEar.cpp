@@ -63,15 +63,9 @@ GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::GRPOBJECTBUILDERALGORITHMTRIANGULIZ
 
 GRPELEMENT* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::Execute(GRPSHAPE* shape)
 {
-  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
+  GRPELEMENT* element = NewElement();
   if (!element) return nullptr;
-  GRPMESH* mesh = new (std::nothrow) GRPMESH();
-  if (!mesh)
-  {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
+  GRPMESH* mesh = element->GetMesh();
 
   GRPSPLINE* contour = shape ? shape->GetSpline(0) : nullptr;
   const uint32_t n = contour ? contour->GetNAnchors() : 0;

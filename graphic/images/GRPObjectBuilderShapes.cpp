@@ -430,26 +430,13 @@ class BUILDERLOCK
   GRPOBJECTBUILDER* builder;
 };
 
-GRPELEMENT* NewEmptyElement()
-{
-  GRPELEMENT* element = new (std::nothrow) GRPELEMENT();
-  if (!element) return nullptr;
-  GRPMESH* mesh = new (std::nothrow) GRPMESH();
-  if (!mesh)
-  {
-    delete element;
-    return nullptr;
-  }
-  element->SetMesh(mesh);
-  return element;
-}
 }  // namespace
 
 GRPELEMENT* GRPOBJECTBUILDER::CreateElementFromShape(GRPSHAPE* shape, GRPOBJECTBUILDERALGORITHM* algorithm)
 {
   BUILDERLOCK guard(this);
 
-  GRPELEMENT* result = NewEmptyElement();
+  GRPELEMENT* result = GRPOBJECTBUILDERALGORITHM::NewElement();
   if (!result) return nullptr;
   if (!shape || !algorithm || shape->IsEmpty() || !shape->GetSpline(0) || !shape->GetSpline(0)->GetNAnchors())
   {
@@ -487,12 +474,12 @@ GRPELEMENT* GRPOBJECTBUILDER::CreateElementFromShape(GRPSHAPE* shape, GRPOBJECTB
 GRPELEMENT* GRPOBJECTBUILDER::CreateSolid(GRPSHAPE* shape, float depth)
 {
   if (!shape) return nullptr;
-  if (shape->IsEmpty()) return NewEmptyElement();
+  if (shape->IsEmpty()) return GRPOBJECTBUILDERALGORITHM::NewElement();
 
   GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR triangulation(this);
   GRPOBJECTBUILDERALGORITHMEXTRUDE extrusion(this);
   GRPMAPPINGPROJECTIONCUBIC projection;
-  GRPELEMENT* result = NewEmptyElement();
+  GRPELEMENT* result = GRPOBJECTBUILDERALGORITHM::NewElement();
   if (!result) return nullptr;
 
   GRPSHAPE* joined = ApplySeams(shape);
