@@ -202,7 +202,12 @@ bool SNDCODECFFMPEG::DecodeAll(XBUFFER* output)
   Decode(&rest, &packet);
   append(rest);
 
-  output->Resize(written);
+  // Trimmed in place: a copy of the whole sound would only be thrown away
+  // with the slack.
+  if (!written)
+    output->Resize(0);
+  else
+    output->SetSize(written);
   return true;
 }
 
@@ -246,9 +251,7 @@ bool SNDFILEFFMPEG::Load(const XCHAR* filepath, const XCHAR* filename, bool stre
   {
     delete pcm;
     pcm = new XBUFFER(false);
-    XBUFFER decoded(false);
-    decoder->DecodeAll(&decoded);
-    pcm->Add(decoded);
+    decoder->DecodeAll(pcm);
   }
   duration = decoder->GetDuration();
   channels = static_cast<uint16_t>(decoder->GetChannels());

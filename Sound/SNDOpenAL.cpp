@@ -48,6 +48,22 @@ ELEMENT* FindNamed(XVECTOR<ELEMENT*>& list, const XCHAR* name)
   }
   return nullptr;
 }
+
+// Adds the element unless another thread added one of the same name
+// meanwhile; the element kept in the list, or null when it could not grow.
+// A new element that is not kept is deleted.
+template <class ELEMENT>
+ELEMENT* AddOnce(XMUTEX* mutex, XVECTOR<ELEMENT*>& list, ELEMENT* element, const XCHAR* name, bool* wasadded = nullptr)
+{
+  if (mutex) mutex->Lock();
+  ELEMENT* other = FindNamed(list, name);
+  const bool added = !other && list.Add(element);
+  if (wasadded) *wasadded = added;
+  if (mutex) mutex->UnLock();
+  if (added) return element;
+  delete element;
+  return other;
+}
 }  // namespace
 
 SNDOPENAL::SNDOPENAL(SNDFACTORY* factory)
@@ -216,18 +232,10 @@ SNDELEMENT* SNDOPENAL::AddFile(const XCHAR* name, bool stream)
     element->ForgetFile();
     owner->DeleteFile(file);
 
-    Lock();
-    // Another thread may have loaded the same name meanwhile.
-    SNDOPENALELEMENT* other = FindNamed(elements, name);
-    const bool added = !other && elements.Add(element);
-    UnLock();
-    if (!added)
-    {
-      delete element;
-      return other;
-    }
-    XTRACE_PRINTCOLOR(0x81, u"File %s Loaded", name);
-    return element;
+    bool added = false;
+    SNDOPENALELEMENT* kept = AddOnce(mutex, elements, element, name, &added);
+    if (added) XTRACE_PRINTCOLOR(0x81, u"File %s Loaded", name);
+    return kept;
   }
 
   if (SNDOPENALSTREAMELEMENT* existing = FindStream(name)) return existing;
@@ -247,16 +255,7 @@ SNDELEMENT* SNDOPENAL::AddFile(const XCHAR* name, bool stream)
   }
   element->SetFile(file);
 
-  Lock();
-  SNDOPENALSTREAMELEMENT* other = FindNamed(streams, name);
-  const bool added = !other && streams.Add(element);
-  UnLock();
-  if (!added)
-  {
-    delete element;
-    return other;
-  }
-  return element;
+  return AddOnce(mutex, streams, element, name);
 }
 
 SNDSTREAMELEMENT* SNDOPENAL::CreateStreamElement()

@@ -27,6 +27,8 @@ const DECODECASE decodecases[] = {
     {"mono.wav", "sine=frequency=700:duration=0.6", "-ac 1 -ar 22050 -c:a pcm_s16le", 1, 22050},
     {"float.wav", "sine=frequency=250:duration=0.5", "-ac 2 -ar 96000 -c:a pcm_f32le", 2, 96000},
     {"bytes.wav", "sine=frequency=200:duration=0.4", "-ac 1 -ar 8000 -c:a pcm_u8", 1, 8000},
+    // More than one 10,000,000-byte step of decoded sound.
+    {"long.wav", "sine=frequency=100:duration=61", "-ac 2 -ar 48000 -c:a pcm_s16le", 2, 48000},
 };
 
 std::vector<uint8_t> Bytes(XBUFFER* buffer) { return std::vector<uint8_t>(buffer->Get(), buffer->Get() + buffer->GetSize()); }
@@ -68,10 +70,13 @@ TEST_P(SNDFileTest, DecodeEqualsTheReference)
   for (int run = 0; run < 2; run++)
   {
     SCOPED_TRACE(run);
-    if (run) ASSERT_TRUE(file.CreateCodec());
+    if (run)
+    {
+      ASSERT_TRUE(file.CreateCodec());
+    }
     MEDIACODEC* codec = file.GetCodec();
     ASSERT_NE(codec, nullptr);
-    XBUFFER all(false);
+    std::vector<uint8_t> all;
     for (int turn = 0; turn < 100000 && !codec->GetFrameReader()->IsEndOfStream(); turn++)
     {
       MEDIAPACKET packet;
@@ -79,13 +84,13 @@ TEST_P(SNDFileTest, DecodeEqualsTheReference)
       XBUFFER decoded(false);
       codec->Decode(&decoded, &packet);
       EXPECT_EQ(packet.data, nullptr);
-      all.Add(decoded);
+      all.insert(all.end(), decoded.Get(), decoded.Get() + decoded.GetSize());
     }
     MEDIAPACKET last;
     XBUFFER rest(false);
     codec->Decode(&rest, &last);
-    all.Add(rest);
-    EXPECT_TRUE(Bytes(&all) == reference) << "decoded " << all.GetSize() << " bytes, reference " << reference.size();
+    all.insert(all.end(), rest.Get(), rest.Get() + rest.GetSize());
+    EXPECT_TRUE(all == reference) << "decoded " << all.size() << " bytes, reference " << reference.size();
   }
 }
 
