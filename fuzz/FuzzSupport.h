@@ -118,6 +118,20 @@ inline std::vector<std::u16string> FileLines(XFILETXT& file)
   return lines;
 }
 
+// The lines a file wrote, read into a fresh file of its kind, decoded and
+// written again (with the same indentation): the same lines.
+template <class FILE>
+void CheckWrittenReadsBack(XFILETXT& written, bool indent)
+{
+  std::vector<std::u16string> lines = FileLines(written);
+  FILE again;
+  for (const std::u16string& line : lines)
+    FUZZ_CHECK(again.AddLine(XSTRING(line.data(), (int)line.size())));
+  FUZZ_CHECK(again.DecodeAllLines());
+  FUZZ_CHECK(again.EncodeAllLines(indent));
+  FUZZ_CHECK(FileLines(again) == lines);
+}
+
 // A folder of this process under /tmp, made once (removed at exit).
 inline const std::string& FuzzFolder()
 {

@@ -19,12 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   if (!json.DecodeAllLines() || !json.EncodeAllLines(indent))
     return 0;
-  std::vector<std::u16string> written = FileLines(json);
-  XFILEJSON again;
-  for (const std::u16string& line : written)
-    FUZZ_CHECK(again.AddLine(XSTRING(line.data(), (int)line.size())));
-  FUZZ_CHECK(again.DecodeAllLines());
-  FUZZ_CHECK(again.EncodeAllLines(indent));
-  FUZZ_CHECK(FileLines(again) == written);
+  CheckWrittenReadsBack<XFILEJSON>(json, indent);
   return 0;
 }

@@ -83,13 +83,7 @@ void CheckRoundTrip(XFILEXML& xml)
 {
   if (!PlainTree(xml) || !xml.EncodeAllLines(false))
     return;
-  std::vector<std::u16string> written = FileLines(xml);
-  XFILEXML again;
-  for (const std::u16string& line : written)
-    FUZZ_CHECK(again.AddLine(XSTRING(line.data(), (int)line.size())));
-  FUZZ_CHECK(again.DecodeAllLines());
-  FUZZ_CHECK(again.EncodeAllLines(false));
-  FUZZ_CHECK(FileLines(again) == written);
+  CheckWrittenReadsBack<XFILEXML>(xml, false);
 }
 
 }  // namespace
