@@ -1,6 +1,7 @@
 // DIOFACTORY: the base versions make nothing.
 #include "DIOFactory.h"
 
+#include "DIOStream.h"
 #include "DIOURL.h"
 
 std::atomic<DIOFACTORY*> DIOFACTORY::instance{nullptr};
@@ -41,4 +42,13 @@ void DIOReleaseURL(DIOURL*& url)
   DIOFACTORY* factory = DIOFACTORY::GetInstance();
   if(!factory || !factory->DeleteURL(url)) delete url;
   url = nullptr;
+}
+
+void DIOReleaseStream(DIOSTREAM*& stream)
+{
+  if(!stream) return;
+  stream->Close();
+  DIOFACTORY* factory = DIOFACTORY::GetInstance();
+  if(!factory || !factory->DeleteStreamIO(stream)) delete stream;
+  stream = nullptr;
 }

@@ -62,3 +62,7 @@ class DIOFACTORY
 // Gives a URL back to the factory that made it; deleted directly when the
 // factory is gone already, so that nothing leaks at shut-down.
 void DIOReleaseURL(DIOURL*& url);
+
+// Closes a stream and gives it back to the global factory (a stream outlives
+// no factory); the pointer is cleared.
+void DIOReleaseStream(DIOSTREAM*& stream);

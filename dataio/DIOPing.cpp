@@ -5,6 +5,7 @@
 #include <new>
 
 #include "DIOFactory.h"
+#include "DIOSync.h"
 #include "DIOStreamICMP.h"
 #include "HashCRC32.h"
 #include "base/XFactory.h"
@@ -38,22 +39,6 @@ uint32_t CRC32(const uint8_t* data, int size)
   crc.Do(data, size);
   return crc.GetResultCRC32();
 }
-
-class LOCK
-{
- public:
-  explicit LOCK(XMUTEX* mutex) : mutex(mutex)
-  {
-    if(mutex) mutex->Lock();
-  }
-  ~LOCK()
-  {
-    if(mutex) mutex->UnLock();
-  }
-
- private:
-  XMUTEX* mutex;
-};
 
 }  // namespace
 
@@ -199,7 +184,7 @@ bool DIOPING::Do(unsigned int count, unsigned int wait, bool stopatfirst)
       AddReply((uint16_t)(left + 1), sender, DIOPING_DATASIZE, elapsed, check.ttl);
       DIOPINGXEVENT event(this);
       {
-        LOCK lock(mutex);
+        DIOMUTEXLOCK lock(mutex);
         event.SetReply(replies.GetLast());
       }
       PostEvent(&event);
@@ -224,14 +209,14 @@ bool DIOPING::Do(unsigned int count, unsigned int wait, bool stopatfirst)
 
 bool DIOPING::HasReplies()
 {
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   return !replies.IsEmpty();
 }
 
 unsigned int DIOPING::CalculateMeanTime()
 {
   if(!mutex) return 0;
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   if(replies.IsEmpty()) return 0;
   uint64_t sum = 0;
   for(uint32_t index = 0; index < replies.GetSize(); index++)
@@ -242,7 +227,7 @@ unsigned int DIOPING::CalculateMeanTime()
 bool DIOPING::DeleteAllReplies()
 {
   if(!mutex) return false;
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   if(replies.IsEmpty()) return false;
   replies.DeleteContents();
   replies.DeleteAll();
@@ -259,7 +244,7 @@ bool DIOPING::AddReply(uint16_t number, const XSTRING& ip, int size, int timeela
   reply->SetSize(size);
   reply->SetTimeElapsed(timeelapsed);
   reply->SetTTL(ttl);
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   if(!replies.Add(reply))
   {
     delete reply;

@@ -7,6 +7,7 @@
 
 #include "Cipher.h"
 #include "DIOFactory.h"
+#include "DIOSync.h"
 #include "HashCRC32.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
@@ -38,22 +39,6 @@ uint32_t HeaderCRC(const uint8_t* header)
   crc.Do(header, 10);
   return crc.GetResultCRC32();
 }
-
-class LOCK
-{
- public:
-  explicit LOCK(XMUTEX* mutex) : mutex(mutex)
-  {
-    if(mutex) mutex->Lock();
-  }
-  ~LOCK()
-  {
-    if(mutex) mutex->UnLock();
-  }
-
- private:
-  XMUTEX* mutex;
-};
 
 // Drops the bytes before the next magic after the first byte; with no
 // magic in sight, all but the last three bytes, which may start one.
@@ -109,25 +94,14 @@ DIOSTREAMCIPHER::DIOSTREAMCIPHER(DIOSTREAMCONFIG* streamconfig, CIPHER* streamci
 
 DIOSTREAMCIPHER::~DIOSTREAMCIPHER()
 {
-  if(worker)
-  {
-    worker->End();
-    if(xfactory) xfactory->Delete_Thread(15, worker);
-    worker = nullptr;
-  }
+  DIOEndThread(worker, 15);
   if(xfactory)
   {
     xfactory->Delete_Mutex(readmutex);
     xfactory->Delete_Mutex(writemutex);
   }
   readmutex = writemutex = nullptr;
-  DIOFACTORY* factory = DIOFACTORY::GetInstance();
-  if(inner)
-  {
-    inner->Close();
-    if(factory) factory->DeleteStreamIO(inner);
-  }
-  inner = nullptr;
+  DIOReleaseStream(inner);
   delete checksum;
   checksum = nullptr;
 }
@@ -168,13 +142,13 @@ bool DIOSTREAMCIPHER::Close()
 
 unsigned int DIOSTREAMCIPHER::Read(unsigned char* buffer, unsigned int size)
 {
-  LOCK lock(readmutex);
+  DIOMUTEXLOCK lock(readmutex);
   return DIOSTREAM::Read(buffer, size);
 }
 
 unsigned int DIOSTREAMCIPHER::Write(const unsigned char* buffer, unsigned int size)
 {
-  LOCK lock(writemutex);
+  DIOMUTEXLOCK lock(writemutex);
   return DIOSTREAM::Write(buffer, size);
 }
 
@@ -255,7 +229,7 @@ void DIOSTREAMCIPHER::Turn()
 
   if(innerinput)
   {
-    LOCK lock(readmutex);
+    DIOMUTEXLOCK lock(readmutex);
     for(int frames = 0; frames < kFramesPerTurn && worker && worker->IsRunning(); frames++)
     {
       DIOSTREAMCIPHERFRAME outcome = ReadFrame(*innerinput, cipher, *inbuffer, GetMaxBufferSize(), GetInXBufferRoom());
@@ -264,7 +238,7 @@ void DIOSTREAMCIPHER::Turn()
   }
 
   if(!IsCipherUsable(cipher) || outbuffer->IsEmpty()) return;
-  LOCK lock(writemutex);
+  DIOMUTEXLOCK lock(writemutex);
   unsigned int size = outbuffer->GetSize();
   if(size > DIOSTREAMCIPHER_MAXPLAINFRAME) size = DIOSTREAMCIPHER_MAXPLAINFRAME;
   uint8_t* plain = new(std::nothrow) uint8_t[size];

@@ -12,6 +12,7 @@
 #include "base/XMutex.h"
 #include "base/XString.h"
 #include "base/XVector.h"
+#include "DIOStream.h"
 
 // Default cap on the datagrams a queue holds: received datagrams beyond it
 // are dropped, so no peer can grow memory without bound.
@@ -246,4 +247,65 @@ class DIOSTREAMDATAGRAMQUEUE
   XMUTEX* mutex;
   XVECTOR<DATAGRAM*> datagrams;
   unsigned int maxsize;
+};
+
+// The part the datagram streams share: their queue, its operations, and
+// buffer resets that also drop the queued datagrams of that side.
+template <class DATAGRAM>
+class DIOSTREAMDATAGRAMS : public DIOSTREAM
+{
+ public:
+  int GetFirstDatagram(bool tosend) { return queue.GetFirst(tosend); }
+  DATAGRAM* GetDatagram(int index) { return queue.Get(index); }
+  bool DeleteDatagram(int index) { return queue.Delete(index); }
+  bool DeleteAllDatagrams() { return queue.DeleteAll(); }
+  DIOSTREAMDATAGRAMQUEUE<DATAGRAM>* GetDatagramQueue() { return &queue; }
+
+  // Both buffers and the whole queue.
+  bool ResetXBuffers() override
+  {
+    if(!DIOSTREAM::ResetXBuffers()) return false;
+    DeleteAllDatagrams();
+    return true;
+  }
+  // The input buffer and the datagrams with an address (received ones).
+  bool ResetInXBuffer() override
+  {
+    if(!DIOSTREAM::ResetInXBuffer()) return false;
+    queue.DeleteByAddress(true);
+    return true;
+  }
+  // The output buffer and the datagrams without an address.
+  bool ResetOutXBuffer() override
+  {
+    if(!DIOSTREAM::ResetOutXBuffer()) return false;
+    queue.DeleteByAddress(false);
+    return true;
+  }
+
+ protected:
+  // Takes the first received datagram: sender, port (when the datagram has
+  // one and port is given) and bytes; the read counter adds them.
+  bool TakeReceived(XSTRING& address, uint16_t* port, XBUFFER& data)
+  {
+    unsigned int size = 0;
+    bool taken = queue.TakeFirst(false, [&](DATAGRAM* datagram) {
+      address.Set(*datagram->GetAddress());
+      if constexpr(requires { datagram->GetPort(); })
+      {
+        if(port) *port = datagram->GetPort();
+      }
+      data.Empty();
+      XBUFFER* bytes = datagram->GetData();
+      size = bytes ? bytes->GetSize() : 0;
+      if(size) data.Add(bytes->Get(), size);
+      return true;
+    });
+    if(!taken) return false;
+    AddNBytesRead(size);
+    ResetNotActivity();
+    return true;
+  }
+
+  DIOSTREAMDATAGRAMQUEUE<DATAGRAM> queue;
 };

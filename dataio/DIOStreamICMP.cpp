@@ -61,19 +61,7 @@ unsigned int DIOSTREAMICMP::Write(const unsigned char* buffer, unsigned int size
 
 bool DIOSTREAMICMP::ReadDatagram(XSTRING& address, XBUFFER& data)
 {
-  unsigned int size = 0;
-  bool taken = queue.TakeFirst(false, [&](DIOSTREAMICMPDATAGRAM* datagram) {
-    address.Set(*datagram->GetAddress());
-    data.Empty();
-    XBUFFER* bytes = datagram->GetData();
-    size = bytes ? bytes->GetSize() : 0;
-    if(size) data.Add(bytes->Get(), size);
-    return true;
-  });
-  if(!taken) return false;
-  AddNBytesRead(size);
-  ResetNotActivity();
-  return true;
+  return TakeReceived(address, nullptr, data);
 }
 
 bool DIOSTREAMICMP::WriteDatagram(XSTRING& address, const uint8_t* bytes, unsigned int size)
@@ -96,25 +84,4 @@ bool DIOSTREAMICMP::AddDatagram(bool tosend, const XCHAR* address, const uint8_t
 bool DIOSTREAMICMP::AddDatagram(bool tosend, XSTRING& address, const uint8_t* bytes, unsigned int size)
 {
   return AddDatagram(tosend, address.Get(), bytes, size);
-}
-
-bool DIOSTREAMICMP::ResetXBuffers()
-{
-  if(!DIOSTREAM::ResetXBuffers()) return false;
-  DeleteAllDatagrams();
-  return true;
-}
-
-bool DIOSTREAMICMP::ResetInXBuffer()
-{
-  if(!DIOSTREAM::ResetInXBuffer()) return false;
-  queue.DeleteByAddress(true);
-  return true;
-}
-
-bool DIOSTREAMICMP::ResetOutXBuffer()
-{
-  if(!DIOSTREAM::ResetOutXBuffer()) return false;
-  queue.DeleteByAddress(false);
-  return true;
 }

@@ -22,7 +22,7 @@ class DIOSTREAMICMPCONFIG : public DIOSTREAMCONFIG
   DIOURL* remoteurl;
 };
 
-class DIOSTREAMICMP : public DIOSTREAM
+class DIOSTREAMICMP : public DIOSTREAMDATAGRAMS<DIOSTREAMICMPDATAGRAM>
 {
  public:
   DIOSTREAMICMP();
@@ -44,19 +44,8 @@ class DIOSTREAMICMP : public DIOSTREAM
 
   bool AddDatagram(bool tosend, const XCHAR* address, const uint8_t* bytes, unsigned int size);
   bool AddDatagram(bool tosend, XSTRING& address, const uint8_t* bytes, unsigned int size);
-  int GetFirstDatagram(bool tosend) { return queue.GetFirst(tosend); }
-  DIOSTREAMICMPDATAGRAM* GetDatagram(int index) { return queue.Get(index); }
-  bool DeleteDatagram(int index) { return queue.Delete(index); }
-  bool DeleteAllDatagrams() { return queue.DeleteAll(); }
-
-  bool ResetXBuffers() override;
-  bool ResetInXBuffer() override;
-  bool ResetOutXBuffer() override;
-
-  DIOSTREAMDATAGRAMQUEUE<DIOSTREAMICMPDATAGRAM>* GetDatagramQueue() { return &queue; }
 
  protected:
   DIOSTREAMICMPCONFIG* config;
   DIOURL* url;
-  DIOSTREAMDATAGRAMQUEUE<DIOSTREAMICMPDATAGRAM> queue;
 };

@@ -4,6 +4,7 @@
 // and the worker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "DIOIP.h"
@@ -44,8 +45,9 @@ class DIOSTREAMTCPIPCONFIG : public DIOSTREAMCONFIG
   DIOURL* remoteurl;
   int port;
   XMUTEX* mutexmultiserver;
-  int countermultiserver;
-  int handleserver;
+  // Written by server workers under the mutex; read from any thread.
+  std::atomic<int> countermultiserver;
+  std::atomic<int> handleserver;
 };
 
 class DIOSTREAMTCPIP : public DIOSTREAM

@@ -53,20 +53,7 @@ bool DIOSTREAMUDP::AddDatagram(bool tosend, XSTRING& address, uint16_t port, con
 
 bool DIOSTREAMUDP::ReadDatagram(XSTRING& address, uint16_t& port, XBUFFER& data)
 {
-  unsigned int size = 0;
-  bool taken = queue.TakeFirst(false, [&](DIOSTREAMUDPDATAGRAM* datagram) {
-    address.Set(*datagram->GetAddress());
-    port = datagram->GetPort();
-    data.Empty();
-    XBUFFER* bytes = datagram->GetData();
-    size = bytes ? bytes->GetSize() : 0;
-    if(size) data.Add(bytes->Get(), size);
-    return true;
-  });
-  if(!taken) return false;
-  AddNBytesRead(size);
-  ResetNotActivity();
-  return true;
+  return TakeReceived(address, &port, data);
 }
 
 bool DIOSTREAMUDP::WriteDatagram(XSTRING& address, uint16_t port, const uint8_t* bytes, unsigned int size)
@@ -84,25 +71,4 @@ bool DIOSTREAMUDP::WriteDatagram(XSTRING& address, uint16_t port, const uint8_t*
 bool DIOSTREAMUDP::WriteDatagram(XSTRING& address, uint16_t port, XBUFFER& data)
 {
   return WriteDatagram(address, port, data.Get(), data.GetSize());
-}
-
-bool DIOSTREAMUDP::ResetXBuffers()
-{
-  if(!DIOSTREAM::ResetXBuffers()) return false;
-  DeleteAllDatagrams();
-  return true;
-}
-
-bool DIOSTREAMUDP::ResetInXBuffer()
-{
-  if(!DIOSTREAM::ResetInXBuffer()) return false;
-  queue.DeleteByAddress(true);
-  return true;
-}
-
-bool DIOSTREAMUDP::ResetOutXBuffer()
-{
-  if(!DIOSTREAM::ResetOutXBuffer()) return false;
-  queue.DeleteByAddress(false);
-  return true;
 }

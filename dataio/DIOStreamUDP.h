@@ -44,7 +44,7 @@ class DIOSTREAMUDPCONFIG : public DIOSTREAMCONFIG
   XSTRING broadcastaddress;
 };
 
-class DIOSTREAMUDP : public DIOSTREAM
+class DIOSTREAMUDP : public DIOSTREAMDATAGRAMS<DIOSTREAMUDPDATAGRAM>
 {
  public:
   DIOSTREAMUDP();
@@ -55,10 +55,6 @@ class DIOSTREAMUDP : public DIOSTREAM
 
   bool AddDatagram(bool tosend, const XCHAR* address, uint16_t port, const uint8_t* bytes, unsigned int size);
   bool AddDatagram(bool tosend, XSTRING& address, uint16_t port, const uint8_t* bytes, unsigned int size);
-  int GetFirstDatagram(bool tosend) { return queue.GetFirst(tosend); }
-  DIOSTREAMUDPDATAGRAM* GetDatagram(int index) { return queue.Get(index); }
-  bool DeleteDatagram(int index) { return queue.Delete(index); }
-  bool DeleteAllDatagrams() { return queue.DeleteAll(); }
 
   // Takes the first received datagram: its sender and bytes.
   bool ReadDatagram(XSTRING& address, uint16_t& port, XBUFFER& data);
@@ -66,15 +62,9 @@ class DIOSTREAMUDP : public DIOSTREAM
   bool WriteDatagram(XSTRING& address, uint16_t port, const uint8_t* bytes, unsigned int size);
   bool WriteDatagram(XSTRING& address, uint16_t port, XBUFFER& data);
 
-  bool ResetXBuffers() override;
-  bool ResetInXBuffer() override;
-  bool ResetOutXBuffer() override;
-
-  DIOSTREAMDATAGRAMQUEUE<DIOSTREAMUDPDATAGRAM>* GetDatagramQueue() { return &queue; }
   DIOURL* GetURL() { return url; }
 
  protected:
   DIOSTREAMUDPCONFIG* config;
   DIOURL* url;
-  DIOSTREAMDATAGRAMQUEUE<DIOSTREAMUDPDATAGRAM> queue;
 };

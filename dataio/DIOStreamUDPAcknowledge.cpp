@@ -2,6 +2,7 @@
 #include "DIOStreamUDPAcknowledge.h"
 
 #include "DIOFactory.h"
+#include "DIOSync.h"
 #include "HashCRC32.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
@@ -34,9 +35,7 @@ DIOSTREAMUDPACKNOWLEDGE::~DIOSTREAMUDPACKNOWLEDGE()
 {
   Close();
   EndReceiver();
-  DIOFACTORY* factory = DIOFACTORY::GetInstance();
-  if(inner && factory) factory->DeleteStreamIO(inner);
-  inner = nullptr;
+  DIOReleaseStream(inner);
 }
 
 bool DIOSTREAMUDPACKNOWLEDGE::SetConfig(DIOSTREAMCONFIG* newconfig)
@@ -165,11 +164,7 @@ bool DIOSTREAMUDPACKNOWLEDGE::WriteDatagram(XSTRING& address, uint16_t port, XBU
 
 bool DIOSTREAMUDPACKNOWLEDGE::EndReceiver()
 {
-  if(!receiver) return false;
-  receiver->End();
-  if(xfactory) xfactory->Delete_Thread(7, receiver);
-  receiver = nullptr;
-  return true;
+  return DIOEndThread(receiver, 7);
 }
 
 bool DIOSTREAMUDPACKNOWLEDGE::Disconnect()

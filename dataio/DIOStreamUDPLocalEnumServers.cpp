@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DIOFactory.h"
+#include "DIOSync.h"
 #include "DIOStreamUDP.h"
 #include "HashCRC32.h"
 #include "base/XFactory.h"
@@ -44,19 +45,8 @@ DIOSTREAMUDPLOCALENUMSERVERS::DIOSTREAMUDPLOCALENUMSERVERS()
 DIOSTREAMUDPLOCALENUMSERVERS::~DIOSTREAMUDPLOCALENUMSERVERS()
 {
   searching = false;
-  if(listener)
-  {
-    listener->End();
-    if(xfactory) xfactory->Delete_Thread(7, listener);
-    listener = nullptr;
-  }
-  DIOFACTORY* factory = DIOFACTORY::GetInstance();
-  if(stream)
-  {
-    stream->Close();
-    if(factory) factory->DeleteStreamIO(stream);
-  }
-  stream = nullptr;
+  DIOEndThread(listener, 7);
+  DIOReleaseStream(stream);
   delete config;
   config = nullptr;
 }

@@ -73,13 +73,7 @@ DIOWEBCLIENT::DIOWEBCLIENT()
 DIOWEBCLIENT::~DIOWEBCLIENT()
 {
   for(uint32_t type : kRegisteredEvents) DeRegisterEvent(type);
-  DIOFACTORY* factory = DIOFACTORY::GetInstance();
-  if(stream)
-  {
-    stream->Close();
-    if(factory) factory->DeleteStreamIO(stream);
-  }
-  stream = nullptr;
+  DIOReleaseStream(stream);
   delete config;
   config = nullptr;
   if(xfactory && timer) xfactory->DeleteTimer(timer);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "DIOFactory.h"
+#include "DIOSync.h"
 #include "DIOWebClient.h"
 #include "base/XFactory.h"
 #include "base/XFileJSON.h"
@@ -13,22 +14,6 @@
 
 namespace
 {
-
-class LOCK
-{
- public:
-  explicit LOCK(XMUTEX* mutex) : mutex(mutex)
-  {
-    if(mutex) mutex->Lock();
-  }
-  ~LOCK()
-  {
-    if(mutex) mutex->UnLock();
-  }
-
- private:
-  XMUTEX* mutex;
-};
 
 // An attribute's text, empty when absent.
 XSTRING Attribute(XFILEXMLELEMENT* element, const XCHAR* name)
@@ -63,7 +48,7 @@ DIOWEBSCRAPERCACHE::~DIOWEBSCRAPERCACHE()
 bool DIOWEBSCRAPERCACHE::AddResult(const XSTRING& id, DIOWEBSCRAPERCACHERESULT* result)
 {
   if(!result) return false;
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   for(uint32_t index = 0; index < results.GetSize(); index++)
   {
     XSTRING* key = results.GetKey(index);
@@ -81,7 +66,7 @@ bool DIOWEBSCRAPERCACHE::AddResult(const XSTRING& id, DIOWEBSCRAPERCACHERESULT* 
 
 DIOWEBSCRAPERCACHERESULT* DIOWEBSCRAPERCACHE::GetResult(const XSTRING& id)
 {
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   for(uint32_t index = 0; index < results.GetSize(); index++)
   {
     XSTRING* key = results.GetKey(index);
@@ -92,7 +77,7 @@ DIOWEBSCRAPERCACHERESULT* DIOWEBSCRAPERCACHE::GetResult(const XSTRING& id)
 
 bool DIOWEBSCRAPERCACHE::DeleteAllResults()
 {
-  LOCK lock(mutex);
+  DIOMUTEXLOCK lock(mutex);
   if(results.IsEmpty()) return false;
   results.DeleteKeyContents();
   results.DeleteElementContents();

@@ -17,31 +17,10 @@ DIOWINDOWSSTREAMICMP::~DIOWINDOWSSTREAMICMP()
   Close();
 }
 
-bool DIOWINDOWSSTREAMICMP::Open()
-{
-  return OpenWorker();
-}
-
-bool DIOWINDOWSSTREAMICMP::Disconnect()
-{
-  DIOSTREAMSTATUS current = GetConnectStatus();
-  if(current != DIOSTREAMSTATUS_CONNECTED && current != DIOSTREAMSTATUS_GETTINGCONNECTION) return true;
-  return DisconnectWorker();
-}
-
-bool DIOWINDOWSSTREAMICMP::Close()
-{
-  if(!thread) return false;
-  RestartWorker();
-  CloseHandle();
-  SetStatus(DIOSTREAMSTATUS_DISCONNECTED);
-  return true;
-}
-
 void DIOWINDOWSSTREAMICMP::ThreadConnection(void* param)
 {
   auto* base = static_cast<DIOWINDOWSSOCKETSTREAM<DIOSTREAMICMP>*>(param);
-  if(base) static_cast<DIOWINDOWSSTREAMICMP*>(base)->Turn();
+  if(base) static_cast<DIOWINDOWSSTREAMICMP*>(base)->DatagramTurn(base->GetConfig() && static_cast<DIOSTREAMCONFIG*>(base->GetConfig())->IsServer());
 }
 
 void DIOWINDOWSSTREAMICMP::EnterState(int state)
@@ -73,43 +52,6 @@ void DIOWINDOWSSTREAMICMP::EnterState(int state)
   }
   if(!config->IsServer() && config->GetRemoteURL() && !config->GetRemoteURL()->IsEmpty())
     config->GetRemoteURL()->ResolveURL(remoteaddress);
-}
-
-void DIOWINDOWSSTREAMICMP::Turn()
-{
-  if(ApplyPendingEvent()) return;
-  int socket = GetHandle();
-  switch(GetCurrentState())
-  {
-    case DIOWINDOWSSOCKETFSMSTATE_GETTINGCONNECTION:
-    {
-      bool readable = false, writable = false, exception = false;
-      if(!host::SocketPoll(socket, true, true, DIOWINDOWSSOCKET_POLLMICROSECONDS, readable, writable, exception))
-      {
-        Fail();
-        break;
-      }
-      bool server = config && config->IsServer();
-      if(server ? (readable || writable) : writable)
-      {
-        SetEvent(DIOWINDOWSSOCKETFSMSTATE_CONNECTED);
-        SetStatus(DIOSTREAMSTATUS_CONNECTED);
-      }
-      else if(exception)
-        Fail();
-      else
-        SetStatus(DIOSTREAMSTATUS_GETTINGCONNECTION);
-      break;
-    }
-    case DIOWINDOWSSOCKETFSMSTATE_WAITINGTOREAD:
-      if(socket == host::kNoSocket)
-        Fail();
-      else
-        Exchange();
-      break;
-    default:
-      break;
-  }
 }
 
 void DIOWINDOWSSTREAMICMP::Exchange()

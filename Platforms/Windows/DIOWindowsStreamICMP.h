@@ -12,18 +12,13 @@ class DIOWINDOWSSTREAMICMP : public DIOWINDOWSSOCKETSTREAM<DIOSTREAMICMP>
   DIOWINDOWSSTREAMICMP();
   ~DIOWINDOWSSTREAMICMP() override;
 
-  bool Open() override;
-  bool Disconnect() override;
-  bool Close() override;
-
   static void ThreadConnection(void* param);
 
  protected:
   void EnterState(int state) override;
+  void Exchange() override;
 
  private:
-  void Turn();
-  void Exchange();
 
   XSTRING remoteaddress;
   bool pingsocket;

@@ -56,7 +56,67 @@ class DIOWINDOWSSOCKETSTREAM : public BASE, public XFSMACHINE
   int GetHandle() const { return handle.load(); }
   XTHREAD* GetThread() { return thread; }
 
+  bool Open() override { return OpenWorker(); }
+
+  // The datagram streams (UDP, ICMP): a disconnect while connected or
+  // connecting; a close ends the worker and the socket. TCP has its own.
+  bool Disconnect() override
+  {
+    DIOSTREAMSTATUS current = this->GetConnectStatus();
+    if(current != DIOSTREAMSTATUS_CONNECTED && current != DIOSTREAMSTATUS_GETTINGCONNECTION) return true;
+    return DisconnectWorker();
+  }
+  bool Close() override
+  {
+    if(!thread) return false;
+    RestartWorker();
+    CloseHandle();
+    this->SetStatus(DIOSTREAMSTATUS_DISCONNECTED);
+    return true;
+  }
+
  protected:
+  // One worker turn of a datagram stream: a pending event, else the
+  // readiness test (a server is ready when readable or writable, a client
+  // when writable) or the exchange.
+  void DatagramTurn(bool server)
+  {
+    if(ApplyPendingEvent()) return;
+    int socket = GetHandle();
+    switch(GetCurrentState())
+    {
+      case DIOWINDOWSSOCKETFSMSTATE_GETTINGCONNECTION:
+      {
+        bool readable = false, writable = false, exception = false;
+        if(!host::SocketPoll(socket, true, true, DIOWINDOWSSOCKET_POLLMICROSECONDS, readable, writable, exception))
+        {
+          Fail();
+          break;
+        }
+        if(server ? (readable || writable) : writable)
+        {
+          SetEvent(DIOWINDOWSSOCKETFSMSTATE_CONNECTED);
+          this->SetStatus(DIOSTREAMSTATUS_CONNECTED);
+        }
+        else if(exception)
+          Fail();
+        else
+          this->SetStatus(DIOSTREAMSTATUS_GETTINGCONNECTION);
+        break;
+      }
+      case DIOWINDOWSSOCKETFSMSTATE_WAITINGTOREAD:
+        if(socket == host::kNoSocket)
+          Fail();
+        else
+          Exchange();
+        break;
+      default:
+        break;
+    }
+  }
+
+  virtual void Exchange() {}
+
   // Raises the connect event, status 2, empties the buffers, restarts the
   // statistics and lets the worker run.
   bool OpenWorker()

@@ -21,11 +21,6 @@ DIOWINDOWSSTREAMTCPIP::~DIOWINDOWSSTREAMTCPIP()
   Close();
 }
 
-bool DIOWINDOWSSTREAMTCPIP::Open()
-{
-  return OpenWorker();
-}
-
 bool DIOWINDOWSSTREAMTCPIP::Disconnect()
 {
   if(GetConnectStatus() != DIOSTREAMSTATUS_CONNECTED) return true;

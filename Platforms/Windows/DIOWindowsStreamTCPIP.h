@@ -13,7 +13,6 @@ class DIOWINDOWSSTREAMTCPIP : public DIOWINDOWSSOCKETSTREAM<DIOSTREAMTCPIP>
   DIOWINDOWSSTREAMTCPIP();
   ~DIOWINDOWSSTREAMTCPIP() override;
 
-  bool Open() override;
   bool Disconnect() override;
   bool Close() override;
 

@@ -16,31 +16,10 @@ DIOWINDOWSSTREAMUDP::~DIOWINDOWSSTREAMUDP()
   Close();
 }
 
-bool DIOWINDOWSSTREAMUDP::Open()
-{
-  return OpenWorker();
-}
-
-bool DIOWINDOWSSTREAMUDP::Disconnect()
-{
-  DIOSTREAMSTATUS current = GetConnectStatus();
-  if(current != DIOSTREAMSTATUS_CONNECTED && current != DIOSTREAMSTATUS_GETTINGCONNECTION) return true;
-  return DisconnectWorker();
-}
-
-bool DIOWINDOWSSTREAMUDP::Close()
-{
-  if(!thread) return false;
-  RestartWorker();
-  CloseHandle();
-  SetStatus(DIOSTREAMSTATUS_DISCONNECTED);
-  return true;
-}
-
 void DIOWINDOWSSTREAMUDP::ThreadConnection(void* param)
 {
   auto* base = static_cast<DIOWINDOWSSOCKETSTREAM<DIOSTREAMUDP>*>(param);
-  if(base) static_cast<DIOWINDOWSSTREAMUDP*>(base)->Turn();
+  if(base) static_cast<DIOWINDOWSSTREAMUDP*>(base)->DatagramTurn(base->GetConfig() && static_cast<DIOSTREAMCONFIG*>(base->GetConfig())->IsServer());
 }
 
 void DIOWINDOWSSTREAMUDP::EnterState(int state)
@@ -78,45 +57,6 @@ void DIOWINDOWSSTREAMUDP::EnterState(int state)
     host::SocketSetBroadcast(socket);
   else if(config->GetRemoteURL() && !config->GetRemoteURL()->IsEmpty())
     config->GetRemoteURL()->ResolveURL(remoteaddress);
-}
-
-void DIOWINDOWSSTREAMUDP::Turn()
-{
-  if(ApplyPendingEvent()) return;
-  int socket = GetHandle();
-  switch(GetCurrentState())
-  {
-    case DIOWINDOWSSOCKETFSMSTATE_GETTINGCONNECTION:
-    {
-      bool readable = false, writable = false, exception = false;
-      if(!host::SocketPoll(socket, true, true, DIOWINDOWSSOCKET_POLLMICROSECONDS, readable, writable, exception))
-      {
-        Fail();
-        break;
-      }
-      bool server = config && config->IsServer();
-      // A client is ready when writable; a datagram already waiting does
-      // not hold it back.
-      if(server ? (readable || writable) : writable)
-      {
-        SetEvent(DIOWINDOWSSOCKETFSMSTATE_CONNECTED);
-        SetStatus(DIOSTREAMSTATUS_CONNECTED);
-      }
-      else if(exception)
-        Fail();
-      else
-        SetStatus(DIOSTREAMSTATUS_GETTINGCONNECTION);
-      break;
-    }
-    case DIOWINDOWSSOCKETFSMSTATE_WAITINGTOREAD:
-      if(socket == host::kNoSocket)
-        Fail();
-      else
-        Exchange();
-      break;
-    default:
-      break;
-  }
 }
 
 void DIOWINDOWSSTREAMUDP::Exchange()

@@ -13,18 +13,13 @@ class DIOWINDOWSSTREAMUDP : public DIOWINDOWSSOCKETSTREAM<DIOSTREAMUDP>
   DIOWINDOWSSTREAMUDP();
   ~DIOWINDOWSSTREAMUDP() override;
 
-  bool Open() override;
-  bool Disconnect() override;
-  bool Close() override;
-
   static void ThreadConnection(void* param);
 
  protected:
   void EnterState(int state) override;
+  void Exchange() override;
 
  private:
-  void Turn();
-  void Exchange();
   void Receive(int socket);
   void SendDatagram(int socket);
   void SendBytes(int socket);

@@ -121,6 +121,37 @@ bool PathExists(const std::string& path)
   return stat(path.c_str(), &info) == 0;
 }
 
+// One datagram with its sender; with control room, the time to live that
+// comes as ancillary data. Bytes, -2 when nothing waits, -1 on an error.
+long ReceiveMessage(int socket, uint8_t* buffer, size_t size, sockaddr_in& address, uint8_t* control,
+                    size_t controlsize, bool& truncated, int* ttl)
+{
+  iovec part{buffer, size};
+  msghdr message{};
+  message.msg_name = &address;
+  message.msg_namelen = sizeof(address);
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = control ? controlsize : 0;
+  ssize_t got;
+  do
+  {
+    got = recvmsg(socket, &message, MSG_DONTWAIT);
+  } while(got < 0 && errno == EINTR);
+  if(got < 0)
+  {
+    Record(errno);
+    return (lasterror == SocketError::WouldBlock) ? -2 : -1;
+  }
+  truncated = (message.msg_flags & MSG_TRUNC) != 0;
+  if(control && ttl)
+    for(cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
+      if(item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL && item->cmsg_len >= CMSG_LEN(sizeof(int)))
+        memcpy(ttl, CMSG_DATA(item), sizeof(int));
+  return (long)got;
+}
+
 }  // namespace
 
 SocketError SocketLastError()
@@ -346,26 +377,11 @@ long SocketReceiveFrom(int socket, uint8_t* buffer, size_t size, char* ip, uint1
   if(ip) ip[0] = 0;
   if(socket < 0 || !buffer || !size) return -1;
   sockaddr_in address{};
-  iovec part{buffer, size};
-  msghdr message{};
-  message.msg_name = &address;
-  message.msg_namelen = sizeof(address);
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  ssize_t got;
-  do
-  {
-    got = recvmsg(socket, &message, MSG_DONTWAIT);
-  } while(got < 0 && errno == EINTR);
-  if(got < 0)
-  {
-    Record(errno);
-    return (lasterror == SocketError::WouldBlock) ? -2 : -1;
-  }
-  truncated = (message.msg_flags & MSG_TRUNC) != 0;
+  long got = ReceiveMessage(socket, buffer, size, address, nullptr, 0, truncated, nullptr);
+  if(got < 0) return got;
   AddressText(address, ip);
   port = ntohs(address.sin_port);
-  return (long)got;
+  return got;
 }
 
 long ICMPSocketReceive(int socket, bool pingsocket, const uint8_t identifier[2], uint8_t* buffer, size_t size,
@@ -385,32 +401,11 @@ long ICMPSocketReceive(int socket, bool pingsocket, const uint8_t identifier[2],
   const size_t header = 20;
   if(size <= header) return -1;
   sockaddr_in address{};
-  iovec part{buffer + header, size - header};
   alignas(cmsghdr) uint8_t control[64];
-  msghdr message{};
-  message.msg_name = &address;
-  message.msg_namelen = sizeof(address);
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
-  ssize_t got;
-  do
-  {
-    got = recvmsg(socket, &message, MSG_DONTWAIT);
-  } while(got < 0 && errno == EINTR);
-  if(got < 0)
-  {
-    Record(errno);
-    return (lasterror == SocketError::WouldBlock) ? -2 : -1;
-  }
-  truncated = (message.msg_flags & MSG_TRUNC) != 0;
-  AddressText(address, ip);
-
   int ttl = 0;
-  for(cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
-    if(item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL && item->cmsg_len >= CMSG_LEN(sizeof(int)))
-      memcpy(&ttl, CMSG_DATA(item), sizeof(int));
+  long got = ReceiveMessage(socket, buffer + header, size - header, address, control, sizeof(control), truncated, &ttl);
+  if(got < 0) return got;
+  AddressText(address, ip);
 
   size_t total = header + (size_t)got;
   memset(buffer, 0, header);
