@@ -107,6 +107,7 @@ void SNDOPENALSTREAMELEMENT::AddData(int size, const void* data)
   buffer->Generate();
   buffer->SetData(channels, data, size, samplerate);
   duration += static_cast<float>(static_cast<double>(size) / (2.0 * channels * samplerate));
+  fed = true;
   if (!source || !queued.Add(buffer))
   {
     // Nothing would ever play or free it.

@@ -4,6 +4,7 @@
 // decoder and is fed block by block into a queue of OpenAL buffers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/XList.h"
@@ -100,7 +101,7 @@ class SNDSTREAMELEMENT : public SNDELEMENT
 class SNDOPENALSTREAMELEMENT : public SNDSTREAMELEMENT
 {
  public:
-  SNDOPENALSTREAMELEMENT() : source(nullptr) {}
+  SNDOPENALSTREAMELEMENT() : source(nullptr), fed(false) {}
   ~SNDOPENALSTREAMELEMENT() override;
 
   // Keeps the file (the stream owns it from now on) and takes its name,
@@ -119,8 +120,12 @@ class SNDOPENALSTREAMELEMENT : public SNDSTREAMELEMENT
   // Stops the source, detaches and frees every queued buffer.
   void UnqueueAll();
   uint32_t GetQueuedCount() const { return queued.GetSize(); }
+  // True once AddData was given samples: what the sound thread looks at for
+  // a stream its owner feeds, while the owner may be adding more.
+  bool IsFed() const { return fed.load(); }
 
  private:
   XLIST<SNDOPENALBUFFER*> queued;
   SNDOPENALSOURCE* source;
+  std::atomic<bool> fed;
 };

@@ -33,13 +33,14 @@ bool SNDSTREAMINSTANCE::Refill()
   SNDFILE* file = stream->GetFile();
   if (!file)
   {
-    // Fed through AddData by its owner.
-    if (stream->GetDuration() > 0.0f) playing = source->IsPlaying();
+    // Fed through AddData by its owner, who starts it: until then the
+    // stream has not ended, however much it holds.
+    if (stream->IsFed() && !alsource->IsInitial()) playing = source->IsPlaying();
     return true;
   }
 
-  queuedseconds -= stream->UnqueueProcessed();
-  if (queuedseconds < 0.0f) queuedseconds = 0.0f;
+  const float pending = queuedseconds - stream->UnqueueProcessed();
+  queuedseconds = pending > 0.0f ? pending : 0.0f;
 
   MEDIACODEC* codec = file->GetCodec();
   MEDIAFRAMEREADER* reader = codec ? codec->GetFrameReader() : nullptr;
@@ -49,7 +50,7 @@ bool SNDSTREAMINSTANCE::Refill()
     if (!started && stream->GetQueuedCount())
     {
       stream->Play();
-      started = 1;
+      started = true;
     }
     playing = source->IsPlaying();
     return true;
@@ -65,7 +66,7 @@ bool SNDSTREAMINSTANCE::Refill()
     if (decoded.GetSize())
     {
       const double bytespersecond = 2.0 * stream->GetChannels() * stream->GetSampleRate();
-      if (bytespersecond > 0) queuedseconds += static_cast<float>(decoded.GetSize() / bytespersecond);
+      if (bytespersecond > 0) queuedseconds = queuedseconds + static_cast<float>(decoded.GetSize() / bytespersecond);
       stream->AddData(static_cast<int>(decoded.GetSize()), decoded.Get());
     }
   }
@@ -76,7 +77,7 @@ bool SNDSTREAMINSTANCE::Refill()
     {
       stream->Play();
       playing = true;
-      started = 1;
+      started = true;
     }
   }
   else if (alsource->IsStarved())

@@ -87,7 +87,7 @@ class SNDSTREAMINSTANCE : public SNDINSTANCE
 {
  public:
   SNDSTREAMINSTANCE(SNDFACTORY* factory, SNDSOURCE* source, SNDELEMENT* element)
-      : SNDINSTANCE(factory, source, element), queuedseconds(0.0f), started(0)
+      : SNDINSTANCE(factory, source, element), queuedseconds(0.0f), started(false)
   {
     playing = true;
   }
@@ -99,11 +99,12 @@ class SNDSTREAMINSTANCE : public SNDINSTANCE
   // the file has ended with something queued. Always true.
   bool Refill();
 
-  float GetQueuedSeconds() const { return queuedseconds; }
-  bool IsStarted() const { return started != 0; }
+  float GetQueuedSeconds() const { return queuedseconds.load(); }
+  bool IsStarted() const { return started.load(); }
 
  private:
-  // Seconds queued and not yet played.
-  float queuedseconds;
-  uint8_t started;
+  // Seconds queued and not yet played. Both are written by the sound thread
+  // and may be read by the main thread.
+  std::atomic<float> queuedseconds;
+  std::atomic<bool> started;
 };

@@ -36,6 +36,18 @@ bool IsSafeSoundName(const XCHAR* name)
   }
   return true;
 }
+
+// The first entry whose name equals the text exactly, or null.
+template <class ELEMENT>
+ELEMENT* FindNamed(XVECTOR<ELEMENT*>& list, const XCHAR* name)
+{
+  for (uint32_t c = 0; c < list.GetSize(); c++)
+  {
+    ELEMENT* element = list.Get(c);
+    if (element && element->GetName()->Compare(name, false) == 0) return element;
+  }
+  return nullptr;
+}
 }  // namespace
 
 SNDOPENAL::SNDOPENAL(SNDFACTORY* factory)
@@ -137,26 +149,16 @@ void SNDOPENAL::End()
 
 SNDOPENALELEMENT* SNDOPENAL::FindElement(const XCHAR* name)
 {
-  SNDOPENALELEMENT* found = nullptr;
   Lock();
-  for (uint32_t c = 0; c < elements.GetSize() && !found; c++)
-  {
-    SNDOPENALELEMENT* element = elements.Get(c);
-    if (element && element->GetName()->Compare(name, false) == 0) found = element;
-  }
+  SNDOPENALELEMENT* found = FindNamed(elements, name);
   UnLock();
   return found;
 }
 
 SNDOPENALSTREAMELEMENT* SNDOPENAL::FindStream(const XCHAR* name)
 {
-  SNDOPENALSTREAMELEMENT* found = nullptr;
   Lock();
-  for (uint32_t c = 0; c < streams.GetSize() && !found; c++)
-  {
-    SNDOPENALSTREAMELEMENT* stream = streams.Get(c);
-    if (stream && stream->GetName()->Compare(name, false) == 0) found = stream;
-  }
+  SNDOPENALSTREAMELEMENT* found = FindNamed(streams, name);
   UnLock();
   return found;
 }
@@ -214,25 +216,15 @@ SNDELEMENT* SNDOPENAL::AddFile(const XCHAR* name, bool stream)
     element->ForgetFile();
     owner->DeleteFile(file);
 
-    SNDOPENALELEMENT* result = element;
     Lock();
     // Another thread may have loaded the same name meanwhile.
-    for (uint32_t c = 0; c < elements.GetSize(); c++)
-    {
-      SNDOPENALELEMENT* other = elements.Get(c);
-      if (other && other->GetName()->Compare(name, false) == 0) result = other;
-    }
-    const bool added = (result == element) && elements.Add(element);
+    SNDOPENALELEMENT* other = FindNamed(elements, name);
+    const bool added = !other && elements.Add(element);
     UnLock();
-    if (result != element)
-    {
-      delete element;
-      return result;
-    }
     if (!added)
     {
       delete element;
-      return nullptr;
+      return other;
     }
     XTRACE_PRINTCOLOR(0x81, u"File %s Loaded", name);
     return element;
@@ -255,19 +247,14 @@ SNDELEMENT* SNDOPENAL::AddFile(const XCHAR* name, bool stream)
   }
   element->SetFile(file);
 
-  SNDOPENALSTREAMELEMENT* result = element;
   Lock();
-  for (uint32_t c = 0; c < streams.GetSize(); c++)
-  {
-    SNDOPENALSTREAMELEMENT* other = streams.Get(c);
-    if (other && other->GetName()->Compare(name, false) == 0) result = other;
-  }
-  const bool added = (result == element) && streams.Add(element);
+  SNDOPENALSTREAMELEMENT* other = FindNamed(streams, name);
+  const bool added = !other && streams.Add(element);
   UnLock();
-  if (result != element || !added)
+  if (!added)
   {
     delete element;
-    return (result != element) ? result : nullptr;
+    return other;
   }
   return element;
 }

@@ -110,6 +110,8 @@ bool SNDOPENALSOURCE::IsStopped()
 
 bool SNDOPENALSOURCE::IsPaused() { return GetState() == AL_PAUSED; }
 
+bool SNDOPENALSOURCE::IsInitial() { return GetState() == AL_INITIAL; }
+
 void SNDOPENALSOURCE::SetVolume(float value)
 {
   volume = value;
@@ -183,6 +185,9 @@ void SNDOPENALSOURCE::DetachBuffers()
 {
   alSourceStop(name);
   alSourcei(name, AL_BUFFER, 0);
+  // Back to the initial state: a stopped source counts every buffer queued
+  // on it as already played.
+  alSourceRewind(name);
   active = false;
 }
 

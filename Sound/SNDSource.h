@@ -90,6 +90,8 @@ class SNDOPENALSOURCE : public SNDSOURCE
   bool IsPlaying() override;
   bool IsStopped() override;
   bool IsPaused() override;
+  // Not played since it was last rewound.
+  bool IsInitial();
   // The gain becomes the master volume times the value.
   void SetVolume(float volume) override;
   float GetVolume() override { return volume; }
@@ -111,7 +113,8 @@ class SNDOPENALSOURCE : public SNDSOURCE
   // stopping the source; false when the front buffer is not processed yet or
   // is not the one given.
   bool UnqueueProcessedBuffer(SNDOPENALBUFFER* buffer);
-  // Stops the source and detaches every buffer from it.
+  // Stops the source, detaches every buffer from it and rewinds it to its
+  // initial state.
   void DetachBuffers();
   int GetBuffersQueued();
   int GetBuffersProcessed();

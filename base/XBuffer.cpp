@@ -97,22 +97,70 @@ bool XBUFFER::SetSize(unsigned int newsize)
   return true;
 }
 
+bool XBUFFER::Reserve(unsigned int newsize, unsigned int keep)
+{
+  if(keep > newsize) keep = newsize;
+  if(storage && newsize <= capacity - head)
+  {
+    // Fits after the start: only the new tail is cleared.
+    if(newsize > keep) memset(data + keep, 0, newsize - keep);
+    return true;
+  }
+  if(storage && newsize <= capacity && keep <= head)
+  {
+    // Fits once the bytes move back to the start of the storage.
+    memmove(storage, data, keep);
+    head = 0;
+    data = storage;
+    memset(data + keep, 0, newsize - keep);
+    return true;
+  }
+  // Half again as much as asked for, so that a buffer grown in small steps
+  // is copied a bounded number of times per byte.
+  unsigned long long wanted = (unsigned long long)newsize + newsize / 2;
+  if(wanted > UINT32_MAX) wanted = UINT32_MAX;
+  if(wanted < 16) wanted = 16;
+  unsigned char* grown = new(std::nothrow) unsigned char[wanted];
+  if(!grown)
+  {
+    wanted = newsize;
+    grown = new(std::nothrow) unsigned char[wanted];
+    if(!grown) return false;
+  }
+  // Only the bytes the new size takes in are cleared: the spare room is
+  // cleared when a later size reaches it.
+  if(keep) memcpy(grown, data, keep);
+  memset(grown + keep, 0, newsize - keep);
+  delete[] storage;
+  storage = grown;
+  data = grown;
+  head = 0;
+  capacity = (unsigned int)wanted;
+  return true;
+}
+
 bool XBUFFER::Resize(unsigned int newsize, bool takelock)
 {
   XBUFFERLOCK lock(this, takelock);
   if(!newsize) return Delete(false);
+  bool held = storage != nullptr;
 
-  unsigned char* newdata = new(std::nothrow) unsigned char[newsize];
-  if(!newdata) return false;
-  memset(newdata, 0, newsize);
-
-  if(data)
+  // A buffer cut to a small part of what it holds gives the rest back.
+  if(storage && newsize < capacity / 4)
   {
-    memcpy(newdata, data, (size < newsize) ? size : newsize);
-    delete[] data;
-    position = 0;
+    unsigned char* smaller = new(std::nothrow) unsigned char[newsize];
+    if(!smaller) return false;
+    memcpy(smaller, data, size < newsize ? size : newsize);
+    if(size < newsize) memset(smaller + size, 0, newsize - size);
+    delete[] storage;
+    storage = data = smaller;
+    head = 0;
+    capacity = newsize;
   }
-  data = newdata;
+  else if(!Reserve(newsize, size < newsize ? size : newsize))
+    return false;
+
+  if(held) position = 0;
   allocated = newsize;
   size = newsize;
   if(position >= newsize) position = newsize - 1;
@@ -122,8 +170,11 @@ bool XBUFFER::Resize(unsigned int newsize, bool takelock)
 bool XBUFFER::Delete(bool takelock)
 {
   XBUFFERLOCK lock(this, takelock);
-  delete[] data;
+  delete[] storage;
+  storage = nullptr;
   data = nullptr;
+  head = 0;
+  capacity = 0;
   size = 0;
   allocated = 0;
   position = 0;
@@ -449,22 +500,31 @@ unsigned int XBUFFER::Extract(unsigned char* target, unsigned int index, unsigne
   if(n > size - index) n = size - index;
   unsigned int newsize = size - n;
 
-  // The smaller storage is made first, so a failed allocation changes
-  // nothing.
-  unsigned char* newdata = nullptr;
-  if(newsize)
-  {
-    newdata = new(std::nothrow) unsigned char[newsize];
-    if(!newdata) return 0;
-    memcpy(newdata, data, index);
-    memcpy(newdata + index, data + index + n, size - index - n);
-  }
   if(target && n) memcpy(target, data + index, n);
-  delete[] data;
-  data = newdata;
+  if(!newsize)
+  {
+    Delete(false);
+    return n;
+  }
+  if(!index)
+  {
+    // From the front: the start moves on, nothing is copied.
+    data += n;
+    head += n;
+  }
+  else
+    memmove(data + index, data + index + n, size - index - n);
   size = newsize;
   allocated = newsize;
   position = 0;
+  // Once more lies unused before the bytes than they take, they move back
+  // to the start, so the storage never stays much larger than the data.
+  if(head > size && head >= 4096)
+  {
+    memmove(storage, data, size);
+    data = storage;
+    head = 0;
+  }
   return n;
 }
 

@@ -1,6 +1,10 @@
 // Growable byte buffer with a read position, typed add/insert/set/get/extract,
 // cipher padding, bit packing and mask-driven serialisation.
 //
+// Storage: growing keeps spare room (half again the size), and removing bytes
+// from the front only moves the start on, so building a buffer piece by piece
+// or draining it from the front costs time linear in the bytes.
+//
 // Byte order: 16-, 32- and 64-bit integers pass through one process-wide flag
 // (hardware uses little endian). When it is set they are byte-swapped on the
 // way in and out, so the buffer holds them most significant byte first.
@@ -211,8 +215,19 @@ private:
   unsigned char paddingsize = 0;
   XMUTEX* mutex = nullptr;
 
-  // Bytes actually allocated; SetSize may shrink size below it.
+  // Bytes the buffer last held after a resize; SetSize may shrink size
+  // below it and grow it back up to it.
   unsigned int allocated = 0;
+  // The storage behind data: data starts head bytes into it, and capacity
+  // bytes are held, so that appending grows it geometrically and taking
+  // bytes from the front only moves data on (both amortised linear).
+  unsigned char* storage = nullptr;
+  unsigned int head = 0;
+  unsigned int capacity = 0;
+  // Makes room for newsize bytes from data on, keeping the first keep bytes
+  // and zeroing the rest; false, with nothing changed, when no storage can
+  // be had.
+  bool Reserve(unsigned int newsize, unsigned int keep);
 
   static bool hardwareuselittleendian;
 

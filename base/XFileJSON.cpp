@@ -1,5 +1,8 @@
 #include "XFileJSON.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -362,9 +365,12 @@ bool XFILEJSON::FindClass(int characterclass)
 
 bool XFILEJSON::ReadString(XSTRING& out)
 {
-  out.Empty();
+  // The storage of out is kept for the next text read into it.
   if (position >= textsize || text[position] != u'"')
+  {
+    out.Empty();
     return false;
+  }
   position++;
   int start = position;
   bool escaped = false;
@@ -384,12 +390,13 @@ bool XFILEJSON::ReadString(XSTRING& out)
     position++;  // past the closing quote
   if (end > start)
     out.Set(text + start, end - start);
+  else
+    out.Empty();
   return !out.IsEmpty();
 }
 
 void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
 {
-  out.Empty();
   isfloat = false;
   int start = position;
   while (position < textsize)
@@ -403,6 +410,8 @@ void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
   }
   if (position > start)
     out.Set(text + start, position - start);
+  else
+    out.Empty();
 }
 
 void XFILEJSON::ReadWord(XSTRING& out)
@@ -419,6 +428,59 @@ void XFILEJSON::ReadWord(XSTRING& out)
   if (position > start)
     out.Set(text + start, position - start);
 }
+
+namespace
+{
+// The common numbers read straight: an optional minus and at most nine
+// digits (no overflow, so the same as the scanner's "%d"), and an optional
+// minus, digits, a dot and digits (read by strtof, as the scanner's "%f"
+// does). Anything else goes through the scanner.
+bool PlainInteger(const XSTRING& text, int& value)
+{
+  const XCHAR* t = text.Get();
+  uint32_t n = text.GetSize();
+  uint32_t c = (n && t[0] == u'-') ? 1 : 0;
+  if (c == n || n - c > 9)
+    return false;
+  int v = 0;
+  for (uint32_t d = c; d < n; d++)
+  {
+    if (t[d] < u'0' || t[d] > u'9')
+      return false;
+    v = v * 10 + (t[d] - u'0');
+  }
+  value = c ? -v : v;
+  return true;
+}
+
+bool PlainFloat(const XSTRING& text, float& value)
+{
+  const XCHAR* t = text.Get();
+  uint32_t n = text.GetSize();
+  char digits[48];
+  if (!n || n >= sizeof(digits))
+    return false;
+  uint32_t c = t[0] == u'-' ? 1 : 0;
+  bool dot = false;
+  bool digit = false;
+  for (uint32_t d = 0; d < n; d++)
+  {
+    XCHAR ch = t[d];
+    if (ch >= u'0' && ch <= u'9')
+      digit = true;
+    else if (ch == u'.' && !dot && d >= c)
+      dot = true;
+    else if (!(d == 0 && c))
+      return false;
+    digits[d] = (char)ch;
+  }
+  if (!digit)
+    return false;
+  digits[n] = 0;
+  value = std::strtof(digits, nullptr);
+  return true;
+}
+}  // namespace
 
 bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth)
 {
@@ -438,13 +500,12 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
     XFILEJSONVALUE* value = new XFILEJSONVALUE();
     if (!isarray)
     {
-      XSTRING name;
-      if (!FindClass(CLASS_QUOTE) || !ReadString(name))
+      if (!FindClass(CLASS_QUOTE) || !ReadString(work))
       {
         delete value;
         return false;
       }
-      value->SetName(name);
+      value->SetName(work);
       if (NextToken() != CLASS_COLON)
       {
         delete value;
@@ -477,26 +538,26 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
       }
       case CLASS_QUOTE:
       {
-        XSTRING string;
-        ReadString(string);
-        value->Set(string);
+        ReadString(work);
+        value->Set(work);
         break;
       }
       case CLASS_NUMBER:
       {
-        XSTRING number;
         bool isfloat = false;
-        ReadNumber(number, isfloat);
+        ReadNumber(work, isfloat);
         if (isfloat)
         {
           float f = 0.0f;
-          number.UnFormat(u"%f", &f);
+          if (!PlainFloat(work, f))
+            work.UnFormat(u"%f", &f);
           value->Set(f);
         }
         else
         {
           int i = 0;
-          number.UnFormat(u"%d", &i);
+          if (!PlainInteger(work, i))
+            work.UnFormat(u"%d", &i);
           value->Set(i);
         }
         break;
@@ -551,7 +612,26 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
 bool XFILEJSON::DecodeAllLines()
 {
   DeleteRoot();
-  GetAllLinesText(alltext);
+  // The lines joined (each up to its first zero) into one text, each line
+  // given back as soon as it is copied, so the text is never held twice.
+  uint64_t total = 0;
+  for (int c = 0; c < GetNLines(); c++)
+    total += (uint64_t)XSTRING::GetSize(GetLine(c)->Get());
+  alltext.Empty();
+  if (total && total < 0x3FFFFFC0u && alltext.ReAllocBuffer((uint32_t)total))
+  {
+    XCHAR* joined = (XCHAR*)alltext.Get();
+    uint64_t at = 0;
+    for (int c = 0; c < GetNLines(); c++)
+    {
+      XSTRING* line = GetLine(c);
+      int n = XSTRING::GetSize(line->Get());
+      if (n)
+        memcpy(joined + at, line->Get(), (size_t)n * sizeof(XCHAR));
+      at += (uint64_t)n;
+      line->FreeBuffer();
+    }
+  }
   DeleteAllLines();
   if (alltext.IsEmpty())
     return false;
@@ -609,7 +689,15 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
     switch (value->GetType())
     {
       case XFILEJSONVALUETYPE_NUMBER: entry.AddFormat(u"%d", value->GetValueInteger()); break;
-      case XFILEJSONVALUETYPE_NUMBERSPECIAL: entry.AddFormat(u"%f", (double)value->GetValueFloat()); break;
+      case XFILEJSONVALUETYPE_NUMBERSPECIAL:
+        // JSON has no infinity or not-a-number (a number too large for a
+        // float reads as infinity): those are written as null, the value
+        // the reader makes of any such word, so the file stays JSON.
+        if (std::isfinite(value->GetValueFloat()))
+          entry.AddFormat(u"%f", (double)value->GetValueFloat());
+        else
+          entry.Add(u"null");
+        break;
       case XFILEJSONVALUETYPE_STRING:
       {
         XSTRING* string = (XSTRING*)value->GetValuePointer();

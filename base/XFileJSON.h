@@ -180,6 +180,7 @@ class XFILEJSON : public XFILETXT
 
   XFILEJSONOBJECT* root;
   XSTRING alltext;
+  XSTRING work;  // the name, string or number being read, its storage kept
   int encodingindent;
 
   // Scanner state over alltext.

@@ -428,9 +428,7 @@ class XFILEXML::DECODER
 
   bool Hand(bool markup)
   {
-    XSTRING item;
-    item.Set(pending.data(), (int)pending.size());
-    return xml.DecodeItem(item, markup);
+    return xml.DecodeItem(pending.data(), (int)pending.size(), markup);
   }
 
   XFILEXML& xml;
@@ -560,18 +558,34 @@ bool XFILEXML::SearchAttributeValue(XFILEXMLELEMENT* element, const XSTRING& nam
 void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                           XFILEXMLELEMENT* element)
 {
+  ParsePairs(text.Get(), (int)text.GetSize(), start, header, element);
+}
+
+void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
+                          XFILEXMLELEMENT* element)
+{
+  auto find = [&](XCHAR what, int from) -> int
+  {
+    for (int c = from < 0 ? size : from; c < size; c++)
+    {
+      if (text[c] == what)
+        return c;
+    }
+    return -1;
+  };
+  // The element's pairs, gathered before they go into its list.
+  std::vector<XFILEXMLATTRIBUTE*> found;
   int position = start;
   for (;;)
   {
-    int equal = text.FindCharacter(u'=', position);
+    int equal = find(u'=', position);
     if (equal < 0)
       break;
     // The value is quoted with either quote, closed by the same one.
     int open = -1;
-    const XCHAR* t = text.Get();
-    for (int c = equal + 1; c < (int)text.GetSize(); c++)
+    for (int c = equal + 1; c < size; c++)
     {
-      if (t[c] == u'"' || t[c] == u'\'')
+      if (text[c] == u'"' || text[c] == u'\'')
       {
         open = c;
         break;
@@ -579,22 +593,57 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
     }
     if (open < 0)
       break;
-    int close = text.FindCharacter(t[open], open + 1);
+    int close = find(text[open], open + 1);
     if (close < 0)
       break;
-    XSTRING name, value;
-    Sub(text, position, equal, name);
-    RemoveBlanks(name);
-    Sub(text, open + 1, close, value);
-    if (header)
+    // The name is what stands before "=", without blanks.
+    XCHAR kept[64];
+    std::u16string longname;
+    int n = 0;
+    for (int c = position < 0 ? 0 : position; c < equal; c++)
     {
-      XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(name, value);
-      XADDTOLONGLIST(*header, attribute);
+      if (IsBlank(text[c]))
+        continue;
+      if (n < 64)
+        kept[n] = text[c];
+      else
+      {
+        if (n == 64)
+          longname.assign(kept, 64);
+        longname += text[c];
+      }
+      n++;
     }
-    if (element)
-      element->AddAttribute(name, value);
+    const XCHAR* name = n > 64 ? longname.data() : kept;
+    XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE();
+    if (n)
+      attribute->GetName().Set(name, n);
+    if (close > open + 1)
+      attribute->GetValue().Set(text + open + 1, close - open - 1);
+    if (header && element)
+    {
+      XADDTOLONGLIST(*header, new XFILEXMLATTRIBUTE(attribute->GetName(), attribute->GetValue()));
+      found.push_back(attribute);
+    }
+    else if (header)
+      XADDTOLONGLIST(*header, attribute);
+    else if (element)
+      found.push_back(attribute);
+    else
+      delete attribute;
     position = close + 1;
   }
+  if (!element || found.empty())
+    return;
+  // An element without attributes yet takes them in storage of their
+  // number; later additions grow by the usual step again.
+  XVECTOR<XFILEXMLATTRIBUTE*>& list = element->attributes;
+  uint32_t step = list.GetGrowStep();
+  if (list.IsEmpty())
+    list.SetGrowStep((uint32_t)found.size());
+  for (XFILEXMLATTRIBUTE* attribute : found)
+    XADDTOLONGLIST(list, attribute);
+  list.SetGrowStep(step);
 }
 
 void XFILEXML::AddDeclaration(const XSTRING& text)
@@ -612,31 +661,70 @@ void XFILEXML::AddDeclaration(const XSTRING& text)
 
 bool XFILEXML::DecodeItem(const XSTRING& text, bool markup)
 {
+  return DecodeItem(text.Get(), (int)text.GetSize(), markup);
+}
+
+bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
+{
   if (!markup)
   {
     if (current)
-      current->SetValue(text);
+      current->GetValue().Set(t, n);
     return true;
   }
 
-  XSTRING stripped(text);
-  RemoveBlanks(stripped);
-  int lt = stripped.FindCharacter(u'<');
-  int gt = stripped.FindCharacter(u'>', 0, true);
-  if (lt < 0 || gt < 0)
+  // The item is classified as if every blank were taken out of it: s is the
+  // place after its first "<" and e the place before its last ">", and the
+  // characters around them are the non-blank ones there.
+  int lt = -1;
+  for (int c = 0; c < n; c++)
+  {
+    if (t[c] == u'<')
+    {
+      lt = c;
+      break;
+    }
+  }
+  int gt = -1;
+  for (int c = n - 1; c >= 0; c--)
+  {
+    if (t[c] == u'>')
+    {
+      gt = c;
+      break;
+    }
+  }
+  if (lt < 0 || gt < 0 || gt < lt)
     return true;
-  int s = lt + 1;
-  int e = gt - 1;
-  if (s > e)
+  // The first three non-blank characters after "<" and the last two before
+  // ">" (0 where there are none).
+  XCHAR after[3] = {0, 0, 0};
+  for (int c = lt + 1, k = 0; c < n && k < 3; c++)
+  {
+    if (!IsBlank(t[c]))
+      after[k++] = t[c];
+  }
+  XCHAR before[2] = {0, 0};  // [0] the last, [1] the one before it
+  int between = 0;
+  for (int c = gt - 1, k = 0; c >= 0 && k < 2; c--)
+  {
+    if (!IsBlank(t[c]))
+    {
+      before[k++] = t[c];
+      if (c > lt)
+        between++;
+    }
+  }
+  if (!between)
     return true;
-  int n = (int)stripped.GetSize();
-  const XCHAR* t = stripped.Get();
-  auto at = [&](int i) -> XCHAR { return (i >= 0 && i < n) ? t[i] : 0; };
 
-  XCHAR first = at(s);
+  XCHAR first = after[0];
   if (first == u'!')
   {
-    bool comment = at(s + 1) == u'-' && at(s + 2) == u'-' && at(e - 1) == u'-' && at(e) == u'-';
+    XSTRING text(t, n);
+    XSTRING stripped(text);
+    RemoveBlanks(stripped);
+    bool comment = after[1] == u'-' && after[2] == u'-' && before[1] == u'-' && before[0] == u'-';
     bool cdata = !comment && FindText(stripped, u"[CDATA[") >= 0;
     if ((!comment && !cdata) || !current)
       return true;
@@ -668,38 +756,64 @@ bool XFILEXML::DecodeItem(const XSTRING& text, bool markup)
   }
   if (first == u'?')
   {
-    if (at(e) == u'?')
-      AddDeclaration(text);
+    if (before[0] == u'?')
+      AddDeclaration(XSTRING(t, n));
     return true;
   }
 
-  bool selfclosing = at(e) == u'/';
+  bool selfclosing = before[0] == u'/';
   if (root && depth >= XFILEXML_MAXDEPTH)
   {
     toodeep = true;
     return false;
   }
 
-  int open = text.FindCharacter(u'<');
-  int space = text.FindCharacter(u' ', open + 1);
-  XSTRING name;
-  Sub(text, open + 1, space < 0 ? (int)text.GetSize() : space, name);
-  name.DeleteCharacter(u'<');
-  name.DeleteCharacter(u'>');
-  TrimBlanks(name);
-  // "<a/>" names the element a: the slash closes the tag, whether or not a
-  // blank stands before it, so what the writer writes reads back the same.
-  if (selfclosing && name.GetSize() && name.GetLastCharacter() == u'/')
+  // The name: after the first "<" up to the first space, without "<" and
+  // ">" and blanks at either end. "<a/>" names the element a: the slash
+  // closes the tag, whether or not a blank stands before it, so what the
+  // writer writes reads back the same.
+  int open = lt;
+  int space = -1;
+  for (int c = open + 1; c < n; c++)
   {
-    XSTRING cut;
-    Sub(name, 0, (int)name.GetSize() - 1, cut);
-    name.Set(cut);
-    TrimBlanks(name);
+    if (t[c] == u' ')
+    {
+      space = c;
+      break;
+    }
+  }
+  int end = space < 0 ? n : space;
+  std::u16string& name = namework;
+  name.clear();
+  for (int c = open + 1; c < end; c++)
+  {
+    if (t[c] != u'<' && t[c] != u'>')
+      name += t[c];
+  }
+  auto trim = [&name]()
+  {
+    size_t from = 0;
+    while (from < name.size() && IsBlank(name[from]))
+      from++;
+    size_t to = name.size();
+    while (to > from && IsBlank(name[to - 1]))
+      to--;
+    name.erase(to);
+    name.erase(0, from);
+  };
+  trim();
+  if (selfclosing && !name.empty() && name.back() == u'/')
+  {
+    name.pop_back();
+    trim();
   }
 
-  XFILEXMLELEMENT* element = new XFILEXMLELEMENT(name, XFILEXMLELEMENTTYPE_NORMAL);
+  XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
+  element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
+  if (!name.empty())
+    element->GetName().Set(name.data(), (int)name.size());
   if (space >= 0)
-    ParsePairs(text, space, nullptr, element);
+    ParsePairs(t, n, space, nullptr, element);
 
   if (root)
   {
@@ -748,6 +862,13 @@ bool XFILEXML::DecodeAllLines()
     XSTRING* line = GetLine(c);
     if (line && !decoder.Feed(line->Get(), (int)line->GetSize()))
       break;
+    // A line read is given back at once: the text and the tree never both
+    // stand whole in memory.
+    if (line)
+    {
+      lines.Set((uint32_t)c, nullptr);
+      delete line;
+    }
   }
   DeleteAllLines();
   return DecodeOutcome(decoder.Unfinished());

@@ -10,6 +10,8 @@
 // that ends inside a tag or with elements still open.
 #pragma once
 
+#include <string>
+
 #include "XFileTXT.h"
 #include "XString.h"
 #include "XVector.h"
@@ -152,8 +154,11 @@ class XFILEXML : public XFILETXT
   class DECODER;
   // Hands a finished text to the tree; false when the nesting gets too deep.
   bool DecodeItem(const XSTRING& text, bool markup);
+  bool DecodeItem(const XCHAR* text, int size, bool markup);
   void AddDeclaration(const XSTRING& text);
   static void ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header, XFILEXMLELEMENT* element);
+  static void ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
+                         XFILEXMLELEMENT* element);
   bool EncodeElement(XFILEXMLELEMENT* element, bool indent, int depth);
   // Empties the tree and the declaration before a decode.
   void StartDecoding();
@@ -166,6 +171,7 @@ class XFILEXML : public XFILETXT
   int indentlevel;
   int depth;        // elements open at the decoder's position
   bool toodeep;     // the decode stopped at the nesting limit
+  std::u16string namework;  // the name being read, its storage kept
 };
 
 class XFILEXML2 : public XFILEXML

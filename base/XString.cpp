@@ -119,22 +119,31 @@ bool XSTRING::ReAllocBuffer(uint32_t n)
   }
   if(n > maxStringSize) return false;
 
-  uint32_t capacity = (n / 64 + 1) * 64;
-
   if(!text)
   {
+    // A first storage fits the size (rounded to whole 8-byte steps with the
+    // terminator): most strings are set once and never grow.
+    uint32_t capacity = n | 3;
     XCHAR* mem = new(std::nothrow) XCHAR[capacity + 1]();
     if(!mem) return false;
     text = mem;
     sizeMem = capacity;
   }
-  else if(n < sizeMem)
+  else if(n <= sizeMem)
   {
-    for(uint32_t c = n; c <= sizeMem; c++) text[c] = 0;
+    // Everything from the size to the capacity is zero already: only what
+    // a shorter size leaves behind is cleared.
+    if(n < size) memset(text + n, 0, (size - n) * sizeof(XCHAR));
     if(knownNonZero > n) knownNonZero = n;
   }
   else
   {
+    // Growing takes half again as much, so that a string built by appending
+    // is copied a bounded number of times per character.
+    uint64_t wanted = (uint64_t)sizeMem + sizeMem / 2;
+    if(wanted < n) wanted = n;
+    if(wanted > maxStringSize) wanted = maxStringSize;
+    uint32_t capacity = (uint32_t)wanted | 7;
     XCHAR* mem = new(std::nothrow) XCHAR[capacity + 1]();
     if(!mem) return false;
     uint32_t keep = size < n ? size : n;

@@ -1,7 +1,7 @@
 // XSTRING: the framework's string of 16-bit XCHAR characters.
 //
-// Storage grows in steps of 64 characters and is never given back while the
-// string lives. The text is always zero-terminated at index size; the size may
+// A first storage fits the text; growing takes half again as much, and
+// storage is never given back while the string lives. The text is always zero-terminated at index size; the size may
 // count characters after an embedded zero (see XSTRING(int) and AdjustSize).
 //
 // Order: strings compare by length first (a shorter string orders first), then
@@ -91,8 +91,8 @@ class XSTRING
   // Frees the storage unless already empty by IsEmpty (then false).
   bool Empty();
 
-  // Sets the size to n characters; capacity is the next multiple of 64
-  // strictly above n. False only when storage cannot be obtained.
+  // Sets the size to n characters (new ones zero), keeping storage that
+  // holds them. False only when storage cannot be obtained.
   bool ReAllocBuffer(uint32_t n);
   bool FreeBuffer();
   // ReAllocBuffer(n), then every character of the size set to 0.

@@ -140,7 +140,9 @@ void ReadReference(benchmark::State& state)
 
 const bool registered = []
 {
-  for (int64_t count : {1024, 16384})
+  // 64 KB, 1 MB and 4 MB of values: the time per value stays the same when
+  // building and draining are linear in the size.
+  for (int64_t count : {16384, 262144, 1048576})
   {
     benchmark::RegisterBenchmark("XBufferAdd/ours", AddOurs)->Arg(count);
     benchmark::RegisterBenchmark("XBufferAdd/reference", AddReference)->Arg(count);

@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr size_t kDocumentSize = 400 * 1024;
+constexpr size_t kDocumentSize = 20 * 1024 * 1024;
 
 const std::string& Document()
 {

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr size_t kDocumentSize = 400 * 1024;
+constexpr size_t kDocumentSize = 20 * 1024 * 1024;
 constexpr unsigned kPugiFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration;
 
 const std::string& Document()

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/XBuffer.h"
-#include "DIOHexText.h"
+#include "DIOBytes.h"
 
 CIPHERKEYSYMMETRICAL::CIPHERKEYSYMMETRICAL() : key(new XBUFFER(true))
 {
@@ -23,23 +23,12 @@ int CIPHERKEYSYMMETRICAL::GetSizeInBytes()
 
 const unsigned char* CIPHERKEYSYMMETRICAL::GetKey(int* size)
 {
-  if (!key)
-  {
-    if (size)
-      *size = 0;
-    return nullptr;
-  }
-  if (size)
-    *size = (int)key->GetSize();
-  return key->Get();
+  return DIOBUFFERBYTES(key, size);
 }
 
 bool CIPHERKEYSYMMETRICAL::Set(const unsigned char* bytes, int size)
 {
-  if (!bytes || !key || size < 0)
-    return false;
-  key->Empty();
-  return size == 0 || key->Add(bytes, (unsigned int)size);
+  return DIOSETBUFFER(key, bytes, size);
 }
 
 bool CIPHERKEYSYMMETRICAL::Set(XBUFFER& bytes)
@@ -106,15 +95,7 @@ bool CIPHER::Uncipher(const unsigned char* data, int size)
 
 const unsigned char* CIPHER::GetResult(int* size)
 {
-  if (!result)
-  {
-    if (size)
-      *size = 0;
-    return nullptr;
-  }
-  if (size)
-    *size = (int)result->GetSize();
-  return result->Get();
+  return DIOBUFFERBYTES(result, size);
 }
 
 bool CIPHER::Cipher(XBUFFER& data)
@@ -184,10 +165,7 @@ const unsigned char* CIPHER::GetInitVector()
 
 bool CIPHER::SetInitVector(const unsigned char* data, int size)
 {
-  if (!data || !initvector || size < 0)
-    return false;
-  initvector->Empty();
-  return size == 0 || initvector->Add(data, (unsigned int)size);
+  return DIOSETBUFFER(initvector, data, size);
 }
 
 bool CIPHER::SetInitVector(XBUFFER& data)

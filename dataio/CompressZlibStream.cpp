@@ -35,7 +35,11 @@ bool COMPRESSZLIBDEFLATE(int windowbits, const unsigned char* source, int size, 
   unsigned long length = stream.total_out;
   deflateEnd(&stream);
   if (status != Z_STREAM_END)
+  {
+    // A stream cut off by the room is no stream: leave nothing of it.
+    target->Empty();
     return false;
+  }
   return target->Resize((unsigned int)length);
 }
 

@@ -14,6 +14,7 @@ struct CPUFLAGS
 {
   bool aes = false;
   bool sha = false;
+  bool clmul = false;
 };
 
 CPUFLAGS Detect()
@@ -26,6 +27,7 @@ CPUFLAGS Detect()
   bool ssse3 = c & (1u << 9);
   bool sse41 = c & (1u << 19);
   flags.aes = sse41 && (c & (1u << 25));
+  flags.clmul = sse41 && (c & (1u << 1));
   if (__get_cpuid_max(0, nullptr) >= 7)
   {
     __cpuid_count(7, 0, a, b, c, d);
@@ -50,6 +52,16 @@ bool DIOCPUFEATURES::HasAES()
 bool DIOCPUFEATURES::HasSHA()
 {
   return Flags().sha;
+}
+
+bool DIOCPUFEATURES::HasCLMUL()
+{
+  return Flags().clmul;
+}
+
+bool DIOCPUFEATURES::UseCLMUL()
+{
+  return HasCLMUL() && !forceportable.load(std::memory_order_relaxed);
 }
 
 bool DIOCPUFEATURES::UseAES()

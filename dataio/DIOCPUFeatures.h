@@ -10,6 +10,8 @@ class DIOCPUFEATURES
   static bool UseAES();
   // The SHA extensions with SSE4.1 (SHA-1 and SHA-256 rounds in hardware).
   static bool UseSHA();
+  // Carry-less multiplication with SSE4.1 (CRC folding).
+  static bool UseCLMUL();
 
   // True: every hash and cipher takes its portable path from now on.
   static void ForcePortable(bool portable);
@@ -17,4 +19,5 @@ class DIOCPUFEATURES
 
   static bool HasAES();
   static bool HasSHA();
+  static bool HasCLMUL();
 };

@@ -1,6 +1,8 @@
 // DIOFACTORY: the base versions make nothing.
 #include "DIOFactory.h"
 
+#include "DIOURL.h"
+
 std::atomic<DIOFACTORY*> DIOFACTORY::instance{nullptr};
 
 DIOURL* DIOFACTORY::CreateURL()
@@ -31,4 +33,12 @@ DIOSTREAM* DIOFACTORY::CreateStreamIO(DIOSTREAMCONFIG* config)
 bool DIOFACTORY::DeleteStreamIO(DIOSTREAM* stream)
 {
   return false;
+}
+
+void DIOReleaseURL(DIOURL*& url)
+{
+  if(!url) return;
+  DIOFACTORY* factory = DIOFACTORY::GetInstance();
+  if(!factory || !factory->DeleteURL(url)) delete url;
+  url = nullptr;
 }

@@ -26,6 +26,8 @@ enum DIOSTREAMENUMTYPE : uint32_t
   DIOSTREAMENUMTYPE_REMOTE = 7
 };
 
+class DIOFACTORY;
+
 class DIOFACTORY
 {
  public:
@@ -56,3 +58,7 @@ class DIOFACTORY
  private:
   static std::atomic<DIOFACTORY*> instance;
 };
+
+// Gives a URL back to the factory that made it; deleted directly when the
+// factory is gone already, so that nothing leaks at shut-down.
+void DIOReleaseURL(DIOURL*& url);

@@ -13,8 +13,7 @@ DIOSTREAMICMPCONFIG::DIOSTREAMICMPCONFIG() : remoteurl(nullptr)
 
 DIOSTREAMICMPCONFIG::~DIOSTREAMICMPCONFIG()
 {
-  if(remoteurl && DIOFACTORY::GetInstance()) DIOFACTORY::GetInstance()->DeleteURL(remoteurl);
-  remoteurl = nullptr;
+  DIOReleaseURL(remoteurl);
 }
 
 DIOSTREAMICMP::DIOSTREAMICMP() : config(nullptr), url(nullptr)
@@ -25,8 +24,7 @@ DIOSTREAMICMP::DIOSTREAMICMP() : config(nullptr), url(nullptr)
 DIOSTREAMICMP::~DIOSTREAMICMP()
 {
   queue.DeleteAll();
-  if(url && DIOFACTORY::GetInstance()) DIOFACTORY::GetInstance()->DeleteURL(url);
-  url = nullptr;
+  DIOReleaseURL(url);
 }
 
 bool DIOSTREAMICMP::SetConfig(DIOSTREAMCONFIG* newconfig)

@@ -14,8 +14,7 @@ DIOSTREAMTCPIPCONFIG::DIOSTREAMTCPIPCONFIG()
 
 DIOSTREAMTCPIPCONFIG::~DIOSTREAMTCPIPCONFIG()
 {
-  if(remoteurl && DIOFACTORY::GetInstance()) DIOFACTORY::GetInstance()->DeleteURL(remoteurl);
-  remoteurl = nullptr;
+  DIOReleaseURL(remoteurl);
   if(mutexmultiserver && xfactory) xfactory->Delete_Mutex(mutexmultiserver);
   mutexmultiserver = nullptr;
 }

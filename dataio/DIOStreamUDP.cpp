@@ -12,8 +12,7 @@ DIOSTREAMUDPCONFIG::DIOSTREAMUDPCONFIG() : remoteurl(nullptr), port(0), usedatag
 
 DIOSTREAMUDPCONFIG::~DIOSTREAMUDPCONFIG()
 {
-  if(remoteurl && DIOFACTORY::GetInstance()) DIOFACTORY::GetInstance()->DeleteURL(remoteurl);
-  remoteurl = nullptr;
+  DIOReleaseURL(remoteurl);
 }
 
 DIOURL* DIOSTREAMUDPCONFIG::GetRemoteURL()
@@ -30,8 +29,7 @@ DIOSTREAMUDP::DIOSTREAMUDP() : config(nullptr), url(nullptr)
 DIOSTREAMUDP::~DIOSTREAMUDP()
 {
   queue.DeleteAll();
-  if(url && DIOFACTORY::GetInstance()) DIOFACTORY::GetInstance()->DeleteURL(url);
-  url = nullptr;
+  DIOReleaseURL(url);
 }
 
 bool DIOSTREAMUDP::SetConfig(DIOSTREAMCONFIG* newconfig)

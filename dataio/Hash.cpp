@@ -5,7 +5,7 @@
 #include "base/XBuffer.h"
 #include "base/XFactory.h"
 #include "base/XFile.h"
-#include "DIOHexText.h"
+#include "DIOBytes.h"
 
 namespace
 {
@@ -41,15 +41,7 @@ int HASH::GetDefaultSizeResult()
 
 const unsigned char* HASH::GetResult(int* size)
 {
-  if (!result)
-  {
-    if (size)
-      *size = 0;
-    return nullptr;
-  }
-  if (size)
-    *size = (int)result->GetSize();
-  return result->Get();
+  return DIOBUFFERBYTES(result, size);
 }
 
 XBUFFER* HASH::GetResult()
@@ -84,8 +76,11 @@ bool HASH::Do(XFILE* file, int size, int position)
 {
   if (!file || !file->IsOpen())
     return false;
+  // -1 runs to the end of the file from the position (the whole file from
+  // 0); counting the whole size from a later position would always read
+  // past the end.
   if (size == -1)
-    size = file->GetSize();
+    size = file->GetSize() - position;
   if (size < 0 || position < 0)
     return false;
   if (!file->SetPosition(position))

@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "base/XBuffer.h"
+#include "DIOCPUFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define HASHCRC32_HAVE_CLMUL 1
+#endif
 
 namespace
 {
@@ -33,6 +39,53 @@ inline uint32_t Load32LE(const unsigned char* p)
 {
   return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
+
+uint32_t Bytewise(uint32_t crc, const unsigned char* p, size_t n)
+{
+  while (n--)
+    crc = (crc >> 8) ^ crctables[0][(crc ^ *p++) & 0xFF];
+  return crc;
+}
+
+#ifdef HASHCRC32_HAVE_CLMUL
+// Folding with carry-less multiplication: four 16-byte lanes are carried
+// 64 bytes forward at a time (constants x^(512+32) and x^(512-32) mod P,
+// bit-reflected), then folded into one lane (x^(128+32), x^(128-32)). The
+// last lane has the same remainder as everything folded into it, so its 16
+// bytes are finished through the byte table. n is a multiple of 16, at
+// least 64.
+#define CRCCLMUL __attribute__((target("pclmul,sse4.1")))
+
+CRCCLMUL inline __m128i FoldLane(__m128i x, __m128i k, __m128i next)
+{
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+CRCCLMUL uint32_t Fold(uint32_t crc, const unsigned char* p, size_t n)
+{
+  const __m128i far = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+  const __m128i near = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+  __m128i x[4];
+  for (int i = 0; i < 4; i++)
+    x[i] = _mm_loadu_si128((const __m128i*)(p + 16 * i));
+  x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128((int)crc));
+  p += 64;
+  n -= 64;
+  while (n >= 64)
+  {
+    for (int i = 0; i < 4; i++)
+      x[i] = FoldLane(x[i], far, _mm_loadu_si128((const __m128i*)(p + 16 * i)));
+    p += 64;
+    n -= 64;
+  }
+  __m128i last = FoldLane(FoldLane(FoldLane(x[0], near, x[1]), near, x[2]), near, x[3]);
+  for (; n >= 16; p += 16, n -= 16)
+    last = FoldLane(last, near, _mm_loadu_si128((const __m128i*)p));
+  unsigned char bytes[16];
+  _mm_storeu_si128((__m128i*)bytes, last);
+  return Bytewise(0, bytes, 16);
+}
+#endif
 }  // namespace
 
 HASHCRC32::HASHCRC32() : running(0xFFFFFFFFu)
@@ -47,6 +100,15 @@ HASHCRC32::~HASHCRC32()
 uint32_t HASHCRC32::Update(uint32_t crc, const unsigned char* p, size_t n)
 {
   const CRCTABLES& t = crctables;
+#ifdef HASHCRC32_HAVE_CLMUL
+  if (n >= 256 && DIOCPUFEATURES::UseCLMUL())
+  {
+    size_t whole = n & ~(size_t)15;
+    crc = Fold(crc, p, whole);
+    p += whole;
+    n -= whole;
+  }
+#endif
   while (n >= 8)
   {
     uint32_t a = Load32LE(p) ^ crc;
@@ -56,9 +118,7 @@ uint32_t HASHCRC32::Update(uint32_t crc, const unsigned char* p, size_t n)
     p += 8;
     n -= 8;
   }
-  while (n--)
-    crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
-  return crc;
+  return Bytewise(crc, p, n);
 }
 
 bool HASHCRC32::Do(const unsigned char* data, int size)

@@ -58,96 +58,69 @@ const uint64_t h384[8] = {0xcbbb9d5dc1059ed8ull, 0x629a292a367cd507ull, 0x915901
 const uint64_t h512[8] = {0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull, 0xa54ff53a5f1d36f1ull,
                           0x510e527fade682d1ull, 0x9b05688c2b3e6c1full, 0x1f83d9abfb41bd6bull, 0x5be0cd19137e2179ull};
 
-inline uint32_t Rotr32(uint32_t x, int n)
+template <typename WORD>
+inline WORD Rotr(WORD x, int n)
 {
-  return (x >> n) | (x << (32 - n));
+  return (WORD)((x >> n) | (x << (8 * sizeof(WORD) - n)));
 }
 
-inline uint64_t Rotr64(uint64_t x, int n)
+// The rotation and shift amounts of the four sigma functions: big sigma 0
+// and 1 of the rounds, small sigma 0 and 1 of the message schedule.
+struct SHA2SHAPE
 {
-  return (x >> n) | (x << (64 - n));
+  int bigsigma0[3];
+  int bigsigma1[3];
+  int smallsigma0[3];
+  int smallsigma1[3];
+};
+
+const SHA2SHAPE shape256 = {{2, 13, 22}, {6, 11, 25}, {7, 18, 3}, {17, 19, 10}};
+const SHA2SHAPE shape512 = {{28, 34, 39}, {14, 18, 41}, {1, 8, 7}, {19, 61, 6}};
+
+template <typename WORD, int ROUNDS>
+void PortableCompress(WORD* state, const uint8_t* data, size_t count, const WORD* k, const SHA2SHAPE& z)
+{
+  const size_t block = 16 * sizeof(WORD);
+  for (; count; count--, data += block)
+  {
+    WORD w[16];
+    for (int i = 0; i < 16; i++)
+      w[i] = sizeof(WORD) == 4 ? (WORD)HASHLOAD32BE(data + 4 * i) : (WORD)HASHLOAD64BE(data + 8 * i);
+    WORD v[8];
+    for (int i = 0; i < 8; i++)
+      v[i] = state[i];
+#pragma GCC unroll 16
+    for (int i = 0; i < ROUNDS; i++)
+    {
+      if (i >= 16)
+      {
+        WORD w15 = w[(i + 1) & 15], w2 = w[(i + 14) & 15];
+        WORD s0 = Rotr(w15, z.smallsigma0[0]) ^ Rotr(w15, z.smallsigma0[1]) ^ (w15 >> z.smallsigma0[2]);
+        WORD s1 = Rotr(w2, z.smallsigma1[0]) ^ Rotr(w2, z.smallsigma1[1]) ^ (w2 >> z.smallsigma1[2]);
+        w[i & 15] += s0 + w[(i + 9) & 15] + s1;
+      }
+      WORD a = v[0], b = v[1], c = v[2], e = v[4], f = v[5], g = v[6];
+      WORD t1 = v[7] + (Rotr(e, z.bigsigma1[0]) ^ Rotr(e, z.bigsigma1[1]) ^ Rotr(e, z.bigsigma1[2])) +
+                (g ^ (e & (f ^ g))) + k[i] + w[i & 15];
+      WORD t2 = (Rotr(a, z.bigsigma0[0]) ^ Rotr(a, z.bigsigma0[1]) ^ Rotr(a, z.bigsigma0[2])) + ((a & b) | (c & (a | b)));
+      for (int j = 7; j > 0; j--)
+        v[j] = v[j - 1];
+      v[4] += t1;
+      v[0] = t1 + t2;
+    }
+    for (int i = 0; i < 8; i++)
+      state[i] += v[i];
+  }
 }
 
 void PortableCompress256(uint32_t* state, const uint8_t* data, size_t count)
 {
-  for (; count; count--, data += 64)
-  {
-    uint32_t w[16];
-    for (int i = 0; i < 16; i++)
-      w[i] = HASHLOAD32BE(data + 4 * i);
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-#pragma GCC unroll 16
-    for (int i = 0; i < 64; i++)
-    {
-      if (i >= 16)
-      {
-        uint32_t w15 = w[(i + 1) & 15], w2 = w[(i + 14) & 15];
-        uint32_t s0 = Rotr32(w15, 7) ^ Rotr32(w15, 18) ^ (w15 >> 3);
-        uint32_t s1 = Rotr32(w2, 17) ^ Rotr32(w2, 19) ^ (w2 >> 10);
-        w[i & 15] += s0 + w[(i + 9) & 15] + s1;
-      }
-      uint32_t t1 = h + (Rotr32(e, 6) ^ Rotr32(e, 11) ^ Rotr32(e, 25)) + (g ^ (e & (f ^ g))) + k256[i] + w[i & 15];
-      uint32_t t2 = (Rotr32(a, 2) ^ Rotr32(a, 13) ^ Rotr32(a, 22)) + ((a & b) | (c & (a | b)));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
-  }
+  PortableCompress<uint32_t, 64>(state, data, count, k256, shape256);
 }
 
 void Compress512(uint64_t* state, const uint8_t* data, size_t count)
 {
-  for (; count; count--, data += 128)
-  {
-    uint64_t w[16];
-    for (int i = 0; i < 16; i++)
-      w[i] = HASHLOAD64BE(data + 8 * i);
-    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-#pragma GCC unroll 16
-    for (int i = 0; i < 80; i++)
-    {
-      if (i >= 16)
-      {
-        uint64_t w15 = w[(i + 1) & 15], w2 = w[(i + 14) & 15];
-        uint64_t s0 = Rotr64(w15, 1) ^ Rotr64(w15, 8) ^ (w15 >> 7);
-        uint64_t s1 = Rotr64(w2, 19) ^ Rotr64(w2, 61) ^ (w2 >> 6);
-        w[i & 15] += s0 + w[(i + 9) & 15] + s1;
-      }
-      uint64_t t1 = h + (Rotr64(e, 14) ^ Rotr64(e, 18) ^ Rotr64(e, 41)) + (g ^ (e & (f ^ g))) + k512[i] + w[i & 15];
-      uint64_t t2 = (Rotr64(a, 28) ^ Rotr64(a, 34) ^ Rotr64(a, 39)) + ((a & b) | (c & (a | b)));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
-  }
+  PortableCompress<uint64_t, 80>(state, data, count, k512, shape512);
 }
 
 #ifdef HASHSHA2_HAVE_NI

@@ -64,11 +64,14 @@ void BuildTables()
 
 // One round over eight rows: the S-box, the column shifts and the
 // diffusion, through the tables, then the round key.
-inline void Round(const WHIRLPOOLTABLES& t, const uint64_t* in, uint64_t* out, const uint64_t* key)
+__attribute__((always_inline)) inline void Round(const WHIRLPOOLTABLES& t, const uint64_t* in, uint64_t* out,
+                                                 const uint64_t* key)
 {
+#pragma GCC unroll 8
   for (int i = 0; i < 8; i++)
   {
     uint64_t v = key[i];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; k++)
       v ^= t.c[k][(in[(i - k) & 7] >> (56 - 8 * k)) & 0xFF];
     out[i] = v;
@@ -87,11 +90,13 @@ void Compress(uint64_t* hash, const uint8_t* data, size_t count)
       key[i] = hash[i];
       state[i] = block[i] ^ key[i];
     }
+    const uint64_t none[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     for (int round = 1; round <= 10; round++)
     {
-      const uint64_t constant[8] = {t.rc[round], 0, 0, 0, 0, 0, 0, 0};
-      Round(t, key, nextkey, constant);
+      Round(t, key, nextkey, none);
+      nextkey[0] ^= t.rc[round];
       Round(t, state, next, nextkey);
+#pragma GCC unroll 8
       for (int i = 0; i < 8; i++)
       {
         key[i] = nextkey[i];

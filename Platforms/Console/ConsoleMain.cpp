@@ -4,11 +4,13 @@
 
 #include <new>
 
+#include "Windows/DIOWindowsFactory.h"
 #include "Windows/XWindowsFactory.h"
 #include "Windows/XWindowsSleep.h"
 #include "Windows/XWindowsSystem.h"
 #include "base/XApplication.h"
 #include "base/XBuffer.h"
+#include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XFile.h"
 #include "base/XLanguage.h"
@@ -18,7 +20,7 @@
 #include "base/XSleep.h"
 #include "host/HostText.h"
 
-CONSOLEMAIN::CONSOLEMAIN() : xsystem(nullptr), application(nullptr)
+CONSOLEMAIN::CONSOLEMAIN() : xsystem(nullptr), diofactory(nullptr), application(nullptr)
 {
 }
 
@@ -86,6 +88,13 @@ bool CONSOLEMAIN::Ini(XPATH* folder)
   if (!xlanguage)
     return false;
 
+  diofactory = new (std::nothrow) DIOWINDOWSFACTORY();
+  if (!diofactory)
+    return false;
+  DIOFACTORY::SetInstance(diofactory);
+  if (XDEBUGCTRL::GetInstance())
+    XDEBUGCTRL::GetInstance()->SetNetLookup(&netlookup);
+
   application = XAPPLICATION::Create();
   if (!application)
     return false;
@@ -109,6 +118,13 @@ bool CONSOLEMAIN::End()
 
   delete application;
   application = nullptr;
+
+  if (XDEBUGCTRL::GetInstance() && XDEBUGCTRL::GetInstance()->GetNetLookup() == &netlookup)
+    XDEBUGCTRL::GetInstance()->SetNetLookup(nullptr);
+  if (diofactory && DIOFACTORY::GetInstance() == diofactory)
+    DIOFACTORY::SetInstance(nullptr);
+  delete diofactory;
+  diofactory = nullptr;
 
   delete xlanguage;
   xlanguage = nullptr;

@@ -1,6 +1,7 @@
 // CONSOLEMAIN: the platform main of a console program. It creates the base
 // factory, the sleep service, the root path section, the system service and
-// the (empty) language table, then the application through
+// the (empty) language table and the data-I/O factory (with the trace's
+// network look-ups through it), then the application through
 // XAPPLICATION::Create, and starts it; each pass of its loop runs one application frame until the
 // application sets an exit type; its end takes everything down in the
 // reverse order and reports the files left open. A console program has no
@@ -10,9 +11,11 @@
 
 #include "base/XMain.h"
 #include "base/XPath.h"
+#include "dataio/DIODebugCtrlNetLookup.h"
 
 class XAPPLICATION;
 class XSYSTEM;
+class DIOFACTORY;
 
 class CONSOLEMAIN : public MAIN
 {
@@ -45,6 +48,8 @@ class CONSOLEMAIN : public MAIN
 
  private:
   XSYSTEM* xsystem;
+  DIOFACTORY* diofactory;
+  DIODEBUGCTRLNETLOOKUP netlookup;
   XPATH exefolder;
   XAPPLICATION* application;
 };

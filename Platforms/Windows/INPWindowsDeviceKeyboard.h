@@ -16,9 +16,7 @@ class INPWINDOWSDEVICEKEYBOARD : public INPDEVICE
   explicit INPWINDOWSDEVICEKEYBOARD(GRPSCREEN* screen);
   ~INPWINDOWSDEVICEKEYBOARD() override;
 
-  bool Reserved(int a, int b, int c, int d) override { return true; }
   XVECTOR<INPBUTTON*>* GetButtons() override { return &buttons; }
-  XVECTOR<INPCURSOR*>* GetCursors() override { return nullptr; }
   // Every button up, its press kept until read. True.
   bool ReleaseAllButtons() override;
   // False when not enabled or created, when the window is in the background

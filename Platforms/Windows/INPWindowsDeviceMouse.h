@@ -17,7 +17,6 @@ class INPWINDOWSDEVICEMOUSE : public INPDEVICE
   explicit INPWINDOWSDEVICEMOUSE(GRPSCREEN* screen);
   ~INPWINDOWSDEVICEMOUSE() override;
 
-  bool Reserved(int a, int b, int c, int d) override { return true; }
   XVECTOR<INPBUTTON*>* GetButtons() override { return &buttons; }
   XVECTOR<INPCURSOR*>* GetCursors() override { return &cursors; }
   // False when not created, when the window is in the background (nothing

@@ -1,5 +1,7 @@
 #include "INPWindowsHostLink.h"
 
+#include <string>
+
 #include "INPWindowsFactory.h"
 #include "base/XDebugCtrl.h"
 
@@ -14,7 +16,10 @@ bool INPWINDOWSHOSTLINK::Ready()
     display = target.display;
     window = target.window;
   }
+  std::string connected = connection.GetDisplayName();
   if (!connection.Connect(display)) return Fail(FAILURE_NODISPLAY);
+  // A new connection has asked the server for nothing yet.
+  if (connection.GetDisplayName() != connected) previouswindow = 0;
   if (screen)
   {
     switch (connection.Focus(window))

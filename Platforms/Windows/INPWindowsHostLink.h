@@ -22,7 +22,8 @@ class INPWINDOWSHOSTLINK
   // answered is then in GetWindow (0 without a screen).
   bool Ready();
   unsigned long GetWindow() const { return window; }
-  // True once after Ready when the window differs from the previous poll's.
+  // True once after Ready when the window differs from the previous poll's
+  // or the connection is new: the window's key presses need asking for.
   bool TakeWindowChange();
 
   host::X11InputConnection& Host() { return connection; }

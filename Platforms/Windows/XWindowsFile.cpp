@@ -1,11 +1,13 @@
 #include "XWindowsFile.h"
 
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "XWindowsPath.h"
+#include "dataio/Cipher.h"
 
 namespace
 {
@@ -143,36 +145,59 @@ bool XWINDOWSFILE::Read(uint8_t* buffer, int* size, CIPHER* cipher)
 {
   if (!isopen || !size || *size < 0 || (!buffer && *size))
     return false;
-  // Enciphered reads need the cipher layer, which this library does not
-  // link; they are refused rather than handing back raw bytes.
-  if (cipher)
-  {
-    *size = 0;
-    return false;
-  }
   size_t got = 0;
   bool ok = file.Read(buffer, (size_t)*size, got);
   bool full = got == (size_t)*size;
   *size = (int)got;
+  // The bytes that came are delivered deciphered even when fewer came.
+  if (cipher && got && !Decipher(cipher, buffer, (int)got))
+    return false;
   return ok && full;
 }
 
 bool XWINDOWSFILE::Read(uint8_t* buffer, int size, CIPHER* cipher)
 {
-  if (!isopen || size < 0 || (!buffer && size) || cipher)
+  if (!isopen || size < 0 || (!buffer && size))
     return false;
   size_t got = 0;
-  return file.Read(buffer, (size_t)size, got) && got == (size_t)size;
+  if (!file.Read(buffer, (size_t)size, got) || got != (size_t)size)
+    return false;
+  return !cipher || !size || Decipher(cipher, buffer, size);
 }
 
 bool XWINDOWSFILE::Write(const uint8_t* buffer, int size, CIPHER* cipher)
 {
-  if (!isopen || size < 0 || (!buffer && size) || cipher)
+  if (!isopen || size < 0 || (!buffer && size))
     return false;
+  const uint8_t* bytes = buffer;
+  if (cipher && size)
+  {
+    // Only a cipher that keeps the length can stand in for the bytes: the
+    // file holds exactly size bytes per write, and a padded result cut to
+    // that size could never be read back. Such writes are refused.
+    if (!cipher->Cipher(buffer, size))
+      return false;
+    int enciphered = 0;
+    bytes = cipher->GetResult(&enciphered);
+    if (!bytes || enciphered != size)
+      return false;
+  }
   size_t wrote = 0;
-  bool ok = file.Write(buffer, (size_t)size, wrote) && wrote == (size_t)size;
+  bool ok = file.Write(bytes, (size_t)size, wrote) && wrote == (size_t)size;
   ActualizeSize();
   return ok;
+}
+
+bool XWINDOWSFILE::Decipher(CIPHER* cipher, uint8_t* buffer, int size)
+{
+  if (!cipher->Uncipher(buffer, size))
+    return false;
+  int deciphered = 0;
+  const unsigned char* plain = cipher->GetResult(&deciphered);
+  if (!plain || deciphered != size)
+    return false;
+  memcpy(buffer, plain, (size_t)size);
+  return true;
 }
 
 bool XWINDOWSFILE::Flush()

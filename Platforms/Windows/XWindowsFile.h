@@ -32,8 +32,11 @@ class XWINDOWSFILE : public XFILE
   bool SetSize(int size) override;
   bool GetPosition(int& position) override;
   bool SetPosition(int position) override;
+  // With a cipher the bytes read are deciphered in place.
   bool Read(uint8_t* buffer, int* size, CIPHER* cipher = nullptr) override;
   bool Read(uint8_t* buffer, int size, CIPHER* cipher = nullptr) override;
+  // With a cipher the bytes are enciphered before writing; a cipher whose
+  // result is not exactly size bytes (padding) is refused.
   bool Write(const uint8_t* buffer, int size, CIPHER* cipher = nullptr) override;
   bool Flush() override;
   bool Close() override;
@@ -50,6 +53,8 @@ class XWINDOWSFILE : public XFILE
 
  private:
   bool OpenMode(const XCHAR* path, int openmode);
+  // Replaces the size bytes of buffer with their deciphered form.
+  static bool Decipher(CIPHER* cipher, uint8_t* buffer, int size);
 
   void CloseStreams();
   void ReleaseReadShare();

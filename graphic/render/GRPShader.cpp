@@ -75,25 +75,32 @@ bool GRPSHADER::Compile()
                     type == GRPSHADERPROGRAMTYPE_FRAGMENT ? u"Fragment" : u"Vertex", logtext.Get());
 
   compiledok = (status == GL_TRUE);
-  if (!compiledok)
-  {
-    const int errorline = ErrorLine(log);
-    int number = 1;
-    size_t start = 0;
-    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', start))
-    {
-      if (number >= errorline - 2 && number <= errorline + 2)
-      {
-        XSTRING line;
-        line.Set(bytes.substr(start, at - start).c_str());
-        XTRACE_PRINTCOLOR(number == errorline ? 0x84 : 0x80, u"\t\t[%d] %s", number, line.Get());
-      }
-      start = at + 1;
-      number++;
-    }
-  }
+  if (!compiledok) TraceErrorLines(bytes.c_str(), log);
   compiled = true;
   return true;
+}
+
+int GRPSHADER::TraceErrorLines(const char* text, const char* log)
+{
+  if (!text || !log) return 0;
+  const int64_t errorline = ErrorLine(log);
+  int shown = 0;
+  int64_t number = 1;
+  const char* start = text;
+  // Only lines ended by a newline are numbered and shown.
+  for (const char* end = strchr(start, '\n'); end; end = strchr(start, '\n'))
+  {
+    if (number >= errorline - 2 && number <= errorline + 2)
+    {
+      XSTRING line;
+      line.Set(std::string(start, (size_t)(end - start)).c_str());
+      XTRACE_PRINTCOLOR(number == errorline ? 0x84 : 0x80, u"\t\t[%d] %s", (int)number, line.Get());
+      shown++;
+    }
+    start = end + 1;
+    number++;
+  }
+  return shown;
 }
 
 // ---- Program cache -----------------------------------------------------

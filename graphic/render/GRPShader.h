@@ -43,6 +43,11 @@ class GRPSHADER
   bool IsCompiledOK() const { return compiledok; }
   XSTRING* GetSource() { return &source; }
 
+  // Traces the lines of a source within two of the line that the first
+  // message of a compile log names ("0(7) : ..." or "0:7(12): ..."); the
+  // number of lines traced.
+  static int TraceErrorLines(const char* source, const char* log);
+
   // The program cache. A program: makes it current (building it at first
   // use) and answers the current GL name; a program that cannot be built
   // answers 0 and changes nothing; null answers the current name.

@@ -83,15 +83,19 @@ static const char* vslit =
   "varying vec3 v_position;\n"           \
   "varying vec2 v_texCoord;\n"
 
+// The inputs of the vertex stages that pass the surface frame on.
+#define GRPSHADER_FRAMEINPUTS                \
+  "attribute vec4 a_position;\n"             \
+  "attribute vec3 a_normal;\n"               \
+  "attribute vec3 a_binormal;\n"             \
+  "attribute vec3 a_tangent;\n"              \
+  "attribute vec2 a_texCoord;\n"             \
+  "uniform mat4 modelMat;\n"                 \
+  "uniform mat4 modelviewMat;\n"             \
+  "uniform mat4 modelviewprojectionMat;\n" GRPSHADER_FRAGMENTFRAME_VARYINGS
+
 static const char* vsperfragment =
-    "attribute vec4 a_position;\n"
-    "attribute vec3 a_normal;\n"
-    "attribute vec3 a_binormal;\n"
-    "attribute vec3 a_tangent;\n"
-    "attribute vec2 a_texCoord;\n"
-    "uniform mat4 modelMat;\n"
-    "uniform mat4 modelviewMat;\n"
-    "uniform mat4 modelviewprojectionMat;\n" GRPSHADER_FRAGMENTFRAME_VARYINGS
+    GRPSHADER_FRAMEINPUTS
     "void main()\n"
     "{\n"
     "  v_normal = (modelMat * vec4(a_normal, 0.0)).xyz;\n"
@@ -103,14 +107,7 @@ static const char* vsperfragment =
     "}\n";
 
 static const char* vsnormalmap =
-    "attribute vec4 a_position;\n"
-    "attribute vec3 a_normal;\n"
-    "attribute vec3 a_binormal;\n"
-    "attribute vec3 a_tangent;\n"
-    "attribute vec2 a_texCoord;\n"
-    "uniform mat4 modelMat;\n"
-    "uniform mat4 modelviewMat;\n"
-    "uniform mat4 modelviewprojectionMat;\n" GRPSHADER_FRAGMENTFRAME_VARYINGS
+    GRPSHADER_FRAMEINPUTS
     "void main()\n"
     "{\n"
     "  v_normal = normalize((modelMat * vec4(a_normal, 0.0)).xyz);\n"

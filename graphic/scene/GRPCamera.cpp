@@ -195,8 +195,8 @@ void GRPCAMERA::CopyFrom(GRPCAMERA* other)
   secondangle = other->secondangle;
   nearplane = other->nearplane;
   hastarget = other->hastarget;
+  changed = other->changed;
   visibilityinheritance = other->visibilityinheritance;
-  transformmode = other->transformmode;
   SetDirty(true);
   SetPositionChanged(true);
   SetRotationChanged(true);

@@ -556,39 +556,42 @@ void GRPELEMENT::SetDeformerUniforms()
 void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current)
 {
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
-  auto pointer = [](GLuint index, GLint components, GLboolean normalised, size_t offset) {
-    glVertexAttribPointer(index, components, GL_FLOAT, normalised, GRPVERTEX_SIZE,
+  const int maxattributes = services->GetMaxVertexAttributes();
+  // Arrays this draw points at; any other array left enabled by an earlier
+  // mesh would read through that mesh's pointers, so it is switched off.
+  uint32_t enabled = 0;
+  auto pointer = [&](int index, GLint components, GLboolean normalised, size_t offset) {
+    if (index < 0 || index >= maxattributes || index >= 32) return;
+    glVertexAttribPointer(static_cast<GLuint>(index), components, GL_FLOAT, normalised, GRPVERTEX_SIZE,
                           reinterpret_cast<const void*>(offset));
-    glEnableVertexAttribArray(index);
+    glEnableVertexAttribArray(static_cast<GLuint>(index));
+    enabled |= 1u << index;
   };
   pointer(0, 3, GL_FALSE, offsetof(GRPVERTEX, position));
   pointer(1, 3, GL_TRUE, offsetof(GRPVERTEX, normal));
   pointer(2, 3, GL_TRUE, offsetof(GRPVERTEX, binormal));
   pointer(3, 3, GL_TRUE, offsetof(GRPVERTEX, tangent));
   pointer(4, 2, GL_FALSE, offsetof(GRPVERTEX, texturecoordinate));
-
-  // Arrays left enabled from an earlier mesh would read through that mesh's
-  // pointers, so the ones this program does not take are switched off.
-  const int maxattributes = services->GetMaxVertexAttributes();
   if (services->GetLocation(current, GRPSHADERLOCATION_A_BONEINDICES) != -1)
   {
     pointer(6, 4, GL_FALSE, offsetof(GRPVERTEX, boneindices));
     pointer(7, 4, GL_FALSE, offsetof(GRPVERTEX, boneweights));
   }
-  else if (maxattributes > 7)
+  // Morph slot k goes to the location the program gives "a_positionMorph"
+  // k + 1: programs that bind only the first eight attributes leave the
+  // morph attributes wherever the linker put them, not at 8 + k. The walk
+  // stops at the first target the program does not take.
+  for (int k = 0; k < GRPVERTEX_MAXMORPHS; k++)
   {
-    glDisableVertexAttribArray(6);
-    glDisableVertexAttribArray(7);
+    const int location =
+        services->GetLocation(current, static_cast<GRPSHADERLOCATION>(GRPSHADERLOCATION_A_POSITIONMORPH1 + k));
+    if (location == -1 || location >= maxattributes) break;
+    pointer(location, 3, GL_FALSE, offsetof(GRPVERTEX, morph) + 12 * static_cast<size_t>(k));
   }
-  int k = 0;
-  for (; k < GRPVERTEX_MAXMORPHS; k++)
+  for (int index = 0; index < maxattributes && index < 32; index++)
   {
-    if (services->GetLocation(current, static_cast<GRPSHADERLOCATION>(GRPSHADERLOCATION_A_POSITIONMORPH1 + k)) == -1)
-      break;
-    if (maxattributes <= 8 + k) break;
-    pointer(8 + k, 3, GL_FALSE, offsetof(GRPVERTEX, morph) + 12 * static_cast<size_t>(k));
+    if (!(enabled & (1u << index))) glDisableVertexAttribArray(static_cast<GLuint>(index));
   }
-  for (; k < GRPVERTEX_MAXMORPHS && 8 + k < maxattributes; k++) glDisableVertexAttribArray(8 + k);
 }
 
 void GRPELEMENT::DrawMesh(int mode)
@@ -617,27 +620,26 @@ void GRPELEMENT::DrawMesh(int mode)
 bool GRPELEMENT::UploadMesh()
 {
   if (!mesh) return false;
-  if (!mesh->GetVertexBufferName())
-  {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    mesh->SetVertexBufferName(name);
-    if (!name) return false;
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, mesh->GetVertexBufferName());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, mesh->GetVertexData(),
-               GL_STATIC_DRAW);
-
-  if (!mesh->GetIndexBufferName())
-  {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    mesh->SetIndexBufferName(name);
-    if (!name) return false;
-  }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName());
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->GetNIndex()) * sizeof(uint16_t),
-               mesh->GetIndexData(), GL_STATIC_DRAW);
+  // Fills one buffer, made first when the mesh has none; false when GL gives
+  // no name.
+  auto fill = [](GLenum target, unsigned int name, GLsizeiptr bytes, const void* data) -> unsigned int {
+    if (!name)
+    {
+      GLuint made = 0;
+      glGenBuffers(1, &made);
+      if (!made) return 0;
+      name = made;
+    }
+    glBindBuffer(target, name);
+    glBufferData(target, bytes, data, GL_STATIC_DRAW);
+    return name;
+  };
+  mesh->SetVertexBufferName(fill(GL_ARRAY_BUFFER, mesh->GetVertexBufferName(),
+                                 static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, mesh->GetVertexData()));
+  if (!mesh->GetVertexBufferName()) return false;
+  mesh->SetIndexBufferName(fill(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName(),
+                                static_cast<GLsizeiptr>(mesh->GetNIndex()) * sizeof(uint16_t), mesh->GetIndexData()));
+  if (!mesh->GetIndexBufferName()) return false;
 
   // The buffers just bound are not the ones the state cache remembers, so the
   // next draw binds them again and sets the attribute pointers.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPMaterial.h"
+#include "GRPNamedMap.h"
 #include "GRPRenderServices.h"
 #include "base/XDebugCtrl.h"
 
@@ -216,26 +217,14 @@ GRPMATERIAL* GRPMATERIALLIBRARY::FindMaterial(const XSTRING& name)
 
 GRPMATERIAL* GRPMATERIALLIBRARY::FindMaterial(const XCHAR* name)
 {
-  if (!name) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(lock);
-  for (uint32_t c = 0; c < materials.GetSize(); c++)
-  {
-    XSTRING* key = materials.GetKey(c);
-    if (key && key->Compare(name, false) == 0) return materials.GetElement(c);
-  }
-  return nullptr;
+  return GRPNAMEDMAP_Find(materials, name);
 }
 
 GRPTEXTURE* GRPMATERIALLIBRARY::FindTexture(const XCHAR* name)
 {
-  if (!name) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(lock);
-  for (uint32_t c = 0; c < textures.GetSize(); c++)
-  {
-    XSTRING* key = textures.GetKey(c);
-    if (key && key->Compare(name, false) == 0) return textures.GetElement(c);
-  }
-  return nullptr;
+  return GRPNAMEDMAP_Find(textures, name);
 }
 
 GRPMATERIAL* GRPMATERIALLIBRARY::Select(const XCHAR* name)
@@ -252,15 +241,10 @@ GRPMATERIAL* GRPMATERIALLIBRARY::Select(const XCHAR* name)
 
 bool GRPMATERIALLIBRARY::RemoveMaterial(const XCHAR* name)
 {
-  if (!name) return false;
   std::lock_guard<std::recursive_mutex> guard(lock);
-  for (uint32_t c = 0; c < materials.GetSize(); c++)
-  {
-    XSTRING* key = materials.GetKey(c);
-    if (!key || key->Compare(name, false) != 0) continue;
-    materials.keys.DeleteIndex(c);
-    materials.values.DeleteIndex(c);
-    return true;
-  }
-  return false;
+  const int index = GRPNAMEDMAP_FindIndex(materials, name);
+  if (index < 0) return false;
+  materials.keys.DeleteIndex(static_cast<uint32_t>(index));
+  materials.values.DeleteIndex(static_cast<uint32_t>(index));
+  return true;
 }

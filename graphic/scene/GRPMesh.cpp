@@ -85,7 +85,28 @@ bool GRPFACE::AddVertex(GRPPOINT* point)
   return true;
 }
 
+void GRPFACE::CalculateNormal()
+{
+  if (!vertices[0] || !vertices[1] || !vertices[2]) return;
+  const GRPVECTOR a(vertices[1]->x - vertices[0]->x, vertices[1]->y - vertices[0]->y, vertices[1]->z - vertices[0]->z);
+  const GRPVECTOR b(vertices[2]->x - vertices[0]->x, vertices[2]->y - vertices[0]->y, vertices[2]->z - vertices[0]->z);
+  normal.CrossProduct(a, b);
+  normal.Normalize();
+}
+
 // ---- GRPMESH -----------------------------------------------------------------
+
+namespace
+{
+// x, y and z of a face point into a vertex field; nothing without a point.
+void PointToField(const GRPPOINT* point, float* field)
+{
+  if (!point) return;
+  field[0] = point->x;
+  field[1] = point->y;
+  field[2] = point->z;
+}
+}  // namespace
 
 void GRPMESH_DeleteBuffer(unsigned int name)
 {
@@ -204,30 +225,10 @@ bool GRPMESH::SetFaceBuffers()
       GRPVERTEX& v = vertexdata[i];
       indexdata[i] = static_cast<uint16_t>(i);
       if (!face) continue;
-      if (const GRPPOINT* p = face->vertices[k])
-      {
-        v.position[0] = p->x;
-        v.position[1] = p->y;
-        v.position[2] = p->z;
-      }
-      if (const GRPPOINT* p = face->normals[k])
-      {
-        v.normal[0] = p->x;
-        v.normal[1] = p->y;
-        v.normal[2] = p->z;
-      }
-      if (const GRPPOINT* p = face->binormals[k])
-      {
-        v.binormal[0] = p->x;
-        v.binormal[1] = p->y;
-        v.binormal[2] = p->z;
-      }
-      if (const GRPPOINT* p = face->tangents[k])
-      {
-        v.tangent[0] = p->x;
-        v.tangent[1] = p->y;
-        v.tangent[2] = p->z;
-      }
+      PointToField(face->vertices[k], v.position);
+      PointToField(face->normals[k], v.normal);
+      PointToField(face->binormals[k], v.binormal);
+      PointToField(face->tangents[k], v.tangent);
       if (const GRPPOINT* p = face->texturecoordinates[k])
       {
         v.texturecoordinate[0] = p->x;

@@ -74,6 +74,9 @@ class GRPFACE
   // Stores the point in the next vertex slot (the face takes it). False,
   // without taking it, once three are stored.
   bool AddVertex(GRPPOINT* point);
+  // normal = normalise ((v1 - v0) x (v2 - v0)); nothing without three
+  // corners.
+  void CalculateNormal();
 
   GRPPOINT* vertices[3];
   GRPPOINT* texturecoordinates[3];

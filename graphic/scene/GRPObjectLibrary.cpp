@@ -4,6 +4,7 @@
 
 #include "GRPElement.h"
 #include "GRPMesh.h"
+#include "GRPNamedMap.h"
 #include "GRPNode.h"
 #include "XLoader.h"
 
@@ -71,19 +72,12 @@ void GRPOBJECTLIBRARY::Clean()
 
 int GRPOBJECTLIBRARY::FindMeshIndex(const XCHAR* name)
 {
-  if (!name) return -1;
-  for (uint32_t c = 0; c < meshes.GetSize(); c++)
-  {
-    XSTRING* key = meshes.GetKey(c);
-    if (key && key->Compare(name, false) == 0) return static_cast<int>(c);
-  }
-  return -1;
+  return GRPNAMEDMAP_FindIndex(meshes, name);
 }
 
 GRPMESH* GRPOBJECTLIBRARY::FindMesh(const XCHAR* name)
 {
-  const int index = FindMeshIndex(name);
-  return index < 0 ? nullptr : meshes.GetElement(static_cast<uint32_t>(index));
+  return GRPNAMEDMAP_Find(meshes, name);
 }
 
 bool GRPOBJECTLIBRARY::AddMesh(const XCHAR* name, GRPMESH* mesh)
@@ -108,13 +102,7 @@ bool GRPOBJECTLIBRARY::AddMesh(const XCHAR* name, GRPMESH* mesh)
 
 GRPOBJECTLIBRARYITEM* GRPOBJECTLIBRARY::FindItem(const XCHAR* name)
 {
-  if (!name) return nullptr;
-  for (uint32_t c = 0; c < items.GetSize(); c++)
-  {
-    XSTRING* key = items.GetKey(c);
-    if (key && key->Compare(name, false) == 0) return items.GetElement(c);
-  }
-  return nullptr;
+  return GRPNAMEDMAP_Find(items, name);
 }
 
 bool GRPOBJECTLIBRARY::AddItem(const XCHAR* name, GRPELEMENT* element)

@@ -22,6 +22,18 @@ std::pair<size_t, size_t> SoundingSpan(const WAVECAPTURE& wave)
 
 class SNDCaptureTest : public SoundFixture
 {
+ protected:
+  // A mono WAV sound made, loaded, set looping and started.
+  SNDELEMENT* PlayLooping(const std::string& name, const std::string& source)
+  {
+    if (!MakeSound(name, source, "-ac 1 -c:a pcm_s16le")) return nullptr;
+    XSTRING text;
+    text.Set(name.c_str());
+    SNDELEMENT* element = factory->AddFile(text, false);
+    if (!element) return nullptr;
+    element->SetLoop(true);
+    return factory->PlaySound(element) ? element : nullptr;
+  }
 };
 
 TEST_F(SNDCaptureTest, OggToneIsHeardAtItsFrequency)
@@ -45,11 +57,8 @@ TEST_F(SNDCaptureTest, OggToneIsHeardAtItsFrequency)
 
 TEST_F(SNDCaptureTest, LoopingSoundsPastItsLengthUntilStopped)
 {
-  ASSERT_TRUE(MakeSound("short.wav", "sine=frequency=600:duration=0.25", "-ac 1 -c:a pcm_s16le"));
-  SNDELEMENT* element = factory->AddFile(u"short.wav", false);
+  SNDELEMENT* element = PlayLooping("short.wav", "sine=frequency=600:duration=0.25");
   ASSERT_NE(element, nullptr);
-  element->SetLoop(true);
-  ASSERT_NE(factory->PlaySound(element), nullptr);
   RunFrames(800);
   EXPECT_TRUE(factory->IsAnyPlaying());
   factory->StopSound(element);
@@ -67,11 +76,7 @@ TEST_F(SNDCaptureTest, LoopingSoundsPastItsLengthUntilStopped)
 
 TEST_F(SNDCaptureTest, MasterVolumeScalesTheLevel)
 {
-  ASSERT_TRUE(MakeSound("hum.wav", "sine=frequency=300:duration=0.5", "-ac 1 -c:a pcm_s16le"));
-  SNDELEMENT* element = factory->AddFile(u"hum.wav", false);
-  ASSERT_NE(element, nullptr);
-  element->SetLoop(true);
-  ASSERT_NE(factory->PlaySound(element), nullptr);
+  ASSERT_NE(PlayLooping("hum.wav", "sine=frequency=300:duration=0.5"), nullptr);
   RunFrames(500);
   factory->SetMasterVolume(0.5f);
   EXPECT_FLOAT_EQ(factory->GetMasterVolume(), 0.5f);

@@ -2,6 +2,7 @@
 
 #include "BigEndianBufferTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -474,4 +475,76 @@ TEST_F(XBufferTest, StringBufferConversions)
   EXPECT_EQ(tohex, XSTRING(u"00A1FF7E"));
   ASSERT_TRUE(tohex.ConvertHexStringFromBuffer(fromhex, false));
   EXPECT_EQ(tohex, XSTRING(u"00a1ff7e"));
+}
+
+// Spare room at the end and bytes taken from the front share one storage:
+// a long mixed run of appends, removals at the front and inside, inserts,
+// resizes and shrinks keeps the bytes a plain vector keeps.
+TEST_F(XBufferTest, MixedGrowthAndRemovalKeepTheBytes)
+{
+  XBUFFER b;
+  V model;
+  uint32_t state = 7;
+  auto next = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  for (int round = 0; round < 20000; round++)
+  {
+    unsigned char chunk[64];
+    unsigned n = 1 + next(40);
+    for (unsigned c = 0; c < n; c++)
+      chunk[c] = (unsigned char)next(256);
+    switch (next(8))
+    {
+      case 0:
+      case 1:
+      case 2:
+        ASSERT_TRUE(b.Add(chunk, n));
+        model.insert(model.end(), chunk, chunk + n);
+        break;
+      case 3:
+      case 4:
+      {
+        unsigned char got[64];
+        unsigned taken = b.Extract(got, 0, n);
+        ASSERT_EQ(taken, std::min<size_t>(n, model.size()));
+        ASSERT_TRUE(std::equal(got, got + taken, model.begin()));
+        model.erase(model.begin(), model.begin() + taken);
+        break;
+      }
+      case 5:
+        if (!model.empty())
+        {
+          unsigned index = next((uint32_t)model.size());
+          unsigned taken = b.Extract(nullptr, index, n);
+          ASSERT_EQ(taken, std::min<size_t>(n, model.size() - index));
+          model.erase(model.begin() + index, model.begin() + index + taken);
+        }
+        break;
+      case 6:
+        if (!model.empty())
+        {
+          unsigned index = next((uint32_t)model.size());
+          ASSERT_TRUE(b.Insert(chunk, n, index));
+          model.insert(model.begin() + index, chunk, chunk + n);
+        }
+        break;
+      default:
+      {
+        unsigned size = next(2 * (uint32_t)model.size() + 8);
+        ASSERT_TRUE(b.Resize(size));
+        model.resize(size, 0);
+        // Shrinking within the last size and back exposes no other bytes.
+        if (size > 2)
+        {
+          ASSERT_TRUE(b.SetSize(size - 2));
+          ASSERT_TRUE(b.SetSize(size));
+          ASSERT_FALSE(b.SetSize(size + 1));
+        }
+        break;
+      }
+    }
+    ASSERT_EQ(Bytes(b), model) << "round " << round;
+  }
 }

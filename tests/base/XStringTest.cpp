@@ -14,7 +14,7 @@ std::u16string Z(const XSTRING& s)
 }
 }  // namespace
 
-TEST(XString, StorageGrowsInStepsOf64AndKeepsTerminator)
+TEST(XString, StorageKeepsTerminatorAndZerosWhatShrinkingLeaves)
 {
   XSTRING s;
   EXPECT_EQ(s.GetSize(), 0u);
@@ -23,7 +23,7 @@ TEST(XString, StorageGrowsInStepsOf64AndKeepsTerminator)
   EXPECT_TRUE(s.IsEmpty());
   EXPECT_FALSE(s.FreeBuffer());
 
-  // Capacity is observable through the zeros after the size.
+  // Every character from the size to the old size reads as zero.
   EXPECT_TRUE(s.ReAllocBuffer(63));
   EXPECT_EQ(s.GetSize(), 63u);
   s.Fill(u'a');
@@ -33,7 +33,15 @@ TEST(XString, StorageGrowsInStepsOf64AndKeepsTerminator)
   EXPECT_EQ(s.Get()[64], 0);
   EXPECT_TRUE(s.ReAllocBuffer(10));
   EXPECT_EQ(Text(s), std::u16string(10, u'b'));
-  for(int c = 10; c <= 127; c++) EXPECT_EQ(s.Get()[c], 0) << c;
+  for(int c = 10; c <= 64; c++) EXPECT_EQ(s.Get()[c], 0) << c;
+  // Growing again within the storage shows zeros, not the old characters.
+  EXPECT_TRUE(s.ReAllocBuffer(64));
+  EXPECT_EQ(Text(s).substr(0, 10), std::u16string(10, u'b'));
+  for(int c = 10; c <= 64; c++) EXPECT_EQ(s.Get()[c], 0) << c;
+  // A long string built one character at a time.
+  XSTRING built;
+  for(int c = 0; c < 100000; c++) EXPECT_TRUE(built.Add(u'x'));
+  EXPECT_EQ(Text(built), std::u16string(100000, u'x'));
   EXPECT_TRUE(s.ReAllocBuffer(0));
   EXPECT_EQ(s.GetSize(), 0u);
 }

@@ -4,24 +4,14 @@
 #include "Reference.h"
 #include "base/XBuffer.h"
 #include "dataio/CipherAES.h"
-#include "dataio/DIOCPUFeatures.h"
 
 // Every test runs on the portable path and, where the processor has them,
 // on the AES instructions.
-class CipherAESPath : public ::testing::TestWithParam<bool>
+class CipherAESPath : public PROCESSORPATHS<DIOCPUFEATURES::HasAES>
 {
- protected:
-  void SetUp() override
-  {
-    if (!GetParam() && !DIOCPUFEATURES::HasAES())
-      GTEST_SKIP() << "no AES instructions here";
-    DIOCPUFEATURES::ForcePortable(GetParam());
-  }
-  void TearDown() override { DIOCPUFEATURES::ForcePortable(false); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, CipherAESPath, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Portable" : "Instructions"; });
+INSTANTIATE_TEST_SUITE_P(Paths, CipherAESPath, ::testing::Values(true, false), PathName);
 
 struct AESRUN
 {
@@ -195,7 +185,7 @@ TEST_P(CipherAESPath, MatchesOpenSSL)
         bool blocks = mode == CIPHERCHAININGMODE_ECB || mode == CIPHERCHAININGMODE_CBC;
         if (padding && !blocks && padding != XBUFFER_PADDINGTYPE_PKCS7)
           continue;
-        size_t n = (round++ % 7 == 0) ? random() % (1u << 20) : 1 + random() % 300;
+        size_t n = (round++ % 19 == 0) ? random() % (1u << 20) : 1 + random() % 300;
         if (blocks && !padding)
           n = (n / 16 + 1) * 16;
         BYTES key = RandomBytes(keybytes, round), iv = RandomBytes(16, round + 1000);

@@ -108,6 +108,9 @@ TEST(Compress, ZlibAndGzipWithTheirLimits)
   // damage: all refused.
   EXPECT_EQ(Pack(zip, Text("five!")), Text("<failed>"));
   EXPECT_EQ(Pack(gz, Text("five!")), Text("<failed>"));
+  XBUFFER cut;
+  EXPECT_FALSE(zip.Compress(Text("five!").data(), 5, &cut));
+  EXPECT_EQ(cut.GetSize(), 0u);
   EXPECT_EQ(Unpack(zip, gzipped, repeated.size()), Text("<failed>"));
   EXPECT_EQ(Unpack(gz, zipped, repeated.size()), Text("<failed>"));
   EXPECT_EQ(Unpack(zip, zipped, repeated.size() - 1), Text("<failed>"));

@@ -66,8 +66,15 @@ TEST(HashCRC32, BaseHashHasNoResult)
 }
 
 // Random inputs of many lengths, in pieces of random size, against Python's
-// zlib.crc32.
-TEST(HashCRC32, MatchesPythonZlib)
+// zlib.crc32, on the portable path and, where the processor has it, with
+// carry-less multiplication.
+class HashCRC32Path : public PROCESSORPATHS<DIOCPUFEATURES::HasCLMUL>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, HashCRC32Path, ::testing::Values(true, false), PathName);
+
+TEST_P(HashCRC32Path, MatchesPythonZlib)
 {
   TempFolder dir;
   std::mt19937 random(21);
@@ -82,7 +89,7 @@ TEST(HashCRC32, MatchesPythonZlib)
     size_t at = 0;
     while (at < n)
     {
-      size_t piece = std::min<size_t>(n - at, 1 + random() % 3000);
+      size_t piece = std::min<size_t>(n - at, 1 + random() % 30000);
       crc.Do(bytes.data() + at, (int)piece);
       at += piece;
     }

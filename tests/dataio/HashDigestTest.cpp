@@ -7,7 +7,6 @@
 #include "Platforms/files/Python.h"
 #include "Reference.h"
 #include "base/XBuffer.h"
-#include "dataio/DIOCPUFeatures.h"
 #include "dataio/HashMD5.h"
 #include "dataio/HashSHA1.h"
 #include "dataio/HashSHA2.h"
@@ -63,20 +62,11 @@ static std::string Digest(HASH& hash, const BYTES& bytes)
 
 // SHA-1 and SHA-256 run on the portable path and, where the processor has
 // them, on the SHA instructions.
-class HashDigestPath : public ::testing::TestWithParam<bool>
+class HashDigestPath : public PROCESSORPATHS<DIOCPUFEATURES::HasSHA>
 {
- protected:
-  void SetUp() override
-  {
-    if (!GetParam() && !DIOCPUFEATURES::HasSHA())
-      GTEST_SKIP() << "no SHA instructions here";
-    DIOCPUFEATURES::ForcePortable(GetParam());
-  }
-  void TearDown() override { DIOCPUFEATURES::ForcePortable(false); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, HashDigestPath, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Portable" : "Instructions"; });
+INSTANTIATE_TEST_SUITE_P(Paths, HashDigestPath, ::testing::Values(true, false), PathName);
 
 TEST_P(HashDigestPath, StandardVectors)
 {

@@ -3,6 +3,8 @@
 // Debian's python3) run on inputs the tests make.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "dataio/DIOCPUFeatures.h"
+
 using BYTES = std::vector<uint8_t>;
+
+// A test run on the portable path (parameter true) and, where HAS says the
+// processor has them, on its instructions (false).
+template <bool (*HAS)()>
+class PROCESSORPATHS : public ::testing::TestWithParam<bool>
+{
+ protected:
+  void SetUp() override
+  {
+    if (!GetParam() && !HAS())
+      GTEST_SKIP() << "the processor lacks these instructions";
+    DIOCPUFEATURES::ForcePortable(GetParam());
+  }
+  void TearDown() override { DIOCPUFEATURES::ForcePortable(false); }
+};
+
+inline std::string PathName(const ::testing::TestParamInfo<bool>& info)
+{
+  return info.param ? "Portable" : "Instructions";
+}
 
 inline BYTES RandomBytes(size_t n, uint32_t seed)
 {

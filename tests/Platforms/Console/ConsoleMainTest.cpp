@@ -11,13 +11,14 @@
 #include "base/XPathsManager.h"
 #include "base/XPublisher.h"
 #include "base/XSleep.h"
+#include "dataio/DIOFactory.h"
 
 namespace
 {
 
 struct Seen
 {
-  bool factory = false, sleep = false, system = false, main = false, language = false;
+  bool factory = false, sleep = false, system = false, main = false, language = false, dataio = false;
   std::u16string root;
   std::u16string firstparam;
   std::string steps;
@@ -39,6 +40,7 @@ class PROBE : public XAPPLICATION
     seen.system = GetSystem() != nullptr;
     seen.main = GetMain() != nullptr;
     seen.language = xlanguage != nullptr && xlanguage->GetNAvailable() == 0;
+    seen.dataio = DIOFACTORY::GetInstance() != nullptr;
     XPATH root;
     XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, root, true);
     seen.root = root.Get();
@@ -85,6 +87,7 @@ class ConsoleMainTest : public ::testing::Test
     EXPECT_EQ(xfactory, nullptr);
     EXPECT_EQ(xsleep, nullptr);
     EXPECT_EQ(xlanguage, nullptr);
+    EXPECT_EQ(DIOFACTORY::GetInstance(), nullptr);
     EXPECT_EQ(main.GetApplication(), nullptr);
     EXPECT_EQ(main.GetSystem(), nullptr);
     EXPECT_TRUE(main.GetExecParams()->IsEmpty());
@@ -104,7 +107,7 @@ TEST_F(ConsoleMainTest, RunsTheWholeLifeCycle)
   char* argv[] = {program, first, nullptr};
   EXPECT_EQ(main.Run(2, argv), 0);
   EXPECT_EQ(seen.steps, "IFUULE");
-  EXPECT_TRUE(seen.factory && seen.sleep && seen.system && seen.main && seen.language);
+  EXPECT_TRUE(seen.factory && seen.sleep && seen.system && seen.main && seen.language && seen.dataio);
   EXPECT_EQ(seen.firstparam, u"32");
   // The root section was the running program's folder.
   XPATH folder;

@@ -2,31 +2,8 @@
 // the connection errors and a listening socket shared by two servers.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "NetFixture.h"
 #include "dataio/DIOStreamTCPIP.h"
-
-namespace
-{
-
-// A free loopback port: bound by a socket that is closed again.
-int FreePort()
-{
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr*)&address, sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, (sockaddr*)&address, &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-}  // namespace
 
 class DIOWindowsStreamTCPIPTest : public NetFixture
 {
@@ -42,7 +19,7 @@ class DIOWindowsStreamTCPIPTest : public NetFixture
 
 TEST_F(DIOWindowsStreamTCPIPTest, EchoesInOrderAndKeepsBytesAfterThePeerCloses)
 {
-  int port = FreePort();
+  int port = FreePort(SOCK_STREAM);
   DIOSTREAMTCPIPCONFIG serverconfig;
   serverconfig.SetMode(DIOSTREAMMODE_SERVER);
   serverconfig.SetPort(port);
@@ -105,7 +82,7 @@ TEST_F(DIOWindowsStreamTCPIPTest, EchoesInOrderAndKeepsBytesAfterThePeerCloses)
 
 TEST_F(DIOWindowsStreamTCPIPTest, ConnectionFailuresCarryTheirError)
 {
-  int port = FreePort();
+  int port = FreePort(SOCK_STREAM);
   struct CASE
   {
     const XCHAR* host;
@@ -140,7 +117,7 @@ TEST_F(DIOWindowsStreamTCPIPTest, ConnectionFailuresCarryTheirError)
 
 TEST_F(DIOWindowsStreamTCPIPTest, PortInUseAndSharedListener)
 {
-  int port = FreePort();
+  int port = FreePort(SOCK_STREAM);
   DIOSTREAMTCPIPCONFIG shared;
   shared.SetMode(DIOSTREAMMODE_SERVER);
   shared.SetPort(port);

@@ -2,10 +2,6 @@
 // the loopback broadcast address, and the datagrams a worker must drop.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "NetFixture.h"
 #include "Platforms/host/HostNet.h"
 #include "dataio/DIOStreamUDP.h"
@@ -13,18 +9,6 @@
 namespace
 {
 
-int FreeUDPPort()
-{
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr*)&address, sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, (sockaddr*)&address, &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string Bytes(XBUFFER& buffer)
 {
@@ -49,7 +33,7 @@ class DIOWindowsStreamUDPTest : public NetFixture
 
 TEST_F(DIOWindowsStreamUDPTest, ByteStreamAndDatagramModes)
 {
-  int port = FreeUDPPort();
+  int port = FreePort(SOCK_DGRAM);
   DIOSTREAMUDPCONFIG serverconfig;
   serverconfig.SetMode(DIOSTREAMMODE_SERVER);
   serverconfig.SetPort(port);
@@ -119,7 +103,7 @@ TEST_F(DIOWindowsStreamUDPTest, ByteStreamAndDatagramModes)
 
 TEST_F(DIOWindowsStreamUDPTest, BroadcastReachesAListenerOnTheMachine)
 {
-  int port = FreeUDPPort();
+  int port = FreePort(SOCK_DGRAM);
   DIOSTREAMUDPCONFIG listenconfig;
   listenconfig.SetMode(DIOSTREAMMODE_SERVER);
   listenconfig.SetPort(port);

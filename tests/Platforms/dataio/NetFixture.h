@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -63,6 +67,21 @@ class NetFixture : public ::testing::Test
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return condition();
+  }
+
+  // A free loopback port of the kind (SOCK_STREAM or SOCK_DGRAM): bound by
+  // a socket that is closed again.
+  static int FreePort(int kind)
+  {
+    int fd = socket(AF_INET, kind, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr*)&address, sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, (sockaddr*)&address, &length);
+    close(fd);
+    return ntohs(address.sin_port);
   }
 
   PlatformFactory platform;

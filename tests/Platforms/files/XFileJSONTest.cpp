@@ -328,6 +328,14 @@ TEST_F(XFileJSONTest, TruncatedAndMalformedTextAnswersFalse)
   // Numbers out of range and odd signs read without fault.
   XFILEJSON numbers;
   EXPECT_TRUE(Decode(numbers, "{\"a\": 99999999999999999999, \"b\": -, \"c\": 1e99999, \"d\": --1}"));
+  // A float too large reads as infinity, which JSON cannot hold: it is
+  // written as null, so that the text stays JSON and reads back the same.
+  ASSERT_TRUE(numbers.EncodeAllLines(false));
+  XSTRING written;
+  numbers.GetAllLinesText(written);
+  std::string text = UTF8(written);
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"c\" : null"), std::string::npos) << text;
   XFILEJSON closed;
   EXPECT_FALSE(closed.ReadAndDecodeAllLines());
   EXPECT_FALSE(closed.EncodeAndWriteAllLines(true));

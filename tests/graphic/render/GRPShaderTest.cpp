@@ -60,10 +60,10 @@ TEST_F(GRPShaderTest, EveryTableProgramCompilesAndLinks)
     glGetProgramiv((GLuint)id, GL_LINK_STATUS, &linked);
     EXPECT_EQ(GL_TRUE, linked);
     // The fixed attribute locations hold wherever the program takes them.
-    if (program->positionLoc != -1) EXPECT_EQ(0, program->positionLoc);
-    if (program->normalLoc != -1) EXPECT_EQ(1, program->normalLoc);
-    if (program->texCoordLoc != -1) EXPECT_EQ(4, program->texCoordLoc);
-    if (program->boneIndicesLoc != -1) EXPECT_EQ(6, program->boneIndicesLoc);
+    EXPECT_TRUE(program->positionLoc == -1 || program->positionLoc == 0);
+    EXPECT_TRUE(program->normalLoc == -1 || program->normalLoc == 1);
+    EXPECT_TRUE(program->texCoordLoc == -1 || program->texCoordLoc == 4);
+    EXPECT_TRUE(program->boneIndicesLoc == -1 || program->boneIndicesLoc == 6);
     EXPECT_EQ(id, program->GetID());
   }
   EXPECT_FALSE(trace.Has(u"link failed"));
@@ -242,4 +242,31 @@ TEST_F(GRPShaderTest, ProgramCacheCallsUseProgramOnlyOnChange)
   library = nullptr;
   EXPECT_EQ(-1, grpopenglstate.currentprogram);
   EXPECT_EQ(nullptr, GRPSHADER::GetCurrentProgram());
+}
+
+TEST(GRPShaderListingTest, ErrorLinesOfEitherLogStyle)
+{
+  const std::string source = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10";  // l10 has no newline
+  const struct
+  {
+    const char* log;
+    int shown;
+  } cases[] = {{"0(7) : error C1008: undefined variable", 5},
+               {"0:2(12): error: syntax error", 4},
+               {"0:9(1): error: x", 3},  // 7, 8, 9: line 10 ends without a newline
+               {"Success", 2},  // no line named: line 0, so lines 1 and 2
+               {"0:-2147483648(1): error", 0},
+               {"", 2}};
+  for (const auto& test : cases)
+  {
+    TRACERECORDER trace;
+    EXPECT_EQ(test.shown, GRPSHADER::TraceErrorLines(source.c_str(), test.log)) << test.log;
+  }
+  TRACERECORDER trace;
+  GRPSHADER::TraceErrorLines(source.c_str(), "0(7) : error");
+  ASSERT_EQ(5u, trace.lines.size());
+  EXPECT_TRUE(trace.EndsWith(2, u"\t\t[7] l7"));
+  EXPECT_EQ(0x84, trace.levels[2]);
+  EXPECT_EQ(0x80, trace.levels[0]);
+  EXPECT_EQ(0, GRPSHADER::TraceErrorLines(nullptr, "0(1)"));
 }

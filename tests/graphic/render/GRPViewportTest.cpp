@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "GLFixture.h"
 #include "base/XObserver.h"
 #include "base/XPublisher.h"
 #include "graphic/render/GRPScreen.h"
@@ -142,4 +143,43 @@ TEST(GRPScreenTest, BaseResizeChangesNothingAndViewportsFollowTheScreen)
   ASSERT_TRUE(screen.CopyViewport(1, &copy));
   EXPECT_EQ(2, copy.GetProjection());
   EXPECT_EQ(second.GetProjectionMatrix()->m[0], copy.GetProjectionMatrix()->m[0]);
+}
+
+class GRPViewportApplyTest : public GLFIXTURE
+{
+ protected:
+  static std::array<GLint, 4> Current()
+  {
+    std::array<GLint, 4> box = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, box.data());
+    return box;
+  }
+};
+
+TEST_F(GRPViewportApplyTest, SameRectangleReachesGLOnceAndPlacementAppliesAtOnce)
+{
+  GRPVIEWPORT first;
+  GRPVIEWPORT second;
+  first.SetWindowSize(800, 600);
+  second.SetWindowSize(800, 600);
+  first.SetPosition(0.25f, 0.5f);
+  first.SetSize(0.5f, 0.5f);
+  EXPECT_TRUE(first.IsMarkedForUpdate());
+  first.Apply();
+  EXPECT_EQ((std::array<GLint, 4>{200, 300, 400, 300}), Current());
+
+  // The same six values from another viewport make no call: GL keeps what
+  // was set behind the cache's back.
+  second.SetPosition(0.25f, 0.5f);
+  second.SetSize(0.5f, 0.5f);
+  glViewport(1, 2, 3, 4);
+  second.Apply();
+  EXPECT_EQ((std::array<GLint, 4>{1, 2, 3, 4}), Current());
+
+  // A new position alone does not mark the viewport, yet Apply uses it.
+  second.UpdateProjection();
+  second.SetPosition(0.0f, 0.0f);
+  EXPECT_FALSE(second.IsMarkedForUpdate());
+  second.Apply();
+  EXPECT_EQ((std::array<GLint, 4>{0, 0, 400, 300}), Current());
 }

@@ -1,0 +1,128 @@
+// The shape algorithms of the object builder: each turns the first contour of
+// a 2D shape into a new element owning a new mesh of triangle faces. The ear
+// clipping fills a contour, the extrusion makes side walls along z, the lathe
+// sweeps a profile about the y axis, and the stroke makes a ribbon along the
+// contour with joins, back faces and walls.
+#pragma once
+
+#include <cstdint>
+
+#include "graphic/scene/GRPPoint.h"
+#include "graphic/scene/GRPVector.h"
+#include "base/XVector.h"
+
+class GRPELEMENT;
+class GRPFACE;
+class GRPOBJECTBUILDER;
+class GRPSHADERPROGRAM;
+class GRPSHAPE;
+
+class GRPOBJECTBUILDERALGORITHM
+{
+ public:
+  GRPOBJECTBUILDERALGORITHM() = default;
+  virtual ~GRPOBJECTBUILDERALGORITHM() = default;
+
+  // A new element (the caller's) made from the shape's first contour, or
+  // null. The shape is not changed.
+  virtual GRPELEMENT* Execute(GRPSHAPE* shape) = 0;
+
+  GRPSHADERPROGRAM* program = nullptr;
+  GRPOBJECTBUILDER* builder = nullptr;
+};
+
+// Ear clipping of a clockwise contour (y up). Vertex indices of the faces are
+// the source anchors' positions in the contour.
+class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDERALGORITHM
+{
+ public:
+  explicit GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR(GRPOBJECTBUILDER* builder);
+
+  GRPELEMENT* Execute(GRPSHAPE* shape) override;
+
+  bool IsEar(XVECTOR<GRPPOINT*>* polygon, GRPPOINT* vertex);
+  // Clips the polygon down to fewer than three points, appending faces;
+  // false without a builder, or when no ear exists at the first step and
+  // fewer than three points remain.
+  bool ClipEars(XVECTOR<GRPPOINT*>* polygon, XVECTOR<GRPFACE*>* faces);
+
+  static float DotProduct(float x1, float y1, float x0, float y0, float x2, float y2);
+  static float CrossProduct(float x1, float y1, float x0, float y0, float x2, float y2);
+  static float GetAngle(const GRPPOINT* from, const GRPPOINT* to);
+
+  // Only the sign of z counts: > 0 front winding and normals (0, 0, 1),
+  // otherwise back winding and normals (0, 0, -1).
+  GRPVECTOR facenormal;
+  // Added to the z of every emitted vertex.
+  float zoffset;
+
+ private:
+  // One clipping step; 0 no more steps, 1 go on, -1 failure.
+  int ClipStep(XVECTOR<GRPPOINT*>* polygon, XVECTOR<GRPFACE*>* faces);
+};
+
+class GRPOBJECTBUILDERALGORITHMEXTRUDE : public GRPOBJECTBUILDERALGORITHM
+{
+ public:
+  explicit GRPOBJECTBUILDERALGORITHMEXTRUDE(GRPOBJECTBUILDER* builder);
+
+  GRPELEMENT* Execute(GRPSHAPE* shape) override;
+
+  float depth;
+  int32_t segments;
+  bool unifynormals;
+  bool reversenormals;
+};
+
+class GRPOBJECTBUILDERALGORITHMLATHE : public GRPOBJECTBUILDERALGORITHM
+{
+ public:
+  explicit GRPOBJECTBUILDERALGORITHMLATHE(GRPOBJECTBUILDER* builder);
+
+  GRPELEMENT* Execute(GRPSHAPE* shape) override;
+
+  float startangle;
+  float segments;
+  float stepangle;
+  float endangle;
+};
+
+class GRPOBJECTBUILDERALGORITHMSTROKE : public GRPOBJECTBUILDERALGORITHM
+{
+ public:
+  // Join kinds.
+  static constexpr int JOIN_NONE = 0;
+  static constexpr int JOIN_MITER = 2;
+  static constexpr int JOIN_BEVEL = 3;
+
+  explicit GRPOBJECTBUILDERALGORITHMSTROKE(GRPOBJECTBUILDER* builder);
+
+  GRPELEMENT* Execute(GRPSHAPE* shape) override;
+
+  // The bevel join of segment s: q holds the segment's four new points
+  // (left start, right start, left end, right end).
+  void Bevel(XVECTOR<GRPPOINT*>* ribbon, int segment, GRPPOINT* q[4], GRPSHAPE* shape, int& tag);
+
+  void SetLift(float value) { lift = value; }
+  void SetClosed(int value) { closed = value; }
+  void SetDepth(float value) { depth = value; }
+  void SetLeftWidth(float value) { leftwidth = value; }
+  void SetRightWidth(float value) { rightwidth = value; }
+  void SetJoinKind(int value) { joinkind = value; }
+  void SetMiterLimit(float value) { miterlimit = value; }
+  void SetSpare(int value) { spare[1] = value; }
+
+  float depth;
+  float lift;
+  float leftwidth;
+  float rightwidth;
+  float backfaces;
+  int32_t growfactor;
+  int32_t closed;
+  int32_t joinkind;
+  int32_t spare[2];
+  float miterlimit;
+
+ private:
+  void Miter(XVECTOR<GRPPOINT*>* ribbon, int segment, int nsegments, GRPPOINT* q[4], int& tag);
+};
