@@ -1,176 +1,130 @@
 #include "GRPRenderServicesGL.h"
 
-#include <GL/glew.h>
-
 #include <new>
 
-#include "GRPOpenGL.h"
 #include "GRPPass.h"
 #include "GRPRenderStatistics.h"
+#include "GRPRenderTarget.h"
 #include "GRPScene.h"
-#include "GRPShader.h"
-#include "GRPViewport.h"
+#include "GRPTexture.h"
+#include "base/XDebugCtrl.h"
+#include "graphic/images/GRPBitmap.h"
+#include "graphic/images/GRPFileBitmap.h"
 
-namespace
+GRPRENDERSERVICESGL* GRPRENDERSERVICESGL::GetInstance()
 {
-GRPRENDERSERVICESGL services;
-}  // namespace
-
-void GRPRENDERSERVICESGL::Install()
-{
-  GRPRENDERSERVICES::Set(&services);
+  static GRPRENDERSERVICESGL services;
+  return &services;
 }
 
-void GRPRENDERSERVICESGL::Uninstall()
-{
-  if (GRPRENDERSERVICES::Get() == &services) GRPRENDERSERVICES::Set(nullptr);
-}
-
-// ---- Programs ------------------------------------------------------------------
-
-GRPSHADERPROGRAM* GRPRENDERSERVICESGL::GetProgramByKey(const char* key)
-{
-  GRPSHADERLIBRARY* library = GRPSHADERLIBRARY::GetInstance();
-  return library ? library->GetProgramByKey(key) : nullptr;
-}
-
-uint32_t GRPRENDERSERVICESGL::GetProgramID(GRPSHADERPROGRAM* program)
-{
-  return program ? (uint32_t)program->GetIndex() : 0;
-}
-
-unsigned int GRPRENDERSERVICESGL::GetProgramGLName(GRPSHADERPROGRAM* program)
-{
-  if (!program) return 0;
-  const int name = program->GetID();
-  return name > 0 ? (unsigned int)name : 0;
-}
-
-int GRPRENDERSERVICESGL::GetLocation(GRPSHADERPROGRAM* program, GRPSHADERLOCATION which)
-{
-  if (!program) return -1;
-  if (which >= GRPSHADERLOCATION_A_POSITIONMORPH1 && which <= GRPSHADERLOCATION_A_POSITIONMORPH12)
-    return program->positionMorphLoc[which - GRPSHADERLOCATION_A_POSITIONMORPH1];
-  switch (which)
-  {
-    case GRPSHADERLOCATION_MODELMAT:
-      return program->modelMatLoc;
-    case GRPSHADERLOCATION_VIEWMAT:
-      return program->viewMatLoc;
-    case GRPSHADERLOCATION_PROJECTIONMAT:
-      return program->projectionMatLoc;
-    case GRPSHADERLOCATION_MODELVIEWMAT:
-      return program->modelviewMatLoc;
-    case GRPSHADERLOCATION_MODELVIEWPROJECTIONMAT:
-      return program->modelviewprojectionMatLoc;
-    case GRPSHADERLOCATION_INVVIEWMAT:
-      return program->invViewMatLoc;
-    case GRPSHADERLOCATION_INVPROJECTIONMAT:
-      return program->invProjectionMatLoc;
-    case GRPSHADERLOCATION_MATERIALDATAMAT:
-      return program->materialDataMatLoc;
-    case GRPSHADERLOCATION_BONEMATRICES:
-      return program->boneMatricesLoc;
-    case GRPSHADERLOCATION_BONEPOSEMATRICES:
-      return program->bonePoseMatricesLoc;
-    case GRPSHADERLOCATION_BONEROOTMATRIX:
-      return program->boneRootMatrixLoc;
-    case GRPSHADERLOCATION_CHANNELSMORPH:
-      return program->channelsMorphLoc;
-    case GRPSHADERLOCATION_CHANNELSMORPH2:
-      return program->channelsMorph2Loc;
-    case GRPSHADERLOCATION_CHANNELSMORPH3:
-      return program->channelsMorph3Loc;
-    case GRPSHADERLOCATION_A_BONEINDICES:
-      return program->boneIndicesLoc;
-    default:
-      return -1;
-  }
-}
-
-void GRPRENDERSERVICESGL::UseProgram(GRPSHADERPROGRAM* program)
-{
-  GRPSHADER::UseProgram(program);
-}
-
-GRPSHADERPROGRAM* GRPRENDERSERVICESGL::GetCurrentProgram()
-{
-  return GRPSHADER::GetCurrentProgram();
-}
-
-int GRPRENDERSERVICESGL::GetCurrentProgramGLName()
-{
-  return grpopenglstate.currentprogram;
-}
-
-// ---- State cache and statistics -------------------------------------------------
-
-int GRPRENDERSERVICESGL::GetMaxVertexAttributes()
-{
-  if (grpopenglstate.maxvertexattribs < 0)
-  {
-    GLint count = 16;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
-    grpopenglstate.maxvertexattribs = count;
-  }
-  return grpopenglstate.maxvertexattribs;
-}
-
-void GRPRENDERSERVICESGL::SelectTextureUnit(unsigned int unit)
-{
-  GLSetActiveTexture((int)unit);
-}
+// ---- Statistics -----------------------------------------------------------------
 
 void GRPRENDERSERVICESGL::CountBufferBind()
 {
+  GRPSCENESERVICES::CountBufferBind();
   GRPRENDERSTATISTICS::bufferbinds++;
 }
 
 void GRPRENDERSERVICESGL::CountDrawCall(unsigned int triangles)
 {
+  GRPSCENESERVICES::CountDrawCall(triangles);
   GRPRENDERSTATISTICS::drawcalls++;
   GRPRENDERSTATISTICS::triangles += triangles;
 }
 
-// ---- Viewports -------------------------------------------------------------------
+// ---- Textures -------------------------------------------------------------------
 
-GRPVIEWPORT* GRPRENDERSERVICESGL::CreateViewport()
+XSTRING* GRPRENDERSERVICESGL::GetTextureName(GRPTEXTURE* texture)
 {
-  return new (std::nothrow) GRPVIEWPORT();
+  return texture ? texture->GetName() : nullptr;
 }
 
-void GRPRENDERSERVICESGL::DeleteViewport(GRPVIEWPORT* viewport)
+bool GRPRENDERSERVICESGL::IsTextureUploaded(GRPTEXTURE* texture)
 {
-  delete viewport;
+  return texture && texture->IsUploaded();
 }
 
-void GRPRENDERSERVICESGL::CopyViewport(GRPVIEWPORT* to, GRPVIEWPORT* from)
+unsigned int GRPRENDERSERVICESGL::GetTextureHandle(GRPTEXTURE* texture)
 {
-  if (to && from) to->CopyFrom(from);
+  return texture ? texture->GetUploadedHandle() : 0;
 }
 
-bool GRPRENDERSERVICESGL::GetProjectionMatrix(GRPVIEWPORT* viewport, GRPMATRIX* out)
+bool GRPRENDERSERVICESGL::BindTexture(GRPTEXTURE* texture, unsigned int unit)
 {
-  if (!viewport || !out) return false;
-  *out = *viewport->GetProjectionMatrix();
-  return true;
+  if (!texture) return false;
+  SelectTextureUnit(unit);
+  return texture->Bind();
 }
 
-bool GRPRENDERSERVICESGL::GetWindowSize(GRPVIEWPORT* viewport, float* width, float* height)
+void GRPRENDERSERVICESGL::DeleteTexture(GRPTEXTURE* texture)
 {
-  if (!viewport || !width || !height) return false;
-  viewport->GetWindowSize(*width, *height);
-  return true;
+  delete texture;
 }
 
-void GRPRENDERSERVICESGL::SetWindowSize(GRPVIEWPORT* viewport, float width, float height)
+GRPTEXTURE* GRPRENDERSERVICESGL::LoadTexture(const XCHAR* path, const XCHAR* name)
 {
-  if (viewport) viewport->SetWindowSize(width, height);
+  if (!path) return nullptr;
+  GRPFILEBITMAP file;
+  GRPBITMAP* bitmap = file.Load(path);
+  if (!bitmap)
+  {
+    XTRACE_PRINTCOLOR(0x84, u"Texture not loaded: %s", path);
+    return nullptr;
+  }
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture)
+  {
+    delete bitmap;
+    return nullptr;
+  }
+  texture->SetName(name);
+  texture->SetBitmap(bitmap, GRPTEXTURE_TYPE_COLOR);
+  return texture;
 }
 
-void GRPRENDERSERVICESGL::UpdateProjection(GRPVIEWPORT* viewport)
+GRPTEXTURE* GRPRENDERSERVICESGL::CreateRenderTexture(int width, int height, int channels, int bits, int type,
+                                                     bool cubemap, const XCHAR* name)
 {
-  if (viewport) viewport->UpdateProjection();
+  if (width <= 0 || height <= 0 || channels <= 0 || bits <= 0) return nullptr;
+  GRPTEXTURE* texture = new (std::nothrow) GRPTEXTURE();
+  if (!texture) return nullptr;
+  texture->SetName(name);
+  const int bytesperpixel = channels * ((bits + 7) / 8);
+  const bool made = cubemap ? texture->CreateCubeMap(width, height, bytesperpixel, bits * channels, type)
+                            : texture->SetBuffer(nullptr, (uint64_t)width * height * bytesperpixel, width, height,
+                                                 bytesperpixel, bits * channels, type) &&
+                                  texture->Upload();
+  if (!made)
+  {
+    delete texture;
+    return nullptr;
+  }
+  return texture;
+}
+
+// ---- Render targets ----------------------------------------------------------------
+
+GRPRENDERTARGET* GRPRENDERSERVICESGL::CreateRenderTarget(int width, int height, GRPTEXTURE* texture,
+                                                         unsigned int attachment)
+{
+  GRPRENDERTARGET* target = new (std::nothrow) GRPRENDERTARGET(width, height);
+  if (!target) return nullptr;
+  if (!target->Create(texture, (GLenum)attachment))
+  {
+    delete target;
+    return nullptr;
+  }
+  return target;
+}
+
+void GRPRENDERSERVICESGL::DeleteRenderTarget(GRPRENDERTARGET* target)
+{
+  delete target;
+}
+
+void GRPRENDERSERVICESGL::UnbindRenderTarget(GRPRENDERTARGET* target)
+{
+  if (target) target->Unbind();
 }
 
 // ---- Scenes and passes -------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XTimer.h"
+#include "graphic/scene/GRPNode.h"
 
 uint32_t GRPRENDERSTATISTICS::GetProgramSwitches()
 {
@@ -15,8 +16,14 @@ uint32_t GRPRENDERSTATISTICS::GetStateChanges()
   return (uint32_t)GLGetStateChanges();
 }
 
+uint32_t GRPRENDERSTATISTICS::GetNodes()
+{
+  return (uint32_t)((int)nodes + GRPNODE::GetLiveCount() - livenodes);
+}
+
 void GRPRENDERSTATISTICS::BeginFrame()
 {
+  livenodes = GRPNODE::GetLiveCount();
   elements = 0;
   nodes = 0;
   triangles = 0;
@@ -60,7 +67,7 @@ void GRPRENDERSTATISTICS::Update()
     XTRACE_PRINTCOLOR(0x81,
                       u"F(t) [ %f / %d ], F(r) [ %d ], F(a) [ %2.2f ] E: %04d N: %04d F: %05d S:%02d B:%02d T:%02d "
                       u"R:%02d M:%02d Dc:%03d P:%d,S:%d",
-                      frametime, (int)framesinwindow, (int)framespersecond, averagefps, (int)elements, (int)nodes,
+                      frametime, (int)framesinwindow, (int)framespersecond, averagefps, (int)elements, (int)GetNodes(),
                       (int)triangles, (int)GetProgramSwitches(), (int)bufferbinds, (int)textures,
                       (int)GetStateChanges(), (int)materials, (int)drawcalls, (int)passes, (int)scenes);
 

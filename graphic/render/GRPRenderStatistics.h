@@ -43,6 +43,10 @@ class GRPRENDERSTATISTICS
   static inline uint32_t passes = 0;         // P
   static inline uint32_t scenes = 0;         // S (last)
   static inline uint32_t localmatrices = 0;  // not reported
+  // Live nodes when the frame began: N also counts the nodes made and
+  // deleted during the frame.
+  static inline int livenodes = 0;
+  static uint32_t GetNodes();
   // S (first) and R come from the state cache's own counters.
   static uint32_t GetProgramSwitches();
   static uint32_t GetStateChanges();

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <new>
+
 #include "GRPContext.h"
 #include "GRPOpenGL.h"
 #include "GRPPass.h"
@@ -11,8 +13,17 @@
 #include "GRPScreen.h"
 #include "GRPShader.h"
 #include "base/XDebugCtrl.h"
+#include "GRPRenderTarget.h"
+#include "GRPTexture.h"
+#include "graphic/images/GRPBitmap.h"
 #include "graphic/images/GRPFactory.h"
+#include "graphic/images/GRPObjectBuilder.h"
+#include "graphic/scene/GRPElement.h"
+#include "graphic/scene/GRPMaterial.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
+#include "graphic/scene/GRPMatrix.h"
+#include "graphic/scene/GRPNode.h"
+#include "graphic/scene/GRPObject.h"
 
 void GRPSETTINGS::Clean()
 {
@@ -39,7 +50,8 @@ GRPRENDERER::GRPRENDERER(GRPSCREEN* screen, GRPCONTEXT* context, bool postproces
       pong(nullptr),
       fullscreen(nullptr)
 {
-  GRPRENDERSERVICESGL::Install();
+  if (GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance()) builder->Ini();
+  GRPRENDERSERVICESGL::GetInstance()->Install();
   GRPSHADERLIBRARY::GetInstance();
 }
 
@@ -50,6 +62,7 @@ GRPRENDERER::~GRPRENDERER()
   GRPMATERIALLIBRARY::DelInstance();
   GRPSHADERLIBRARY::DelInstance();
   GRPPASSMANAGER::DelInstance();
+  GRPOBJECTBUILDER::DelInstance();
 }
 
 bool GRPRENDERER::Notify(int type, GRPSUBJECT* subject)
@@ -94,7 +107,61 @@ bool GRPRENDERER::Ini()
 bool GRPRENDERER::IniPostProcessing()
 {
   toggle = false;
-  return false;
+  GRPSCENE* scene = GetScene(0);
+  if (!screen || !scene || screen->GetWidth() <= 0 || screen->GetHeight() <= 0) return false;
+  const int width = screen->GetWidth();
+  const int height = screen->GetHeight();
+
+  ping = new (std::nothrow) GRPRENDERTARGET(width, height);
+  pong = new (std::nothrow) GRPRENDERTARGET(width, height);
+  if (!ping || !pong) return false;
+
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  GRPFACTORY fallback;
+  GRPFACTORY* factory = grpfactory ? grpfactory : &fallback;
+  const struct
+  {
+    const XCHAR* name;
+    GRPRENDERTARGET* target;
+  } targets[] = {{u"Ping", ping}, {u"Pong", pong}};
+  for (const auto& entry : targets)
+  {
+    GRPBITMAP* bitmap = factory->CreateBitmap(width, height, GRPPROPERTYMODE_32_RGBA_8888);
+    GRPTEXTURE* texture = bitmap ? new (std::nothrow) GRPTEXTURE() : nullptr;
+    if (!texture)
+    {
+      delete bitmap;
+      return false;
+    }
+    texture->SetBitmap(bitmap, GRPTEXTURE_TYPE_COLOR);
+    texture->SetName(entry.name);
+    if (!library || !library->Add(texture))
+    {
+      delete texture;
+      return false;
+    }
+    entry.target->Create(texture, GL_COLOR_ATTACHMENT0);
+    entry.target->Unbind();
+  }
+
+  fullscreen = new (std::nothrow) GRPOBJECT();
+  if (!fullscreen) return false;
+  GRPNODE* node = scene->CreateNode();
+  if (!node) return false;
+  fullscreen->SetNode(node);
+  GRPMATERIAL* material = library->FindMaterial(u"Ping");
+  fullscreen->SetMaterial(material);
+  node->SetMaterial(material);
+  node->BuildPivotMatrices();
+
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  GRPELEMENT* plane = builder ? builder->CreatePlane(1, false) : nullptr;
+  if (!plane) return false;
+  plane->SetNode(node);
+  node->SetPosition(0.0f, 0.0f, -10.0f);
+  fullscreen->AddElement(plane);
+  fullscreen->SetProgram(GRPSHADERLIBRARY::GetInstance()->GetProgramByKey("PST"));
+  return true;
 }
 
 bool GRPRENDERER::Update()
@@ -108,17 +175,60 @@ bool GRPRENDERER::Render()
   GRPRENDERSTATISTICS::BeginFrame();
   if (context && context->IsLost()) return true;
 
+  GRPRENDERTARGET* target = postprocessing ? (toggle ? pong : ping) : nullptr;
+  if (target)
+  {
+    target->Bind(0);
+    Clear();
+  }
   clearmask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   Clear();
   for (uint32_t c = 0; c < scenes.GetSize(); c++) scenes.Get(c)->Render();
+
+  if (target)
+  {
+    target->Unbind();
+    Clear();
+    ShowPreviousFrame();
+    toggle = !toggle;
+  }
   return true;
 }
 
-void GRPRENDERER::ShowPreviousFrame() {}
+void GRPRENDERER::ShowPreviousFrame()
+{
+  if (!fullscreen || !fullscreen->GetElements()->GetSize()) return;
+  // The target not drawn this frame holds the previous frame's image.
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  GRPMATERIAL* material = library ? library->FindMaterial(toggle ? u"Ping" : u"Pong") : nullptr;
+  fullscreen->SetMaterial(material);
+  if (fullscreen->GetNode()) fullscreen->GetNode()->SetMaterial(material);
+
+  GRPELEMENT* plane = fullscreen->GetElements()->Get(0);
+  GRPSHADERPROGRAM* program = plane->GetProgram();
+  if (GRPSHADER::UseProgram(program) <= 0) return;
+  if (screen && program->iResolutionLoc != -1) glUniform2i(program->iResolutionLoc, screen->GetWidth(), screen->GetHeight());
+
+  GRPMATRIX identity(1);
+  GRPMATRIX projection(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -3.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+  GLSetDepthTest(false);
+  plane->Draw(&identity, &identity, &projection);
+  GLSetDepthTest(true);
+}
 
 bool GRPRENDERER::End()
 {
+  if (postprocessing)
+  {
+    delete ping;
+    delete pong;
+    delete fullscreen;
+    ping = nullptr;
+    pong = nullptr;
+    fullscreen = nullptr;
+  }
   for (uint32_t c = 0; c < scenes.GetSize(); c++) scenes.Get(c)->Destroy();
+  GRPOBJECTBUILDER::DelInstance();
   return true;
 }
 

@@ -6,8 +6,10 @@
 #include "GRPOpenGL.h"
 #include "GRPRenderServicesGL.h"
 #include "GRPRenderStatistics.h"
+#include "GRPRenderTarget.h"
 #include "GRPScreen.h"
 #include "GRPShader.h"
+#include "GRPTexture.h"
 #include "GRPViewport.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
@@ -275,6 +277,18 @@ GRPVIEWPORT* GRPSCENE::CreateViewportObject()
     return nullptr;
   }
   return viewport;
+}
+
+GRPRENDERTARGET* GRPSCENE::CreateRenderTarget(int width, int height)
+{
+  GRPRENDERTARGET* target = new (std::nothrow) GRPRENDERTARGET(width, height);
+  if (!target) return nullptr;
+  if (!AddRenderTarget(target))
+  {
+    delete target;
+    return nullptr;
+  }
+  return target;
 }
 
 bool GRPSCENE::AddRenderTarget(GRPRENDERTARGET* target)
@@ -627,14 +641,33 @@ bool GRPSCENE::UploadLights()
   for (int p = (int)programs->GetSize() - 1; p >= 0; p--)
   {
     GRPSHADERPROGRAM* program = programs->GetUnchecked((uint32_t)p);
-    if (program->lightDataMatrixLoc == -1) continue;
+    // The locations are known once the program is built.
     const int name = program->GetID();
     if (name <= 0) continue;
-    GRPSHADER::UseProgram(name);
-    glUniformMatrix4fv(program->lightDataMatrixLoc, count, GL_FALSE, lightdata);
-    if (program->lightColorMatrixLoc != -1) glUniformMatrix4fv(program->lightColorMatrixLoc, count, GL_FALSE, lightcolor);
+    if (program->lightDataMatrixLoc != -1)
+    {
+      GRPSHADER::UseProgram(name);
+      glUniformMatrix4fv(program->lightDataMatrixLoc, count, GL_FALSE, lightdata);
+      if (program->lightColorMatrixLoc != -1)
+        glUniformMatrix4fv(program->lightColorMatrixLoc, count, GL_FALSE, lightcolor);
+    }
+    UploadShadow(program, lights.GetUnchecked(0));
   }
   return true;
+}
+
+void GRPSCENE::UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light)
+{
+  GRPTEXTURE* shadow = light ? light->GetDepthTexture() : nullptr;
+  if (program->lightSpaceMatrixLoc == -1 || !shadow) return;
+  const int name = program->GetID();
+  GRPSHADER::UseProgram(name);
+  glUniformMatrix4fv(program->lightSpaceMatrixLoc, 1, GL_FALSE, light->GetLightSpaceMatrix()->m);
+  GLSetActiveTexture(5);
+  glBindTexture(shadow->IsCubeMap() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, shadow->GetUploadedHandle());
+  if (program->textureSize5Loc != -1) glUniform2f(program->textureSize5Loc, shadow->GetWidth(), shadow->GetHeight());
+  const GLint bias = glGetUniformLocation((GLuint)name, "bias");
+  if (bias != -1) glUniform1f(bias, light->GetShadowBias());
 }
 
 bool GRPSCENE::Render()

@@ -30,6 +30,7 @@ class GRPPATH;
 class GRPRENDERER;
 class GRPRENDERTARGET;
 class GRPSCREEN;
+class GRPSHADERPROGRAM;
 class GRPVIEWPORT;
 class XMUTEX;
 
@@ -81,6 +82,7 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   GRPCAMERA* CreateCamera();
   GRPLIGHT* CreateLight();
   GRPVIEWPORT* CreateViewportObject();
+  GRPRENDERTARGET* CreateRenderTarget(int width, int height);
   bool AddRenderTarget(GRPRENDERTARGET* target);
   bool AddObject(GRPOBJECT* object);
   bool AddNode(GRPNODE* node);
@@ -143,6 +145,8 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
  private:
   void Construct(GRPSCREEN* screen);
   void FreeLightBuffers();
+  // Light 0's shadow map and light-space matrix for a program that takes them.
+  void UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light);
 
   GRPRENDERER* renderer;
   float* lightdata;

@@ -26,7 +26,7 @@ class RENDERFIXTURE : public GLFIXTURE
   {
     GLFIXTURE::SetUp();
     if (IsSkipped()) return;
-    GRPRENDERSERVICESGL::Install();
+    GRPRENDERSERVICESGL::GetInstance()->Install();
     GRPSHADERLIBRARY::GetInstance()->Load();
     screen.SetWidth(kWidth);
     screen.SetHeight(kHeight);
@@ -36,7 +36,7 @@ class RENDERFIXTURE : public GLFIXTURE
   void TearDown() override
   {
     GRPSHADERLIBRARY::DelInstance();
-    GRPRENDERSERVICESGL::Uninstall();
+    GRPRENDERSERVICESGL::GetInstance()->Uninstall();
     GLFIXTURE::TearDown();
   }
 
