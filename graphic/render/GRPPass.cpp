@@ -9,23 +9,9 @@
 #include "GRPShader.h"
 #include "GRPViewport.h"
 #include "base/XDebugCtrl.h"
-#include "base/XFactory.h"
-#include "base/XMutex.h"
 #include "graphic/scene/GRPCamera.h"
 
-namespace
-{
-// Holds a pass mutex for a scope; a pass without a mutex runs unlocked.
-class PASSLOCK
-{
- public:
-  explicit PASSLOCK(GRPPASS* pass) : pass(pass) { pass->Lock(); }
-  ~PASSLOCK() { pass->UnLock(); }
-
- private:
-  GRPPASS* pass;
-};
-}  // namespace
+using PASSLOCK = GRPSCOPEDLOCK<GRPPASS>;
 
 // ---- Pass order ----------------------------------------------------------
 
@@ -36,10 +22,9 @@ int GRPPASS::COMPARATOR::Compare(GRPPASS* a, GRPPASS* b)
 
 // ---- Life cycle ------------------------------------------------------------
 
-GRPPASS::GRPPASS(const XCHAR* name) : elements(nullptr), borrowed(false), mutex(nullptr)
+GRPPASS::GRPPASS(const XCHAR* name) : elements(nullptr), borrowed(false)
 {
   GRPPASS::Clean();
-  if (xfactory) mutex = xfactory->Create_Mutex();
   CreateElementList();
   SetName(name);
   XTRACE_PRINTCOLOR(0x85, u"------------------------------------ Created Pass : %s %x", this->name.Get(),
@@ -50,12 +35,6 @@ GRPPASS::~GRPPASS()
 {
   ReleaseElements();
   GRPPASS::Clean();
-  if (mutex)
-  {
-    if (xfactory) xfactory->Delete_Mutex(mutex);
-    else delete mutex;
-    mutex = nullptr;
-  }
 }
 
 void GRPPASS::Clean()
@@ -104,16 +83,6 @@ void GRPPASS::Clean()
   elements = nullptr;
   borrowed = false;
   passtype = GRPPASS_TYPE_PLAIN;
-}
-
-bool GRPPASS::Lock()
-{
-  return mutex ? mutex->Lock() : true;
-}
-
-bool GRPPASS::UnLock()
-{
-  return mutex ? mutex->UnLock() : true;
 }
 
 // ---- Element list ----------------------------------------------------------

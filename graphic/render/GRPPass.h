@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "GRPRenderLock.h"
 #include "base/XOrderedList.h"
 #include "base/XVector.h"
 #include "graphic/images/GRPRect.h"
@@ -24,7 +25,6 @@ class GRPCAMERA;
 class GRPSCENE;
 class GRPSHADERPROGRAM;
 class GRPVIEWPORT;
-class XMUTEX;
 
 inline constexpr int GRPPASS_SUBJECTTYPE = 31;
 
@@ -180,8 +180,8 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAMED
   GRPMATRIX* GetViewProjectionMatrix() { return &viewprojection; }
   GRPMATRIX* GetAuxiliaryMatrix() { return &auxiliary; }
 
-  bool Lock();
-  bool UnLock();
+  bool Lock() { return mutex.Lock(); }
+  bool UnLock() { return mutex.UnLock(); }
 
  protected:
   void DrawIterations(uint32_t count);
@@ -235,7 +235,7 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAMED
   GRPELEMENTLIST* elements;
   bool borrowed;
   int32_t passtype;
-  XMUTEX* mutex;
+  GRPRENDERLOCK mutex;
 };
 
 // Makes plain passes and remembers every pass it made (without owning them:

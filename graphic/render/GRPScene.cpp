@@ -13,7 +13,6 @@
 #include "GRPViewport.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
-#include "base/XMutex.h"
 #include "base/XTimer.h"
 #include "graphic/scene/GRPAnimationControl.h"
 #include "graphic/scene/GRPCamera.h"
@@ -31,15 +30,20 @@ namespace
 // Event types a scene registers as their subject; nothing posts them.
 const unsigned int sceneevents[] = {0x2008, 0x2009, 0x200A, 0x200B, 0x200C, 0x200D, 0x200F};
 
-class SCENELOCK
-{
- public:
-  explicit SCENELOCK(GRPSCENE* scene) : scene(scene) { scene->Lock(); }
-  ~SCENELOCK() { scene->UnLock(); }
+using SCENELOCK = GRPSCOPEDLOCK<GRPSCENE>;
 
- private:
-  GRPSCENE* scene;
-};
+// Takes each entry off the end of the vector and deletes it; a deletion
+// that takes other entries out through its notices is no harm.
+template <typename T>
+void DeleteListed(XVECTOR<T*>& vector)
+{
+  while (vector.GetSize())
+  {
+    T* item = vector.GetLast();
+    vector.DeleteIndex(vector.GetSize() - 1);
+    delete item;
+  }
+}
 
 // Drops the entry whose subject part is the subject. Works while the
 // subject is being destroyed, when a dynamic cast no longer would.
@@ -86,7 +90,6 @@ void GRPSCENE::Construct(GRPSCREEN* value)
   screen = value;
   for (unsigned int type : sceneevents) RegisterEvent(type);
   nodes.SetAllowDuplicates(false);
-  if (xfactory) mutex = xfactory->Create_Mutex();
 }
 
 GRPSCENE::~GRPSCENE()
@@ -94,11 +97,6 @@ GRPSCENE::~GRPSCENE()
   for (unsigned int type : sceneevents) DeRegisterEvent(type);
   Destroy();
   FreeLightBuffers();
-  if (mutex)
-  {
-    if (xfactory) xfactory->Delete_Mutex(mutex);
-    else delete mutex;
-  }
   GRPSCENE::Clean();
 }
 
@@ -111,7 +109,6 @@ void GRPSCENE::Clean()
   screen = nullptr;
   lightdata = nullptr;
   lightcolor = nullptr;
-  mutex = nullptr;
 }
 
 void GRPSCENE::FreeLightBuffers()
@@ -120,16 +117,6 @@ void GRPSCENE::FreeLightBuffers()
   delete[] lightcolor;
   lightdata = nullptr;
   lightcolor = nullptr;
-}
-
-bool GRPSCENE::Lock()
-{
-  return mutex ? mutex->Lock() : true;
-}
-
-bool GRPSCENE::UnLock()
-{
-  return mutex ? mutex->UnLock() : true;
 }
 
 // ---- Set-up ------------------------------------------------------------------
@@ -729,30 +716,13 @@ void GRPSCENE::Destroy()
   GRPRENDERSERVICES::Get()->SetBoundVertexBuffer(GRPRENDERSERVICESGL_NOBUFFER);
   GRPSHADER::ResetCurrentProgram();
 
-  while (objects.GetSize())
-  {
-    GRPOBJECT* object = objects.GetLast();
-    objects.DeleteIndex(objects.GetSize() - 1);
-    delete object;
-  }
+  DeleteListed(objects);
   step(u"Destroying Scene Objects: %lld");
 
-  // Each deletion takes the node out of the lists through its notice; the
-  // node is unlisted first in case it no longer notifies the scene.
-  while (nodes.GetSize())
-  {
-    GRPNODE* node = nodes.GetLast();
-    nodes.DeleteIndex(nodes.GetSize() - 1);
-    delete node;
-  }
+  DeleteListed(nodes);
   step(u"Destroying nodes Objects: %lld");
 
-  while (cameras.GetSize())
-  {
-    GRPCAMERA* camera = cameras.GetLast();
-    cameras.DeleteIndex(cameras.GetSize() - 1);
-    delete camera;
-  }
+  DeleteListed(cameras);
   step(u"Destroying cameras Objects: %lld");
 
   debugobjects.DeleteAll();
@@ -761,12 +731,7 @@ void GRPSCENE::Destroy()
   lights.DeleteAll();
   step(u"Destroying lights Objects: %lld");
 
-  while (paths.GetSize())
-  {
-    GRPPATH* path = paths.GetLast();
-    paths.DeleteIndex(paths.GetSize() - 1);
-    delete path;
-  }
+  DeleteListed(paths);
   step(u"Destroying paths Objects: %lld");
 
   // The screen keeps the viewports it resizes; they leave it before they go.

@@ -32,7 +32,6 @@ class GRPRENDERTARGET;
 class GRPSCREEN;
 class GRPSHADERPROGRAM;
 class GRPVIEWPORT;
-class XMUTEX;
 
 inline constexpr int GRPSCENE_SUBJECTTYPE = 26;
 // At most this many lights reach the shaders.
@@ -122,8 +121,8 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   // The main pass's elements with its matrices, without any pass state.
   bool DrawElements();
 
-  bool Lock();
-  bool UnLock();
+  bool Lock() { return mutex.Lock(); }
+  bool UnLock() { return mutex.UnLock(); }
 
   // ---- Accessors -----------------------------------------------------------------
   GRPCAMERA* GetCamera();
@@ -165,5 +164,5 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   XVECTOR<GRPVIEWPORT*> viewports;
   XVECTOR<GRPPATH*> paths;
   XVECTOR<GRPRENDERTARGET*> rendertargets;
-  XMUTEX* mutex;
+  GRPRENDERLOCK mutex;
 };
