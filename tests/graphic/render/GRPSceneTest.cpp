@@ -3,7 +3,10 @@
 // what a frame counts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "RenderTestTools.h"
 #include "TraceRecorder.h"
@@ -256,4 +259,37 @@ TEST_F(GRPSceneTest, AFrameCountsTheSceneItsPassesAndNodesAndDrawsElements)
   EXPECT_EQ(scene->GetNodes()->GetSize(), GRPRENDERSTATISTICS::nodes);
   EXPECT_EQ(scene->GetMainPass(), scene->GetCurrentPass());
   EXPECT_TRUE(Near(Centre(), Rgb(0.2f, 0.4f, 0.6f), 1));
+}
+
+TEST_F(GRPSceneTest, ObjectsAddedFromAnotherThreadWhileFramesRenderAllArrive)
+{
+  ASSERT_TRUE(scene->CreateViewport(GRPSCENE_SETUP_ALL));
+  constexpr int kObjects = 40;
+  // Built here (building touches no GL but keeps the worker short); only
+  // the adding happens on the worker, as a loader's completion does.
+  std::vector<GRPOBJECT*> objects;
+  for (int c = 0; c < kObjects; c++)
+  {
+    GRPOBJECT* object = new GRPOBJECT();
+    GRPNODE* node = object->CreateNode();
+    object->SetNode(node);
+    object->AddElement(Quad(0.1f, 0.0f, Program("BAS"), node));
+    objects.push_back(object);
+  }
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (GRPOBJECT* object : objects) scene->AddObject(object);
+    done = true;
+  });
+  int frames = 0;
+  while (!done || frames < 3)
+  {
+    ASSERT_TRUE(scene->Render());
+    frames++;
+  }
+  worker.join();
+  scene->Render();
+  EXPECT_EQ((uint32_t)kObjects, scene->GetObjects()->GetSize());
+  EXPECT_EQ((uint32_t)kObjects, scene->GetMainPass()->GetElements()->GetSize());
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
 }
