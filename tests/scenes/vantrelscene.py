@@ -218,14 +218,21 @@ class RUN:
         x11.XCloseDisplay(display)
         return True
 
-    def pixel(self, x, y):
-        """(r, g, b) in 0..255 of the window's pixel (x, y), from the top left."""
+    def screenshot(self):
+        """The window's pixels read back from the screen in one grab, as a
+        function (x, y) -> (r, g, b) in 0..255, from the top left."""
         ox, oy = self.window_origin()
-        ppm = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (ox + x, oy + y),
-                              "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+        ppm = subprocess.run(["import", "-window", "root", "-crop",
+                              "%dx%d+%d+%d" % (self.width, self.height, ox, oy), "-depth", "8", "ppm:-"],
+                             capture_output=True, check=True).stdout
         # P6, width, height and maximum, each followed by one blank.
-        fields = ppm.split(None, 4)
-        return tuple(fields[4][:3])
+        magic, width, height, maximum, data = ppm.split(None, 4)
+        width = int(width)
+
+        def pixel(x, y):
+            offset = 3 * (y * width + x)
+            return tuple(data[offset:offset + 3])
+        return pixel
 
     # ---- outputs ------------------------------------------------------
     def log(self):
