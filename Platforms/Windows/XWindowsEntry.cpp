@@ -1,5 +1,6 @@
 // The entry function of the windowed program over the one global platform
 // main, which the program defines beside its trace object.
+#include "Console/ConsoleMain.h"
 #include "XWindowsMain.h"
 #include "base/XApplication.h"
 #include "host/HostText.h"
@@ -7,7 +8,7 @@
 int WinMain(void* instance, void* previousinstance, const char* commandline, int show)
 {
   XPATH folder;
-  WINDOWSMAIN::FindExecutableFolder(folder);
+  CONSOLEMAIN::GetExecutableFolder(folder);
 
   XSTRING line(host::FromUTF8(commandline ? commandline : "").c_str());
   windowsmain.CreateParams(line);

@@ -1,9 +1,9 @@
 #include "XWindowsMain.h"
 
-#include <unistd.h>
 
 #include <new>
 
+#include "Console/ConsoleMain.h"
 #include "DIOWindowsFactory.h"
 #include "GRPWindowsFactory.h"
 #include "GRPWindowsScreen.h"
@@ -16,17 +16,13 @@
 #include "base/XBuffer.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
-#include "base/XFile.h"
 #include "base/XLanguage.h"
-#include "base/XLog.h"
 #include "base/XPathsManager.h"
-#include "base/XPublisher.h"
 #include "base/XSleep.h"
 #include "dataio/DIODebugCtrlNetLookup.h"
 #include "dataio/DIOFactory.h"
 #include "graphic/images/GRPFactory.h"
 #include "host/HostSignal.h"
-#include "host/HostText.h"
 #include "host/HostX11.h"
 #include "input/INPFactory.h"
 #include "input/INPManager.h"
@@ -44,20 +40,6 @@ WINDOWSMAIN::WINDOWSMAIN()
 
 WINDOWSMAIN::~WINDOWSMAIN()
 {
-}
-
-bool WINDOWSMAIN::FindExecutableFolder(XPATH& folder)
-{
-  folder.Empty();
-  char buffer[4096];
-  ssize_t size = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (size <= 0) return false;
-  buffer[size] = 0;
-  folder = host::FromUTF8(buffer).c_str();
-  folder.SetOnlyDriveAndPath();
-  if (folder.IsEmpty()) return false;
-  folder.Slash_Add();
-  return true;
 }
 
 bool WINDOWSMAIN::QueryScreenWindow(GRPSCREEN* screen, INPWINDOWSSCREENWINDOW* out)
@@ -200,29 +182,7 @@ bool WINDOWSMAIN::End()
   DIOFACTORY::SetInstance(nullptr);
   delete diofactory;
 
-  delete application;
-  application = nullptr;
-
-  delete xlanguage;
-  xlanguage = nullptr;
-
-  delete xsystem;
-  xsystem = nullptr;
-
-  XPUBLISHER::DelInstance();
-  XPATHSMANAGER::DelInstance();
-  XLOG::DelInstance();
-
-  delete xsleep;
-  xsleep = nullptr;
-
-  delete xfactory;
-  xfactory = nullptr;
-
-  exefolder.Empty();
-  DeleteExecParams();
-
-  xfileopenlist.ReportOpenFiles();
+  CONSOLEMAIN::EndBaseServices(*this, application, xsystem, exefolder);
 
   host::RemoveEndSignals();
 

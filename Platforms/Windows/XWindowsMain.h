@@ -64,9 +64,6 @@ class WINDOWSMAIN : public MAIN
   // The window of a platform screen for the input devices.
   static bool QueryScreenWindow(GRPSCREEN* screen, INPWINDOWSSCREENWINDOW* out);
 
-  // The folder of the running program, with a trailing '/'.
-  static bool FindExecutableFolder(XPATH& folder);
-
  private:
   XSYSTEM* xsystem;
   XPATH exefolder;
