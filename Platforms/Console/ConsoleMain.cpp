@@ -115,7 +115,12 @@ bool CONSOLEMAIN::End()
 {
   if (application)
     application->EndApplication();
+  EndBaseServices(*this, application, xsystem, exefolder);
+  return true;
+}
 
+void CONSOLEMAIN::EndBaseServices(MAIN& main, XAPPLICATION*& application, XSYSTEM*& xsystem, XPATH& exefolder)
+{
   delete application;
   application = nullptr;
 
@@ -143,10 +148,9 @@ bool CONSOLEMAIN::End()
   xfactory = nullptr;
 
   exefolder.Empty();
-  DeleteExecParams();
+  main.DeleteExecParams();
 
   xfileopenlist.ReportOpenFiles();
-  return true;
 }
 
 int CONSOLEMAIN::Run(int argc, char* argv[])

@@ -46,6 +46,13 @@ class CONSOLEMAIN : public MAIN
   // The folder of the running program, with a trailing '/'.
   static bool GetExecutableFolder(XPATH& folder);
 
+  // The last steps of every platform main's end, in this order: the
+  // application, the language table and the system service are deleted,
+  // then the publisher, paths-manager and log singletons, the sleep service
+  // and the base factory; the executable folder and the parameters are
+  // emptied and the files still open are reported.
+  static void EndBaseServices(MAIN& main, XAPPLICATION*& application, XSYSTEM*& xsystem, XPATH& exefolder);
+
  private:
   XSYSTEM* xsystem;
   DIOFACTORY* diofactory;

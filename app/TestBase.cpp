@@ -1,0 +1,150 @@
+#include "TestBase.h"
+
+#include <new>
+
+#include "GRPApplication.h"
+#include "base/XApplication.h"
+#include "base/XDebugCtrl.h"
+#include "base/XPathsManager.h"
+#include "graphic/render/GRPScreen.h"
+#include "graphic/scene/GRPMaterialLibrary.h"
+#include "input/INPButton.h"
+#include "input/INPCursor.h"
+#include "input/INPDevice.h"
+#include "input/INPManager.h"
+
+#if GRPAPPLICATION_RENDERER
+#include "graphic/render/GRPScene.h"
+#include "graphic/scene/GRPCamera.h"
+#endif
+
+namespace
+{
+
+INPDEVICE* FindDevice(int type)
+{
+  INPMANAGER* manager = INPMANAGER::GetInstance();
+  return manager ? manager->GetDevice(type) : nullptr;
+}
+
+bool ButtonIs(INPDEVICE* device, int id, int wanted)
+{
+  INPBUTTON* button = device ? device->GetButton(id) : nullptr;
+  return button && button->GetState() == wanted;
+}
+
+}  // namespace
+
+TESTBASE::TESTBASE(GRPAPPLICATION* owner)
+    : GRPOBSERVER(), console(nullptr), owner(owner), keyboard(nullptr), mouse(nullptr), state(0)
+{
+  keyboard = FindDevice(INPDEVICE_TYPE_KEYBOARD);
+  mouse = FindDevice(INPDEVICE_TYPE_MOUSE);
+}
+
+TESTBASE::~TESTBASE()
+{
+  console = nullptr;
+  owner = nullptr;
+  keyboard = nullptr;
+  mouse = nullptr;
+  state = 0;
+}
+
+bool TESTBASE::SetResourceLocation(const XCHAR* folder)
+{
+  XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
+  if (resourcesroot.IsEmpty()) paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, resourcesroot);
+
+  XPATH testfolder = resourcesroot;
+  testfolder.Slash_Add();
+  testfolder += folder ? folder : u"";
+  paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, testfolder);
+  paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, u"graphics");
+  paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
+  paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_SOUNDS, u"sounds");
+
+  XPATH graphics;
+  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
+  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
+  if (library) library->SetResourceLocation(graphics);
+  return true;
+}
+
+bool TESTBASE::ManageInput()
+{
+  if (!keyboard) keyboard = FindDevice(INPDEVICE_TYPE_KEYBOARD);
+  if (!keyboard) return false;
+  if (!mouse) mouse = FindDevice(INPDEVICE_TYPE_MOUSE);
+  if (!mouse) mouse = FindDevice(INPDEVICE_TYPE_TOUCH);
+
+  if (owner && ButtonIs(keyboard, TESTBASE_BUTTON_ESCAPE, INPBUTTON_STATE_RELEASED))
+    owner->SetExitType(XAPPLICATIONEXITTYPE_BYUSER);
+
+#if GRPAPPLICATION_RENDERER
+  GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
+  if (scene)
+  {
+    if (ButtonIs(keyboard, TESTBASE_BUTTON_F1, INPBUTTON_STATE_RELEASED)) scene->SetVisible(1);
+    if (ButtonIs(keyboard, TESTBASE_BUTTON_F2, INPBUTTON_STATE_RELEASED)) scene->SetVisible(3);
+    if (ButtonIs(keyboard, TESTBASE_BUTTON_F3, INPBUTTON_STATE_RELEASED)) scene->SetVisible(2);
+  }
+
+  // Held keys move the current camera one unit per frame; several add up.
+  struct MOVE
+  {
+    int button;
+    float x, y, z;
+  };
+  static const MOVE moves[] = {{TESTBASE_BUTTON_UP, 0, 1, 0},     {TESTBASE_BUTTON_DOWN, 0, -1, 0},
+                               {TESTBASE_BUTTON_RIGHT, 1, 0, 0},  {TESTBASE_BUTTON_LEFT, -1, 0, 0},
+                               {TESTBASE_BUTTON_PAGEUP, 0, 0, 1}, {TESTBASE_BUTTON_PAGEDOWN, 0, 0, -1}};
+  GRPCAMERA* camera = scene ? scene->GetCamera() : nullptr;
+  for (const MOVE& move : moves)
+  {
+    if (!camera || !ButtonIs(keyboard, move.button, INPBUTTON_STATE_HOLD)) continue;
+    GRPVECTOR* position = camera->GetPosition();
+    camera->SetPosition(position->x + move.x, position->y + move.y, position->z + move.z);
+  }
+
+  if (!mouse) return true;
+  INPBUTTON* left = mouse->GetButtonByIndex(1);
+  INPBUTTON* right = mouse->GetButtonByIndex(0);
+  if (!(left && left->IsPressed()) && !(right && right->IsPressed())) return true;
+
+  INPCURSOR* cursor = mouse->GetCursorByIndex(0);
+  if (!cursor) return true;
+  float x = cursor->GetX();
+  float y = cursor->GetY();
+  if (x == 0.0f && y == 0.0f) return true;
+
+  GRPSCREEN* screen = owner->GetScreen();
+  if (!camera || !screen || screen->GetWidth() <= 0 || screen->GetHeight() <= 0) return true;
+  float nx = x / (float)screen->GetWidth() * 2.0f - 1.0f;
+  float ny = y / (float)screen->GetHeight() * 2.0f - 1.0f;
+  if (camera->HasTarget())
+    camera->SetOrbitPosition(nx, ny);
+  else
+  {
+    GRPVECTOR* rotation = camera->GetRotation();
+    camera->SetRotation(rotation->x + ny, 0.0f, rotation->z - nx);
+  }
+#endif
+  return true;
+}
+
+GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadflags, int verboseflags,
+                                int animationstackid)
+{
+  if (!owner || !owner->GetMainScene()) return nullptr;
+  // No 3D file reader is built into this program yet.
+  XTRACE_PRINTCOLOR(0x84, u"No reader for the 3D file %s", path ? path : u"");
+  return nullptr;
+}
+
+void TESTBASE::CreateConsole(float textscale)
+{
+  // The on-screen console is not part of this program yet: the field stays
+  // null, as for a console whose set-up failed.
+  console = nullptr;
+}

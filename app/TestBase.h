@@ -1,0 +1,74 @@
+// TESTBASE: the base of the test cases of the test bench. A test knows the
+// application that made it, reads the keyboard and the mouse of the input
+// manager, points the resource sections at its own folder under the
+// resources folder, and offers camera navigation with keys and mouse and the
+// loading of a 3D file into the main scene.
+#pragma once
+
+#include <cstdint>
+
+#include "base/XPath.h"
+#include "graphic/scene/GRPObserver.h"
+
+class GRPAPPLICATION;
+class GRPCONSOLE;
+class GRPOBJECT;
+class INPDEVICE;
+
+// Button ids of the keys the navigation reads.
+enum TESTBASE_BUTTON
+{
+  TESTBASE_BUTTON_ESCAPE = 5,
+  TESTBASE_BUTTON_PAGEUP = 29,
+  TESTBASE_BUTTON_PAGEDOWN = 30,
+  TESTBASE_BUTTON_LEFT = 33,
+  TESTBASE_BUTTON_UP = 34,
+  TESTBASE_BUTTON_RIGHT = 35,
+  TESTBASE_BUTTON_DOWN = 36,
+  TESTBASE_BUTTON_F1 = 91,
+  TESTBASE_BUTTON_F2 = 92,
+  TESTBASE_BUTTON_F3 = 93
+};
+
+class TESTBASE : public GRPOBSERVER
+{
+ public:
+  explicit TESTBASE(GRPAPPLICATION* owner);
+  ~TESTBASE() override;
+
+  bool Notify(int type, GRPSUBJECT* subject) override { return true; }
+
+  virtual bool IniResources() { return false; }
+  virtual bool EndResources() { return false; }
+  // Sections 1 (the test's folder under the resources folder), 7 graphics,
+  // 6 fonts and 8 sounds; the material library looks in the graphics one.
+  virtual bool SetResourceLocation(const XCHAR* folder);
+  // Escape (released) ends the program as closed by the user; F1 to F3 pick
+  // the visible groups; arrows and Page Up/Down move the camera while held;
+  // a pressed mouse button turns or orbits it. False only without keyboard.
+  virtual bool ManageInput();
+  virtual bool Update() { return false; }
+
+  // Loads a 3D file into object (a new one for null) for the main scene;
+  // null when there is no main scene or no reader for the file.
+  GRPOBJECT* LoadObject(GRPOBJECT* object, const XCHAR* path, int loadflags, int verboseflags,
+                        int animationstackid);
+  // The on-screen console; the field stays null when it cannot be set up.
+  void CreateConsole(float textscale);
+
+  GRPAPPLICATION* GetOwner() const { return owner; }
+  INPDEVICE* GetKeyboard() const { return keyboard; }
+  INPDEVICE* GetMouse() const { return mouse; }
+  GRPCONSOLE* GetConsole() const { return console; }
+  const XPATH& GetResourcesRoot() const { return resourcesroot; }
+  int32_t GetState() const { return state; }
+  void SetState(int32_t value) { state = value; }
+
+ protected:
+  GRPCONSOLE* console;
+  GRPAPPLICATION* owner;
+  INPDEVICE* keyboard;
+  INPDEVICE* mouse;
+  XPATH resourcesroot;
+  int32_t state;
+};

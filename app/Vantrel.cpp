@@ -1,0 +1,201 @@
+#include "Vantrel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "TestBase.h"
+#include "TestBaseScreen.h"
+#include "base/XDebugCtrl.h"
+#include "base/XLog.h"
+#include "base/XPathsManager.h"
+#include "graphic/scene/GRPXEvent.h"
+#include "Sound/SNDManager.h"
+
+#if GRPAPPLICATION_RENDERER
+#include "graphic/render/GRPRenderer.h"
+#endif
+
+XAPPLICATION* XAPPLICATION::Create()
+{
+  return new (std::nothrow) VANTREL();
+}
+
+VANTREL::VANTREL() : GRPAPPLICATION(), runtimelimit(0), test(nullptr), testindex(-1)
+{
+}
+
+VANTREL::~VANTREL()
+{
+  delete test;
+  test = nullptr;
+}
+
+TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
+{
+  switch (index)
+  {
+    case 26:
+      return new (std::nothrow) TESTBASESCREEN(owner);
+    default:
+      // The other test cases of the table are not part of this program yet.
+      return nullptr;
+  }
+}
+
+bool VANTREL::ReadWindowConfig(const char* path, VANTRELWINDOWCONFIG& config)
+{
+  config = VANTRELWINDOWCONFIG();
+  FILE* file = path ? fopen(path, "rt") : nullptr;
+  if (!file) return false;
+  int width = 0, height = 0, fullscreen = 0, limit = 0;
+  int read = fscanf(file, "%d %d %d %d", &width, &height, &fullscreen, &limit);
+  fclose(file);
+  if (read != 4) return false;
+  config.width = width;
+  config.height = height;
+  config.fullscreen = (fullscreen != 0);
+  config.runtimelimit = limit;
+  return true;
+}
+
+int32_t VANTREL::TestIndexOfParams(XVECTOR<XSTRING*>* params)
+{
+  if (!params || !params->GetSize()) return -1;
+  XSTRING* first = params->Get(0);
+  if (!first) return -1;
+  return (int32_t)first->ConvertToDWord();
+}
+
+bool VANTREL::SetTraceTargets()
+{
+  XDEBUGCTRL* trace = XDEBUGCTRL::GetInstance();
+  if (!trace) return true;
+  trace->SetTarget(0, XDEBUGCTRLTYPE_NET, u"127.0.0.1:10225");
+
+  // Trace lines stay on this machine unless a host is named on purpose.
+  XSTRING host(u"127.0.0.1");
+  const char* named = getenv(VANTREL_TRACEHOSTSETTING);
+  if (named && *named)
+  {
+    host = named;
+    trace->SetAllowRemoteTargets(true);
+  }
+  for (int c = 1; c <= 4; c++)
+  {
+    XSTRING aim;
+    aim.Format(u"%s:%d", host.Get(), 10222 + c);
+    trace->SetTarget(c, XDEBUGCTRLTYPE_NET, aim.Get());
+  }
+  return true;
+}
+
+bool VANTREL::Ini()
+{
+  if (!GetSystem()) return false;
+  GetApplicationName()->Set(VANTREL_APPLICATIONNAME);
+
+  if (!XPATHSMANAGER::GetInstance().ReAdjustRootPathDefault(GetApplicationName()->Get(), u"resources"))
+    return false;
+
+  SetTraceTargets();
+  XDEBUGCTRL* trace = XDEBUGCTRL::GetInstance();
+  if (trace)
+  {
+    trace->SetApplicationName(*GetApplicationName());
+    trace->SetApplicationVersion(VANTREL_VERSIONMAJOR, VANTREL_VERSIONMINOR, VANTREL_VERSIONBUILD);
+  }
+
+  VANTRELWINDOWCONFIG config;
+  ReadWindowConfig(VANTREL_CONFIGFILE, config);
+  SetWindowSize(config.width, config.height);
+  runtimelimit = config.runtimelimit;
+  SetFullScreen(config.fullscreen);
+
+  if (!IniScreen(nullptr, nullptr)) return false;
+  if (!IniRenderer()) return false;
+  if (!IniInputManager()) return false;
+
+  testindex = TestIndexOfParams(GetExecParams());
+
+  XPATH logpath;
+  logpath.Create(XPATHSMANAGERSECTIONTYPE_ROOT, 2, u"vantrel", u".log");
+  XTRACE_PRINTCOLOR(0x82, u"Log path: %s", logpath.Get());
+  XLOG& log = XLOG::GetInstance();
+  if (!log.Ini(logpath, *GetApplicationName(), true)) return false;
+  log.SetLimit(XLOGLIMIT_SIZE, 0x1000000, 10);
+  log.SetBackup(true, 10, true);
+  log.AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"Initializing application ...");
+  return true;
+}
+
+bool VANTREL::FirstUpdate()
+{
+  if (!GetScreen()) return false;
+#if GRPAPPLICATION_RENDERER
+  if (!GetMainScene()) return false;
+#endif
+  if (testindex == -1) testindex = VANTREL_DEFAULTTEST;
+
+  test = CreateTest((uint32_t)testindex, this);
+  if (!test) return false;
+  if (!test->IniResources()) return false;
+
+#if GRPAPPLICATION_RENDERER
+  renderer->Update();
+  renderer->SetClearMask(GRPAPPLICATION_CLEARMASK);
+#endif
+  SetEvent(1);
+  XTRACE_PRINTCOLOR(0x80, u"Render Started");
+  return true;
+}
+
+bool VANTREL::Update()
+{
+  if (test)
+  {
+    test->ManageInput();
+    test->Update();
+  }
+  return GRPAPPLICATION::Update();
+}
+
+bool VANTREL::End()
+{
+  if (test)
+  {
+    test->EndResources();
+    delete test;
+    test = nullptr;
+  }
+
+  struct REASON
+  {
+    uint32_t level;
+    const XCHAR* text;
+  };
+  static const REASON reasons[] = {{XLOGLEVEL_ERROR, u"No information closing."},
+                                   {XLOGLEVEL_ERROR, u"Application closed by a serious error."},
+                                   {XLOGLEVEL_INFO, u"Completed application."},
+                                   {XLOGLEVEL_INFO, u"Application closed by user."},
+                                   {XLOGLEVEL_WARNING, u"Application closed by S.O. shutdown."}};
+  XLOG& log = XLOG::GetInstance();
+  uint32_t exittype = GetExitType();
+  if (exittype < sizeof(reasons) / sizeof(reasons[0]))
+    log.AddEntry(reasons[exittype].level, u"Generic", false, reasons[exittype].text);
+
+  EndRenderer();
+  EndScreen();
+
+  log.AddEntry(XLOGLEVEL_INFO, u"Generic", false, u"Closing the application ...");
+  SNDMANAGER::DelInstance();
+  return true;
+}
+
+void VANTREL::HandleEvent(XEVENT* event)
+{
+  if (!event || event->GetEventType() != GRPXEVENT_TYPE_SCREEN_CHANGESIZE) return;
+  GRPXEVENT* screenevent = static_cast<GRPXEVENT*>(event);
+  XTRACE_PRINTCOLOR(0x82, u"Change screen EVENT Width: %d, Height: %d", screenevent->GetWidth(),
+                    screenevent->GetHeight());
+}

@@ -1,0 +1,137 @@
+// The test-bench application: window configuration, test index, test table,
+// the screen test's colour and the frame's refusal to run after an exit
+// type is set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "TestBase.h"
+#include "TestBaseScreen.h"
+#include "Vantrel.h"
+#include "base/XPathsManager.h"
+#include "graphic/scene/GRPColor.h"
+
+namespace
+{
+
+std::string WriteFile(const char* name, const char* text)
+{
+  std::string path = std::string(testing::TempDir()) + name;
+  FILE* file = fopen(path.c_str(), "wt");
+  if (file)
+  {
+    fputs(text, file);
+    fclose(file);
+  }
+  return path;
+}
+
+}  // namespace
+
+TEST(VantrelTest, WindowConfigurationTakesFourNumbersOrNone)
+{
+  struct CASE
+  {
+    const char* text;  // null: no file
+    bool read;
+    VANTRELWINDOWCONFIG expected;
+  };
+  const CASE cases[] = {
+      {"1280 720 0 300", true, {false, 1280, 720, 300}},
+      {"640 480 1 5\n", true, {true, 640, 480, 5}},
+      {"320\n240\n7\n0", true, {true, 320, 240, 0}},
+      {"1280 720 0", false, {true, 800, 600, 0}},
+      {"wide 720 0 1", false, {true, 800, 600, 0}},
+      {"", false, {true, 800, 600, 0}},
+      {nullptr, false, {true, 800, 600, 0}},
+  };
+  int index = 0;
+  for (const CASE& c : cases)
+  {
+    std::string path = c.text ? WriteFile(("vantrelconfig" + std::to_string(index++)).c_str(), c.text)
+                              : std::string(testing::TempDir()) + "vantrel-no-such-config.txt";
+    VANTRELWINDOWCONFIG config;
+    config.width = 1;  // overwritten either way
+    EXPECT_EQ(VANTREL::ReadWindowConfig(path.c_str(), config), c.read) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(config.fullscreen, c.expected.fullscreen) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(config.width, c.expected.width);
+    EXPECT_EQ(config.height, c.expected.height);
+    EXPECT_EQ(config.runtimelimit, c.expected.runtimelimit);
+  }
+}
+
+TEST(VantrelTest, TestIndexComesFromTheFirstParameter)
+{
+  struct CASE
+  {
+    std::vector<const XCHAR*> params;
+    int32_t index;
+  };
+  const CASE cases[] = {
+      {{}, -1}, {{u"26"}, 26}, {{u"-1"}, -1}, {{u"abc"}, 0}, {{u""}, 0}, {{u"7", u"9"}, 7}, {{u"+5"}, 5},
+  };
+  for (const CASE& c : cases)
+  {
+    XVECTOR<XSTRING*> params;
+    std::vector<std::unique_ptr<XSTRING>> owned;
+    for (const XCHAR* text : c.params)
+    {
+      owned.push_back(std::make_unique<XSTRING>(text));
+      params.Add(owned.back().get());
+    }
+    EXPECT_EQ(VANTREL::TestIndexOfParams(&params), c.index);
+  }
+  EXPECT_EQ(VANTREL::TestIndexOfParams(nullptr), -1);
+}
+
+TEST(VantrelTest, TestTableGivesScreenTestAndNoTestForTheGaps)
+{
+  VANTREL application;
+  std::unique_ptr<TESTBASE> screen(VANTREL::CreateTest(26, &application));
+  EXPECT_NE(dynamic_cast<TESTBASESCREEN*>(screen.get()), nullptr);
+  for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
+    EXPECT_EQ(VANTREL::CreateTest(index, &application), nullptr) << index;
+}
+
+TEST(VantrelTest, ScreenColourAfterSixteenFrames)
+{
+  GRPCOLOR colour = TESTBASESCREEN::ColorAt(1.6);
+  EXPECT_NEAR(colour.GetRed(), 0.9996, 1e-4);
+  EXPECT_NEAR(colour.GetGreen(), -0.0292, 1e-4);
+  EXPECT_NEAR(colour.GetBlue(), -0.0292, 1e-4);
+  EXPECT_EQ(colour.GetAlpha(), 1.0f);
+}
+
+TEST(VantrelTest, FrameDoesNothingOnceAnExitTypeIsSet)
+{
+  VANTREL application;
+  EXPECT_TRUE(application.EndRenderer());  // nothing to end
+  application.SetExitType(XAPPLICATIONEXITTYPE_BYUSER);
+  application.SetExitType(XAPPLICATIONEXITTYPE_BYSO);  // the first type stays
+  EXPECT_EQ(application.GetExitType(), XAPPLICATIONEXITTYPE_BYUSER);
+  EXPECT_FALSE(application.Update());
+}
+
+TEST(VantrelTest, ResourceFoldersStayUnderTheResourcesRoot)
+{
+  XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
+  paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, u"/data/resources");
+  VANTREL application;
+  TESTBASE test(&application);
+  EXPECT_TRUE(test.SetResourceLocation(u"blending"));
+  EXPECT_TRUE(test.SetResourceLocation(u"screen"));
+
+  XPATH root, graphics, fonts, sounds;
+  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_ROOT, root);
+  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
+  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_FONTS, fonts);
+  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_SOUNDS, sounds);
+  EXPECT_EQ(std::u16string(root.Get()), u"/data/resources/screen/");
+  EXPECT_EQ(std::u16string(graphics.Get()), u"/data/resources/screen/graphics/");
+  EXPECT_EQ(std::u16string(fonts.Get()), u"/data/resources/screen/fonts/");
+  EXPECT_EQ(std::u16string(sounds.Get()), u"/data/resources/screen/sounds/");
+  XPATHSMANAGER::DelInstance();
+}

@@ -1,0 +1,262 @@
+"""Scene-test driver of the test bench.
+
+Runs the real vantrel program on a generated resources folder in a scratch
+folder, on the X display of the tests, and lets a scene test:
+
+  - receive the trace on the loopback UDP target (127.0.0.1:10225) and read
+    its packets (magic, size, addresses, level, line number, date and time,
+    the line as UTF-16 big-endian text, a 16-bit zero, CRC-16/CCITT-FALSE),
+  - send real X key and pointer events (xdotool, through XTest),
+  - ask the window to close (WM_DELETE_WINDOW, as a window manager does),
+  - read pixels of the window back from the screen (ImageMagick's import),
+  - check the exit code and resources/vantrel.log.
+
+A scene test is a small Python script that builds a RUN, drives it and calls
+check() for each expectation; run main() at its end. Timing is never finer
+than a few frames: every wait polls for an outcome with a generous limit.
+"""
+
+import ctypes
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TRACE_PORT = 10225
+PACKET_MAGIC = 0xAADEB055
+PACKET_HEADER = 49
+PACKET_MIN = 53
+
+
+def crc16(data):
+    """CRC-16/CCITT-FALSE: polynomial 0x1021, start 0xFFFF, no reflection."""
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else (crc << 1)
+            crc &= 0xFFFF
+    return crc
+
+
+def parse_packet(data):
+    """(level, line number, text) of one trace packet, or None when the bytes
+    are not a whole valid packet."""
+    if len(data) < PACKET_MIN:
+        return None
+    magic, size = struct.unpack(">II", data[:8])
+    if magic != PACKET_MAGIC or size != len(data) or size % 2 == 0:
+        return None
+    if data[size - 4:size - 2] != b"\0\0":
+        return None
+    if struct.unpack(">H", data[size - 2:])[0] != crc16(data[:size - 2]):
+        return None
+    level = data[16]
+    nline = struct.unpack(">I", data[17:21])[0]
+    text = data[PACKET_HEADER:size - 4].decode("utf-16-be", errors="replace")
+    return level, nline, text
+
+
+class FAILURES:
+    def __init__(self):
+        self.count = 0
+
+    def check(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if not condition:
+            self.count += 1
+        return condition
+
+
+class RUN:
+    """One run of vantrel. config is the window configuration file's text."""
+
+    def __init__(self, vantrel, resources_script, test=None, config="320 240 0 0"):
+        self.work = tempfile.mkdtemp(prefix="vantrelscene")
+        subprocess.run([resources_script, "--config", config, self.work], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.program = os.path.join(self.work, "vantrel")
+        # The program finds resources/ beside itself: it runs from a copy.
+        try:
+            os.link(vantrel, self.program)
+        except OSError:
+            shutil.copy2(vantrel, self.program)
+        self.args = [] if test is None else [str(test)]
+        self.width, self.height = (int(v) for v in config.split()[:2])
+        self.trace = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.trace.bind(("127.0.0.1", TRACE_PORT))
+        self.trace.setblocking(False)
+        self.lines = {}      # line number -> (level, text); targets may repeat a line
+        self.packets = 0
+        self.badpackets = 0
+        self.process = None
+        self.exitcode = None
+
+    # ---- process ------------------------------------------------------
+    def start(self):
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+        env.pop("VANTREL_TRACE_HOST", None)
+        self.process = subprocess.Popen([self.program] + self.args, cwd=self.work, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return self
+
+    def wait_exit(self, timeout=60):
+        try:
+            out, _ = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, _ = self.process.communicate()
+            self.exitcode = None
+        else:
+            self.exitcode = self.process.returncode
+        self.output = out.decode(errors="replace")
+        self.read_trace()
+        return self.exitcode
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    def running(self):
+        return self.process and self.process.poll() is None
+
+    # ---- trace --------------------------------------------------------
+    def read_trace(self):
+        while True:
+            try:
+                data = self.trace.recv(70000)
+            except BlockingIOError:
+                return
+            self.packets += 1
+            parsed = parse_packet(data)
+            if parsed is None:
+                self.badpackets += 1
+                continue
+            level, nline, text = parsed
+            self.lines[nline] = (level, text)
+
+    def texts(self):
+        self.read_trace()
+        return [self.lines[n][1] for n in sorted(self.lines)]
+
+    def has_line(self, fragment):
+        return any(fragment in text for text in self.texts())
+
+    def wait_line(self, fragment, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.has_line(fragment):
+                return True
+            if not self.running():
+                return self.has_line(fragment)
+            time.sleep(0.05)
+        return False
+
+    # ---- X input and pixels -------------------------------------------
+    def display_size(self):
+        out = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
+                             check=True).stdout.split()
+        return int(out[0]), int(out[1])
+
+    def window_origin(self):
+        """The window is centred on the display when not full screen."""
+        dw, dh = self.display_size()
+        return (dw - self.width) // 2, (dh - self.height) // 2
+
+    def window_id(self):
+        x, y = self.window_origin()
+        out = subprocess.run(["xdotool", "mousemove", str(x + self.width // 2), str(y + self.height // 2),
+                              "getmouselocation", "--shell"], capture_output=True, text=True,
+                             check=True).stdout
+        for line in out.splitlines():
+            if line.startswith("WINDOW="):
+                return int(line.split("=", 1)[1])
+        return 0
+
+    def key(self, name, hold=0.3):
+        """Presses and releases a key, held for a few frames."""
+        subprocess.run(["xdotool", "keydown", name], check=True)
+        time.sleep(hold)
+        subprocess.run(["xdotool", "keyup", name], check=True)
+
+    def close_window(self):
+        """Sends the window the close request a window manager sends."""
+        window = self.window_id()
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class CLIENTMESSAGE(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+        display = x11.XOpenDisplay(None)
+        if not display or not window:
+            return False
+        event = CLIENTMESSAGE()
+        event.type = 33  # ClientMessage
+        event.window = window
+        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
+        return True
+
+    def screenshot(self):
+        """The window's pixels read back from the screen in one grab, as a
+        function (x, y) -> (r, g, b) in 0..255, from the top left."""
+        ox, oy = self.window_origin()
+        ppm = subprocess.run(["import", "-window", "root", "-crop",
+                              "%dx%d+%d+%d" % (self.width, self.height, ox, oy), "-depth", "8", "ppm:-"],
+                             capture_output=True, check=True).stdout
+        # P6, width, height and maximum, each followed by one blank.
+        magic, width, height, maximum, data = ppm.split(None, 4)
+        width = int(width)
+
+        def pixel(x, y):
+            offset = 3 * (y * width + x)
+            return tuple(data[offset:offset + 3])
+        return pixel
+
+    # ---- outputs ------------------------------------------------------
+    def log(self):
+        path = os.path.join(self.work, "resources", "vantrel.log")
+        try:
+            with open(path, encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except OSError:
+            return ""
+
+    def close(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self.trace.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def arguments():
+    """vantrel path and resources script, as the ctest registration passes."""
+    if len(sys.argv) < 3:
+        sys.exit("usage: %s VANTREL RESOURCES-SCRIPT" % sys.argv[0])
+    return sys.argv[1], sys.argv[2]
+
+
+def finish(failures):
+    sys.exit(1 if failures.count else 0)
