@@ -115,6 +115,14 @@ bool CONSOLEMAIN::End()
 {
   if (application)
     application->EndApplication();
+  // The trace stops using the network look-ups before the data-I/O factory
+  // they go through is deleted.
+  if (XDEBUGCTRL::GetInstance() && XDEBUGCTRL::GetInstance()->GetNetLookup() == &netlookup)
+    XDEBUGCTRL::GetInstance()->SetNetLookup(nullptr);
+  if (diofactory && DIOFACTORY::GetInstance() == diofactory)
+    DIOFACTORY::SetInstance(nullptr);
+  delete diofactory;
+  diofactory = nullptr;
   EndBaseServices(*this, application, xsystem, exefolder);
   return true;
 }
@@ -123,13 +131,6 @@ void CONSOLEMAIN::EndBaseServices(MAIN& main, XAPPLICATION*& application, XSYSTE
 {
   delete application;
   application = nullptr;
-
-  if (XDEBUGCTRL::GetInstance() && XDEBUGCTRL::GetInstance()->GetNetLookup() == &netlookup)
-    XDEBUGCTRL::GetInstance()->SetNetLookup(nullptr);
-  if (diofactory && DIOFACTORY::GetInstance() == diofactory)
-    DIOFACTORY::SetInstance(nullptr);
-  delete diofactory;
-  diofactory = nullptr;
 
   delete xlanguage;
   xlanguage = nullptr;
