@@ -605,3 +605,16 @@ TEST_F(AILogicTest, BadInputGivesFalse)
   ghost->Finish();
   Frames(3);
 }
+
+TEST_F(AILogicTest, RestartedStatePlaysEveryPassAgain)
+{
+  AI::STATE* state = AddState(1, {1}, 2);
+  controller->StartState(1);
+  StateFrames(state, 10);
+  EXPECT_EQ(state->GetPassCount(), 1);
+  state->Finish();
+  state->Start();
+  ClearNotices();
+  StateFrames(state, 10);
+  EXPECT_EQ(Notices(), (std::vector<int>{17, 13, 17}));
+}
