@@ -313,43 +313,75 @@ static bool IsValidUTF8(const uint8_t* data, int size)
   return true;
 }
 
-// UTF-8 into 16-bit characters as XSTRING's conversion reads it (a stray
-// continuation byte is skipped, a cut sequence reads its missing bytes as 0),
-// except that a four-byte sequence of a character beyond U+FFFF becomes its
-// surrogate pair instead of a question mark, so such characters survive a
-// read and a write back.
+// UTF-8 into 16-bit characters. A whole, shortest-form sequence gives its
+// character (one beyond U+FFFF gives its surrogate pair, so such characters
+// survive a read and a write back); a stray continuation byte is skipped; a
+// lead byte without its continuation bytes, an overlong form or an encoded
+// surrogate gives a question mark and only the lead byte is taken. So no byte
+// serves two characters and no malformed sequence turns into a line end or
+// another control character that the line splitter has already passed.
 static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
 {
   std::vector<XCHAR> units;
   units.reserve((size_t)size);
-  auto at = [&](int c) -> unsigned { return c < size ? data[c] : 0; };
   for (int c = 0; c < size; c++)
   {
     unsigned b = data[c];
-    if (b >= 0x80 && b < 0xC0)
-      continue;
     if (b < 0x80)
+    {
       units.push_back((XCHAR)b);
-    else if (b < 0xE0)
-      units.push_back((XCHAR)(((b & 0x1F) << 6) | (at(c + 1) & 0x3F)));
+      continue;
+    }
+    if (b < 0xC0)
+      continue;
+    int follow;
+    uint32_t code;
+    uint32_t least;
+    if (b < 0xE0)
+    {
+      follow = 1;
+      code = b & 0x1F;
+      least = 0x80;
+    }
     else if (b < 0xF0)
-      units.push_back((XCHAR)(((b & 0x0F) << 12) | ((at(c + 1) & 0x3F) << 6) | (at(c + 2) & 0x3F)));
+    {
+      follow = 2;
+      code = b & 0x0F;
+      least = 0x800;
+    }
     else if (b < 0xF8)
     {
-      bool whole = c + 3 < size && (data[c + 1] & 0xC0) == 0x80 && (data[c + 2] & 0xC0) == 0x80 &&
-                   (data[c + 3] & 0xC0) == 0x80;
-      uint32_t code = ((b & 0x07) << 18) | ((at(c + 1) & 0x3F) << 12) | ((at(c + 2) & 0x3F) << 6) | (at(c + 3) & 0x3F);
-      if (whole && code >= 0x10000 && code <= 0x10FFFF)
-      {
-        code -= 0x10000;
-        units.push_back((XCHAR)(0xD800 | (code >> 10)));
-        units.push_back((XCHAR)(0xDC00 | (code & 0x3FF)));
-      }
-      else
-        units.push_back(u'?');
+      follow = 3;
+      code = b & 0x07;
+      least = 0x10000;
     }
     else
+    {
       units.push_back(0);
+      continue;
+    }
+    bool whole = c + follow < size;
+    for (int f = 1; whole && f <= follow; f++)
+    {
+      if ((data[c + f] & 0xC0) != 0x80)
+        whole = false;
+      else
+        code = (code << 6) | (data[c + f] & 0x3F);
+    }
+    if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    {
+      units.push_back(u'?');
+      continue;
+    }
+    if (code >= 0x10000)
+    {
+      code -= 0x10000;
+      units.push_back((XCHAR)(0xD800 | (code >> 10)));
+      units.push_back((XCHAR)(0xDC00 | (code & 0x3FF)));
+    }
+    else
+      units.push_back((XCHAR)code);
+    c += follow;
   }
   if (!units.empty())
     line.Set(units.data(), (int)units.size());

@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 }
 
@@ -118,7 +120,14 @@ bool MEDIAFRAMEREADERLIBAV::OpenStreams(const XSTRING& openpath)
     // On failure the context is freed and the pointer cleared; the custom
     // I/O context stays ours.
     if (avformat_open_input(&formatcontext, name ? name : "", format, nullptr) < 0) break;
-    if (avformat_find_stream_info(formatcontext, nullptr) < 0) break;
+    // The stream probe decodes a few frames; a header that claims a picture
+    // far beyond any real video would have it allocate gigabytes, so its
+    // decoders are bounded as the reader's own are.
+    std::vector<AVDictionary*> probeoptions(formatcontext->nb_streams, nullptr);
+    for (AVDictionary*& options : probeoptions) av_dict_set_int(&options, "max_pixels", MEDIAFRAMEREADERLIBAV_MAXPIXELS, 0);
+    const int found = avformat_find_stream_info(formatcontext, probeoptions.empty() ? nullptr : probeoptions.data());
+    for (AVDictionary*& options : probeoptions) av_dict_free(&options);
+    if (found < 0) break;
 
     videostreamindex = av_find_best_stream(formatcontext, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     audiostreamindex = av_find_best_stream(formatcontext, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -136,6 +145,7 @@ bool MEDIAFRAMEREADERLIBAV::OpenStreams(const XSTRING& openpath)
       if (!context) return false;
       if (avcodec_parameters_to_context(context, stream->codecpar) < 0) return false;
       context->pkt_timebase = stream->time_base;
+      context->max_pixels = MEDIAFRAMEREADERLIBAV_MAXPIXELS;
       return true;
     };
 

@@ -54,6 +54,9 @@ class MEDIAFRAMEREADER
 #define MEDIAFRAMEREADERLIBAV_IOBUFFERSIZE 32768
 // The I/O context reads in packets of at most this many bytes.
 #define MEDIAFRAMEREADERLIBAV_MAXPACKETSIZE 30720
+// Largest picture, in pixels, that the reader's decoders accept (a 4096 x 4096
+// frame): a malformed header cannot make them allocate beyond it.
+#define MEDIAFRAMEREADERLIBAV_MAXPIXELS (4096 * 4096)
 
 class MEDIAFRAMEREADERLIBAV : public MEDIAFRAMEREADER
 {

@@ -22,6 +22,13 @@ std::vector<std::u16string> Lines(XFILETXT& txt)
 
 using LINES = std::vector<std::u16string>;
 
+// Reaches the line encoder the file writes with.
+class LINEENCODER : public XFILETXT
+{
+ public:
+  using XFILETXT::EncodeLine;
+};
+
 }  // namespace
 
 class XFileTXTTest : public FileTest
@@ -349,6 +356,49 @@ TEST_F(XFileTXTTest, MalformedTextNeverCrashes)
     XFILETXT txt;
     ReadFile(bytes, txt);
     EXPECT_LE(txt.GetNLines(), 3);
+  }
+}
+
+// Malformed UTF-8 never lends a byte to two characters nor decodes an
+// overlong form into a line end: each such lead byte reads as '?', so the
+// lines written back read the same again.
+TEST_F(XFileTXTTest, MalformedUTF8ReadsAsQuestionMarksAndRoundTrips)
+{
+  struct CASE
+  {
+    std::string bytes;
+    LINES lines;
+  };
+  const CASE cases[] = {
+      {"\xCA\xC0\xCA" "a", {u"???a"}},          // leads without continuation: C0 CA is no "\n"
+      {"\xC0\x8D" "b", {u"?b"}},                // overlong carriage return
+      {"\xE0\x80\x8A" "c\xC3\xA9", {u"?c\u00E9"}},  // overlong line feed, then a real é
+      {"\xED\xA0\x80" "d", {u"?d"}},            // encoded surrogate
+      {"\xF0\x9F\x98\x80" "e", {u"\U0001F600e"}},
+      {"x\xC3", {u"x?"}},                       // cut at the end
+  };
+  for (const CASE& item : cases)
+  {
+    SCOPED_TRACE(item.bytes);
+    XFILETXT txt;
+    XBUFFER buffer;
+    buffer.Add((const unsigned char*)item.bytes.data(), (unsigned)item.bytes.size());
+    ASSERT_TRUE(txt.AddBufferLines(XFILETXTFORMAT_UTF8, buffer));
+    EXPECT_EQ(Lines(txt), item.lines);
+
+    XBUFFER again;
+    for (const std::u16string& line : Lines(txt))
+    {
+      XSTRING text;
+      text.Set(line.data(), (int)line.size());
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(LINEENCODER::EncodeLine(XFILETXTFORMAT_UTF8, text, bytes));
+      bytes.push_back('\r');
+      again.Add(bytes.data(), (unsigned)bytes.size());
+    }
+    XFILETXT reread;
+    ASSERT_TRUE(reread.AddBufferLines(XFILETXTFORMAT_UTF8, again));
+    EXPECT_EQ(Lines(reread), item.lines);
   }
 }
 
