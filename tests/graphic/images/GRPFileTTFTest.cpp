@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "../../Platforms/files/Python.h"
+#include "FontTestTools.h"
+#include "graphic/scene/GRPElement.h"
+#include "graphic/scene/GRPMesh.h"
+
+namespace
+{
+// Dumps, with fonttools, what the font says about some code points: glyph
+// index, advance and left side bearing; the horizontal header's ascent,
+// descent and line gap; the OS/2 typographic values; the kerning of letter
+// and digit pairs as stb_truetype reads it (the first pair-adjustment
+// subtable of the positioning table that covers the first glyph, else the
+// first kerning subtable); and, per glyph of a set of characters, the
+// outline's area (area pen), contour count and control-point bounds.
+const char* kReference = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.areaPen import AreaPen
+from fontTools.pens.boundsPen import ControlBoundsPen
+from fontTools.pens.recordingPen import RecordingPen
+
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+gid = {n: i for i, n in enumerate(order)}
+cmap = f.getBestCmap()
+hmtx = f['hmtx']
+hhea = f['hhea']
+print('V', hhea.ascent, hhea.descent, hhea.lineGap)
+if 'OS/2' in f:
+    os2 = f['OS/2']
+    print('T', os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap)
+
+def name_of(cp):
+    return cmap.get(cp, order[0])
+
+for cp in list(range(0x20, 0x7f)) + [0xe9, 0x3a9, 0x20ac, 0x4e00, 0xfffd]:
+    n = name_of(cp)
+    adv, lsb = hmtx[n]
+    print('G', cp, gid[n], adv, lsb)
+
+def pairpos(n1, n2):
+    for lookup in f['GPOS'].table.LookupList.Lookup:
+        if lookup.LookupType != 2:
+            continue
+        for st in lookup.SubTable:
+            cov = st.Coverage.glyphs
+            if n1 not in cov:
+                continue
+            ci = cov.index(n1)
+            if st.ValueFormat1 != 4 or st.ValueFormat2 != 0:
+                return 0
+            if st.Format == 1:
+                if ci >= len(st.PairSet):
+                    return 0
+                for r in st.PairSet[ci].PairValueRecord:
+                    if r.SecondGlyph == n2:
+                        return getattr(r.Value1, 'XAdvance', 0) or 0
+                continue
+            if st.Format == 2:
+                c1 = st.ClassDef1.classDefs.get(n1, 0)
+                c2 = st.ClassDef2.classDefs.get(n2, 0)
+                if c1 >= st.Class1Count or c2 >= st.Class2Count:
+                    return 0
+                v = st.Class1Record[c1].Class2Record[c2].Value1
+                return (getattr(v, 'XAdvance', 0) or 0) if v else 0
+            return 0
+    return 0
+
+def kern(n1, n2):
+    if 'GPOS' in f:
+        return pairpos(n1, n2)
+    if 'kern' in f:
+        t = f['kern'].kernTables[0]
+        if t.format == 0 and t.coverage == 1:
+            return t.kernTable.get((n1, n2), 0)
+    return 0
+
+chars = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,'
+for a in chars:
+    for b in chars:
+        k = kern(name_of(ord(a)), name_of(ord(b)))
+        if k:
+            print('K', ord(a), ord(b), k)
+print('K', 0, 0, 0)
+
+gs = f.getGlyphSet()
+for ch in sys.argv[2]:
+    n = name_of(ord(ch))
+    area = AreaPen(gs)
+    gs[n].draw(area)
+    bounds = ControlBoundsPen(gs)
+    gs[n].draw(bounds)
+    rec = RecordingPen()
+    gs[n].draw(rec)
+    contours = sum(1 for op, _ in rec.value if op in ('closePath', 'endPath'))
+    print('A', ord(ch), abs(area.value), contours, *bounds.bounds)
+)PY";
+
+const char* kAreaCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%&@";
+
+struct REFERENCE
+{
+  bool ok = false;
+  float ascent = 0, descent = 0, linegap = 0;
+  bool typo = false;
+  float typoascent = 0, typodescent = 0, typolinegap = 0;
+  // code point -> glyph, advance, bearing
+  std::map<int, std::tuple<int, int, int>> glyphs;
+  std::map<std::pair<int, int>, int> kerning;
+  struct AREA
+  {
+    double area;
+    int contours;
+    double xmin, ymin, xmax, ymax;
+  };
+  std::map<int, AREA> areas;
+};
+
+REFERENCE Dump(const char* font)
+{
+  REFERENCE ref;
+  std::string out = RunPython(::testing::TempDir(), kReference, std::string("'") + font + "' '" + kAreaCharacters + "'");
+  if (out.rfind("<failed>", 0) == 0)
+  {
+    ADD_FAILURE() << out;
+    return ref;
+  }
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+  {
+    std::istringstream in(line);
+    std::string tag;
+    in >> tag;
+    if (tag == "V")
+      in >> ref.ascent >> ref.descent >> ref.linegap;
+    else if (tag == "T")
+    {
+      in >> ref.typoascent >> ref.typodescent >> ref.typolinegap;
+      ref.typo = true;
+    }
+    else if (tag == "G")
+    {
+      int cp, g, a, b;
+      in >> cp >> g >> a >> b;
+      ref.glyphs[cp] = {g, a, b};
+    }
+    else if (tag == "K")
+    {
+      int a, b, k;
+      in >> a >> b >> k;
+      if (a) ref.kerning[{a, b}] = k;
+    }
+    else if (tag == "A")
+    {
+      int cp;
+      REFERENCE::AREA area;
+      in >> cp >> area.area >> area.contours >> area.xmin >> area.ymin >> area.xmax >> area.ymax;
+      ref.areas[cp] = area;
+    }
+  }
+  ref.ok = !ref.glyphs.empty() && !ref.areas.empty();
+  return ref;
+}
+
+// Front-face area of a glyph element: the triangles lying in z = 0 that face
+// +z. Triangles there that face -z count as a failure.
+double FrontArea(GRPELEMENT* element, int* backwards)
+{
+  double area = 0.0;
+  for (const TRIANGLE3D& t : TrianglesOf(element))
+  {
+    if (!t.AllAtZ(0.0f)) continue;
+    double a = t.SignedAreaZ();
+    if (a < 0) (*backwards)++;
+    area += a;
+  }
+  return area;
+}
+
+const float kScale = 6853.0f;
+}  // namespace
+
+using GRPFileTTFTest = FONTTEST;
+
+TEST_F(GRPFileTTFTest, MetricsGlyphIndicesAndKerningMatchFontTools)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 missing";
+  for (const char* path : {FONT_DEJAVU, FONT_LIBERATION, FONT_LMODERN})
+  {
+    SCOPED_TRACE(path);
+    REFERENCE ref = Dump(path);
+    ASSERT_TRUE(ref.ok);
+    GRPFILETTF file;
+    ASSERT_TRUE(file.Load(U16(path).c_str()));
+
+    float ascent = -1, descent = -1, linegap = -1;
+    ASSERT_TRUE(file.GetMetrics(u'A', nullptr, nullptr, &ascent, &descent, &linegap));
+    EXPECT_FLOAT_EQ(ref.ascent / kScale, ascent);
+    EXPECT_FLOAT_EQ(ref.descent / kScale, descent);
+    EXPECT_FLOAT_EQ(ref.linegap / kScale, linegap);
+    EXPECT_TRUE(file.GetMetrics(u'A', nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(ref.typo);
+    ASSERT_TRUE(file.GetTypoMetrics(&ascent, &descent, &linegap));
+    EXPECT_FLOAT_EQ(ref.typoascent / kScale, ascent);
+    EXPECT_FLOAT_EQ(ref.typodescent / kScale, descent);
+    EXPECT_FLOAT_EQ(ref.typolinegap / kScale, linegap);
+
+    for (const auto& [cp, values] : ref.glyphs)
+    {
+      const auto& [glyph, advance, bearing] = values;
+      EXPECT_EQ(glyph, file.GetGlyphIndex(cp)) << "code point " << cp;
+      float a = -1, b = -1;
+      ASSERT_TRUE(file.GetMetrics(cp, &a, &b, nullptr, nullptr, nullptr));
+      EXPECT_FLOAT_EQ(advance / kScale, a) << "code point " << cp;
+      EXPECT_FLOAT_EQ(bearing / kScale, b) << "code point " << cp;
+    }
+
+    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,";
+    int nonzero = 0;
+    for (char a : chars)
+      for (char b : chars)
+      {
+        auto found = ref.kerning.find({a, b});
+        int expected = found == ref.kerning.end() ? 0 : found->second;
+        nonzero += expected != 0;
+        EXPECT_FLOAT_EQ(expected / kScale, file.GetKerning(a, b)) << a << b;
+      }
+    EXPECT_GT(nonzero, 10) << "the font kerns common pairs";
+  }
+}
+
+TEST_F(GRPFileTTFTest, GlyphFrontAreasKeepTheirHolesAndMatchTheOutlines)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 missing";
+  // Six straight pieces per curve: at the default four, the chords of the
+  // round Liberation glyphs alone lose 1.5 % of their area.
+  GRPFONTATTRIBUTES attributes;
+  attributes.quality = 6;
+  for (const char* path : {FONT_DEJAVU, FONT_LIBERATION})
+  {
+    SCOPED_TRACE(path);
+    REFERENCE ref = Dump(path);
+    ASSERT_TRUE(ref.ok);
+    GRPFONT* font = Font(path, path, &attributes);
+    ASSERT_NE(nullptr, font);
+    for (const auto& [cp, expected] : ref.areas)
+    {
+      std::unique_ptr<GRPELEMENT> glyph(font->CreateGlyph((XCHAR)cp));
+      ASSERT_NE(nullptr, glyph) << (char)cp;
+      int backwards = 0;
+      double area = FrontArea(glyph.get(), &backwards);
+      double want = expected.area / ((double)kScale * kScale);
+      EXPECT_NEAR(want, area, want * 0.01) << "glyph " << (char)cp;
+      EXPECT_EQ(0, backwards) << "glyph " << (char)cp;
+
+      GRPSHAPE* shape = font->GetGlyphShape((XCHAR)cp);
+      ASSERT_NE(nullptr, shape);
+      EXPECT_EQ((uint32_t)expected.contours, shape->GetNSplines()) << "glyph " << (char)cp;
+      float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+      for (uint32_t c = 0; c < shape->GetNSplines(); c++)
+        for (uint32_t a = 0; a < shape->GetSpline(c)->GetNAnchors(); a++)
+        {
+          const GRPPOINT& p = shape->GetSpline(c)->GetAnchor(a)->value;
+          EXPECT_EQ(0.0f, p.z);
+          low[0] = std::fmin(low[0], p.x);
+          low[1] = std::fmin(low[1], p.y);
+          high[0] = std::fmax(high[0], p.x);
+          high[1] = std::fmax(high[1], p.y);
+        }
+      EXPECT_FLOAT_EQ((float)(expected.xmin / kScale), low[0]) << "glyph " << (char)cp;
+      EXPECT_FLOAT_EQ((float)(expected.ymin / kScale), low[1]) << "glyph " << (char)cp;
+      EXPECT_FLOAT_EQ((float)(expected.xmax / kScale), high[0]) << "glyph " << (char)cp;
+      EXPECT_FLOAT_EQ((float)(expected.ymax / kScale), high[1]) << "glyph " << (char)cp;
+    }
+  }
+}
+
+// The anchors of a contour follow the outline vertices: a move or a line
+// gives one type-0 anchor, a quadratic curve the triple 1, 1, 3 (one type-0
+// anchor when it is straight along x or y), a cubic 2, 3, 3, 2.
+TEST_F(GRPFileTTFTest, OutlinesBecomeContoursOfTypedAnchors)
+{
+  for (const char* path : {FONT_DEJAVU, FONT_LMODERN})
+  {
+    SCOPED_TRACE(path);
+    GRPFILETTF file;
+    ASSERT_TRUE(file.Load(U16(path).c_str()));
+    const bool cff = std::string(path) == FONT_LMODERN;
+    EXPECT_EQ(cff, file.IsCFF());
+    EXPECT_EQ(file.GetNGlyphs(), (int)file.GetGlyphs()->GetSize());
+    EXPECT_EQ(file.GetNGlyphs(), (int)file.GetShapes()->GetSize());
+
+    for (XCHAR c : {u'O', u'B', u'8', u'%', u'T', u'g'})
+    {
+      int g = file.GetGlyphIndex(c);
+      GRPFILETTFGLYPH* glyph = file.GetGlyph(g);
+      ASSERT_NE(nullptr, glyph);
+      std::unique_ptr<GRPSHAPE> shape(file.CreateShape((uint16_t)g));
+      ASSERT_NE(nullptr, shape);
+
+      // Rebuild the expected anchor types and points per contour.
+      std::vector<std::vector<std::pair<int, GRPPOINT>>> expected;
+      const GRPFILETTFGLYPHVERTEX* previous = nullptr;
+      for (uint32_t v = 0; v < glyph->vertices.GetSize(); v++)
+      {
+        const GRPFILETTFGLYPHVERTEX* x = glyph->vertices.Get(v);
+        auto P = [](float a, float b) { return GRPPOINT(a / 6853.0f, b / 6853.0f, 0.0f); };
+        if (x->type == 1)
+          expected.push_back({{0, P(x->x, x->y)}});
+        else if (x->type == 2)
+          expected.back().push_back({0, P(x->x, x->y)});
+        else if (x->type == 3)
+        {
+          if ((previous->y == x->y && x->y == x->cy) || (previous->x == x->x && x->x == x->cx))
+          {
+            expected.back().push_back({0, P(x->x, x->y)});
+          }
+          else
+          {
+            expected.back().push_back({1, P(previous->x, previous->y)});
+            expected.back().push_back({1, P(x->x, x->y)});
+            expected.back().push_back({3, P(x->cx, x->cy)});
+          }
+        }
+        else if (x->type == 4)
+        {
+          if ((previous->y == x->cy && x->cy == x->cy1 && x->cy1 == x->y) ||
+              (previous->x == x->cx && x->cx == x->cx1 && x->cx1 == x->x))
+          {
+            expected.back().push_back({0, P(x->x, x->y)});
+            previous = x;
+            continue;
+          }
+          expected.back().push_back({2, P(previous->x, previous->y)});
+          expected.back().push_back({3, P(x->cx, x->cy)});
+          expected.back().push_back({3, P(x->cx1, x->cy1)});
+          expected.back().push_back({2, P(x->x, x->y)});
+        }
+        previous = x;
+      }
+      ASSERT_EQ(expected.size(), shape->GetNSplines()) << (char)c;
+      if (c == u'O')
+      {
+        EXPECT_EQ(2u, shape->GetNSplines());
+      }
+      for (uint32_t s = 0; s < shape->GetNSplines(); s++)
+      {
+        GRPSPLINE* contour = shape->GetSpline(s);
+        EXPECT_EQ(5, contour->segments);
+        ASSERT_EQ(expected[s].size(), contour->GetNAnchors());
+        uint32_t n = contour->GetNAnchors();
+        for (uint32_t a = 0; a < n; a++)
+        {
+          // CFF contours run backwards.
+          const auto& want = expected[s][cff ? n - 1 - a : a];
+          const GRPANCHORPOINT* got = contour->GetAnchor(a);
+          EXPECT_EQ(want.first, got->type);
+          EXPECT_FLOAT_EQ(want.second.x, got->value.x);
+          EXPECT_FLOAT_EQ(want.second.y, got->value.y);
+        }
+        if (s > 0 && !cff)
+        {
+          EXPECT_EQ(shape->GetSpline(s - 1)->GetAnchor(shape->GetSpline(s - 1)->GetNAnchors() - 1 - 0),
+                    contour->link);
+        }
+      }
+      // Outer contours run clockwise for both outline kinds: the anchor
+      // polygons' signed areas add up negative.
+      double total = 0.0;
+      for (uint32_t s = 0; s < shape->GetNSplines(); s++)
+      {
+        GRPSPLINE* contour = shape->GetSpline(s);
+        for (uint32_t a = 0; a < contour->GetNAnchors(); a++)
+        {
+          const GRPPOINT& p = contour->GetAnchor(a)->value;
+          const GRPPOINT& q = contour->GetAnchor((a + 1) % contour->GetNAnchors())->value;
+          total += 0.5 * ((double)p.x * q.y - (double)q.x * p.y);
+        }
+      }
+      EXPECT_LT(total, 0.0) << (char)c;
+    }
+    // A glyph without outline gives a shape without contours.
+    std::unique_ptr<GRPSHAPE> space(file.CreateShape((uint16_t)file.GetGlyphIndex(u' ')));
+    ASSERT_NE(nullptr, space);
+    EXPECT_TRUE(space->IsEmpty());
+    EXPECT_EQ(nullptr, file.CreateShape((uint16_t)file.GetNGlyphs()));
+  }
+}
