@@ -46,6 +46,7 @@ GRPFILETTF::~GRPFILETTF()
 void GRPFILETTF::Clean()
 {
   fontinfo = stbtt_fontinfo();
+  hasos2 = false;
   loaded = false;
 }
 
@@ -79,7 +80,7 @@ bool GRPFILETTF::Load(const XCHAR* path)
   }
 
   int size = file->GetSize();
-  bool read = size > 0 && buffer->Resize((unsigned int)size) && buffer->GetSize() == (unsigned int)size &&
+  bool read = size > 0 && (uint32_t)size <= GRPFILETTFCHECK::MAXSIZE && buffer->Resize((unsigned int)size) && buffer->GetSize() == (unsigned int)size &&
               file->Read(buffer->Get(), size);
   file->Close();
   xfactory->Delete_File(file);
@@ -98,7 +99,7 @@ bool GRPFILETTF::Load(const XCHAR* path)
 
 bool GRPFILETTF::Load(const uint8_t* data, uint32_t size)
 {
-  if (loaded || buffer || !data || !size) return false;
+  if (loaded || buffer || !data || !size || size > GRPFILETTFCHECK::MAXSIZE) return false;
   buffer = new (std::nothrow) XBUFFER(true);
   if (!buffer) return false;
   if (!buffer->Resize(size) || buffer->GetSize() != size || !buffer->Set(data, size, 0)) return false;
@@ -126,6 +127,7 @@ bool GRPFILETTF::Parse()
   if (!stbtt_InitFont(&fontinfo, buffer->Get(), offset)) return false;
   if (!check.CheckParsed(&fontinfo)) return false;
   for (uint32_t c = 0; c < check.skipped.GetSize(); c++) skippedglyphs.Add(check.skipped.GetUnchecked(c));
+  hasos2 = check.hasos2;
 
   loaded = true;
   if (!ReadGlyphs())
@@ -301,7 +303,7 @@ GRPSHAPE* GRPFILETTF::CreateShape(uint16_t glyphindex)
 
 int GRPFILETTF::GetGlyphIndex(int codepoint)
 {
-  if (!loaded) return 0;
+  if (!loaded || codepoint < 0) return 0;
   int glyph = stbtt_FindGlyphIndex(&fontinfo, codepoint);
   // The metrics tables are sized by the glyph count: an index past it would
   // send the parser beyond them.
@@ -335,7 +337,7 @@ bool GRPFILETTF::GetTypoMetrics(float* ascent, float* descent, float* linegap)
 {
   if (!loaded) return false;
   int a = 0, d = 0, g = 0;
-  if (!stbtt_GetFontVMetricsOS2(&fontinfo, &a, &d, &g)) a = d = g = 0;
+  if (!hasos2 || !stbtt_GetFontVMetricsOS2(&fontinfo, &a, &d, &g)) a = d = g = 0;
   if (ascent) *ascent = (float)a / GRPFILETTF_SCALE;
   if (descent) *descent = (float)d / GRPFILETTF_SCALE;
   if (linegap) *linegap = (float)g / GRPFILETTF_SCALE;

@@ -120,5 +120,6 @@ class GRPFILETTF
   // Glyphs whose outline the parser cannot give (composite glyphs placed by
   // point matching): they load with an empty outline.
   XVECTOR<int> skippedglyphs;
+  bool hasos2;
   bool loaded;
 };
