@@ -46,6 +46,13 @@ bool GRPFILETTFCHECK::CheckFont()
   if (size > MAXSIZE || !In(fontstart, 12)) return false;
   uint32_t ntables = U16(fontstart + 4);
   if (!In((uint64_t)fontstart + 12, 16ull * ntables)) return false;
+  // Every table lies within the bytes: a truncated file fails here even
+  // when the parser would never read its last tables.
+  for (uint32_t t = 0; t < ntables; t++)
+  {
+    uint32_t record = fontstart + 12 + 16 * t;
+    if (!In(U32(record + 8), U32(record + 12))) return false;
+  }
 
   uint32_t cmap = FindTable("cmap");
   uint32_t head = FindTable("head");

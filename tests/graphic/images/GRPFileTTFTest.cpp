@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "../../Platforms/files/Python.h"
+#include "../../TraceRecorder.h"
 #include "FontTestTools.h"
 #include "graphic/scene/GRPElement.h"
 #include "graphic/scene/GRPMesh.h"
@@ -396,4 +398,172 @@ TEST_F(GRPFileTTFTest, OutlinesBecomeContoursOfTypedAnchors)
     EXPECT_TRUE(space->IsEmpty());
     EXPECT_EQ(nullptr, file.CreateShape((uint16_t)file.GetNGlyphs()));
   }
+}
+
+namespace
+{
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at)
+{
+  return (uint32_t)b[at] << 8 | b[at + 1];
+}
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
+  return Get16(b, at) << 16 | Get16(b, at + 2);
+}
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t value)
+{
+  b[at] = (uint8_t)(value >> 8);
+  b[at + 1] = (uint8_t)value;
+}
+// Offset of a table of the font's directory (0 when absent).
+uint32_t Table(const std::vector<uint8_t>& b, const char* tag)
+{
+  for (uint32_t t = 0; t < Get16(b, 4); t++)
+    if (!memcmp(b.data() + 12 + 16 * t, tag, 4)) return Get32(b, 12 + 16 * t + 8);
+  return 0;
+}
+// Start of glyph g's data (TrueType outlines).
+uint32_t Glyph(const std::vector<uint8_t>& b, uint32_t g)
+{
+  uint32_t loca = Table(b, "loca"), glyf = Table(b, "glyf");
+  bool longoffsets = Get16(b, Table(b, "head") + 50) != 0;
+  return glyf + (longoffsets ? Get32(b, loca + 4 * g) : 2 * Get16(b, loca + 2 * g));
+}
+// The first composite glyph and the position of its first component record.
+uint32_t FirstComposite(const std::vector<uint8_t>& b, uint32_t* record)
+{
+  uint32_t nglyphs = Get16(b, Table(b, "maxp") + 4);
+  for (uint32_t g = 0; g < nglyphs; g++)
+  {
+    uint32_t at = Glyph(b, g);
+    if (at != Glyph(b, g + 1) && (int16_t)Get16(b, at) < 0)
+    {
+      *record = at + 10;
+      return g;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+// Truncated files, files that are no font and fonts whose offsets point
+// outside the bytes fail to load with a trace; nothing is read outside the
+// buffer (the sanitizers watch the loads).
+TEST_F(GRPFileTTFTest, DamagedFontsFailCleanly)
+{
+  std::vector<uint8_t> dejavu = ReadBytes(FONT_DEJAVU);
+  std::vector<uint8_t> lmodern = ReadBytes(FONT_LMODERN);
+  ASSERT_GT(dejavu.size(), 1000u);
+  ASSERT_GT(lmodern.size(), 1000u);
+
+  struct CASE
+  {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<CASE> cases;
+  // Tables are padded to four bytes: four bytes less always cut the last one.
+  for (size_t n : {(size_t)0, (size_t)4, (size_t)12, (size_t)100, (size_t)5000, dejavu.size() / 2, dejavu.size() - 4})
+    cases.push_back({"DejaVu cut to " + std::to_string(n), std::vector<uint8_t>(dejavu.begin(), dejavu.begin() + n)});
+  for (size_t n : {(size_t)200, lmodern.size() / 2, lmodern.size() - 4})
+    cases.push_back({"CFF cut to " + std::to_string(n), std::vector<uint8_t>(lmodern.begin(), lmodern.begin() + n)});
+  std::string text = "This is a text file, not a font at all. ";
+  cases.push_back({"text", std::vector<uint8_t>(text.begin(), text.end())});
+  std::vector<uint8_t> noise(4096);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = (uint8_t)(i * 2654435761u >> 13);
+  noise[0] = 0, noise[1] = 1, noise[2] = 0, noise[3] = 0;
+  cases.push_back({"noise behind a font tag", noise});
+
+  {
+    std::vector<uint8_t> b = dejavu;
+    uint32_t loca = Table(b, "loca");
+    bool longoffsets = Get16(b, Table(b, "head") + 50) != 0;
+    // Glyph 39 ends, and glyph 40 starts, far past the end.
+    if (longoffsets)
+    {
+      Put16(b, loca + 4 * 40, 0x00ff);
+      Put16(b, loca + 4 * 40 + 2, 0xffff);
+    }
+    else
+      Put16(b, loca + 2 * 40, 0xffff);
+    cases.push_back({"glyph location past the end", b});
+  }
+  {
+    std::vector<uint8_t> b = dejavu;
+    uint32_t record = 0;
+    uint32_t g = FirstComposite(b, &record);
+    ASSERT_GT(g, 0u);
+    Put16(b, record + 2, g);  // the composite contains itself
+    cases.push_back({"composite containing itself", b});
+  }
+  {
+    std::vector<uint8_t> b = dejavu;
+    uint32_t g = 36;  // a simple glyph: its point count runs past its data
+    uint32_t at = Glyph(b, g);
+    ASSERT_GT((int16_t)Get16(b, at), 0);
+    Put16(b, at + 10 + 2 * (Get16(b, at) - 1), 0xfff0);
+    cases.push_back({"outline points past the glyph", b});
+  }
+  {
+    std::vector<uint8_t> b = dejavu;
+    uint32_t cmap = Table(b, "cmap");
+    for (uint32_t r = 0; r < Get16(b, cmap + 2); r++) Put16(b, cmap + 4 + 8 * r + 4, 0x7fff);
+    cases.push_back({"character map past the end", b});
+  }
+  {
+    std::vector<uint8_t> b = dejavu;
+    Put16(b, Table(b, "hhea") + 34, 0);
+    cases.push_back({"no long metrics", b});
+  }
+  {
+    std::vector<uint8_t> b = lmodern;
+    uint32_t cff = Table(b, "CFF ");
+    b[cff + 2] = 0xff;  // header size past the name index
+    b[cff + 0xff] = 0xff, b[cff + 0x100] = 0xff, b[cff + 0x101] = 4;
+    cases.push_back({"CFF index past the end", b});
+  }
+
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TRACERECORDER trace;
+    GRPFILETTF file;
+    EXPECT_FALSE(file.Load(c.bytes.empty() ? nullptr : c.bytes.data(), (uint32_t)c.bytes.size()));
+    EXPECT_FALSE(file.IsLoaded());
+    EXPECT_EQ(0, file.GetGlyphIndex('A'));
+    EXPECT_FALSE(file.GetMetrics('A', nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0.0f, file.GetKerning('A', 'V'));
+    if (!c.bytes.empty())
+    {
+      EXPECT_TRUE(trace.Has(u"not a usable font (" + U16(std::to_string(c.bytes.size())) + u" bytes)"));
+    }
+  }
+
+  // Through a file and the manager: the font's load failure is the error.
+  std::string path = ::testing::TempDir() + "/broken.ttf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write((const char*)dejavu.data(), (std::streamsize)dejavu.size() / 3);
+  }
+  TRACERECORDER trace;
+  EXPECT_FALSE(fonts->Load(U16(path).c_str(), u"Broken"));
+  EXPECT_EQ(2, fonts->GetLastError());
+  EXPECT_TRUE(trace.Has(u"GRPFILETTF::Load : " + U16(path) + u" is not a usable font"));
+  EXPECT_EQ(nullptr, fonts->Get(u"Broken"));
+}
+
+// A composite placed by matching points cannot be drawn by the parser: the
+// font loads and that glyph has no outline.
+TEST_F(GRPFileTTFTest, PointMatchedCompositesLoadWithoutOutline)
+{
+  std::vector<uint8_t> b = ReadBytes(FONT_DEJAVU);
+  uint32_t record = 0;
+  uint32_t g = FirstComposite(b, &record);
+  ASSERT_GT(g, 0u);
+  Put16(b, record, Get16(b, record) & ~2u);
+  GRPFILETTF file;
+  ASSERT_TRUE(file.Load(b.data(), (uint32_t)b.size()));
+  ASSERT_NE(nullptr, file.GetGlyph((int)g));
+  EXPECT_EQ(0u, file.GetGlyph((int)g)->vertices.GetSize());
+  EXPECT_GT(file.GetGlyph((int)g + 1)->vertices.GetSize() + file.GetGlyph(36)->vertices.GetSize(), 0u);
 }
