@@ -567,3 +567,31 @@ TEST_F(GRPFileTTFTest, PointMatchedCompositesLoadWithoutOutline)
   EXPECT_EQ(0u, file.GetGlyph((int)g)->vertices.GetSize());
   EXPECT_GT(file.GetGlyph((int)g + 1)->vertices.GetSize() + file.GetGlyph(36)->vertices.GetSize(), 0u);
 }
+
+// Without kerning tables the kerning is 0; without an OS/2 table the
+// typographic metrics are 0; the other metrics stay.
+TEST_F(GRPFileTTFTest, TablesTheFontLacks)
+{
+  std::vector<uint8_t> b = ReadBytes(FONT_DEJAVU);
+  GRPFILETTF whole;
+  ASSERT_TRUE(whole.Load(b.data(), (uint32_t)b.size()));
+  ASSERT_NE(0.0f, whole.GetKerning('A', 'V'));
+  for (uint32_t t = 0; t < Get16(b, 4); t++)
+  {
+    uint8_t* tag = b.data() + 12 + 16 * t;
+    if (!memcmp(tag, "kern", 4) || !memcmp(tag, "GPOS", 4) || !memcmp(tag, "OS/2", 4)) tag[0] = 'x';
+  }
+  GRPFILETTF file;
+  ASSERT_TRUE(file.Load(b.data(), (uint32_t)b.size()));
+  EXPECT_EQ(0.0f, file.GetKerning('A', 'V'));
+  float ascent = 1, descent = 1, linegap = 1;
+  EXPECT_TRUE(file.GetTypoMetrics(&ascent, &descent, &linegap));
+  EXPECT_EQ(0.0f, ascent);
+  EXPECT_EQ(0.0f, descent);
+  EXPECT_EQ(0.0f, linegap);
+  float advance = 0, wholeadvance = 0;
+  EXPECT_TRUE(file.GetMetrics('A', &advance, nullptr, &ascent, nullptr, nullptr));
+  EXPECT_TRUE(whole.GetMetrics('A', &wholeadvance, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wholeadvance, advance);
+  EXPECT_GT(ascent, 0.0f);
+}
