@@ -232,6 +232,15 @@ GRPSHAPE* GRPFILETTF::CreateShape(uint16_t glyphindex)
       }
       contour = next;
       contour->segments = 5;
+      // Room for every anchor of the contour at once.
+      uint32_t anchors = 1;
+      for (uint32_t w = v + 1; w < glyph->vertices.GetSize(); w++)
+      {
+        uint8_t type = glyph->vertices.GetUnchecked(w)->type;
+        if (type == GRPFILETTFVERTEXTYPE_MOVE) break;
+        anchors += type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
+      }
+      contour->anchorpoints.SetGrowStep(anchors);
       contour->Add(GRPANCHORPOINTTYPE_LINE, GRPPOINT(x, y, 0.0f));
       previous = vertex;
       continue;

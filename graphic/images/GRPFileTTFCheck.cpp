@@ -14,6 +14,9 @@ namespace
 constexpr int kMaxCompositeDepth = 32;
 constexpr uint64_t kMaxGlyphVertices = 1u << 20;
 constexpr uint64_t kMaxFontCalls = 1u << 23;
+// Charstring tokens read for one glyph and for the whole font.
+constexpr uint64_t kMaxGlyphSteps = 1u << 20;
+constexpr uint64_t kMaxFontSteps = 1u << 26;
 }  // namespace
 
 GRPFILETTFCHECK::GRPFILETTFCHECK(const uint8_t* data, uint32_t size, uint32_t fontstart)
@@ -204,8 +207,20 @@ bool GRPFILETTFCHECK::CheckParsed(const stbtt_fontinfo* info)
   uint32_t os2 = FindTable("OS/2");
   hasos2 = os2 && In(os2, 74);
 
-  if (info->cff.size) return true;
-  return CheckGlyphs(info);
+  if (!info->cff.size) return CheckGlyphs(info);
+
+  // CFF subroutines may call each other up to ten deep, each many times:
+  // a hostile font could keep the parser busy for ever. The walk is
+  // counted first, per glyph and for the whole font.
+  uint64_t total = 0;
+  for (uint32_t g = 0; g < nglyphs; g++)
+  {
+    uint64_t steps = GRPFILETTFSTB_CharstringSteps(info, (int)g, kMaxGlyphSteps);
+    if (steps > kMaxGlyphSteps) return false;
+    total += steps;
+    if (total > kMaxFontSteps) return false;
+  }
+  return true;
 }
 
 bool GRPFILETTFCHECK::CheckCMAP(uint32_t map)

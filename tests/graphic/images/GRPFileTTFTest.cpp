@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "../../Platforms/files/Python.h"
@@ -594,4 +595,56 @@ TEST_F(GRPFileTTFTest, TablesTheFontLacks)
   EXPECT_TRUE(whole.GetMetrics('A', &wholeadvance, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(wholeadvance, advance);
   EXPECT_GT(ascent, 0.0f);
+}
+
+// A CFF font whose glyph calls subroutines that call each other forty times
+// each, ten deep, would keep the parser busy for ever: it fails to load at
+// once. The same font with a shallow, narrow call tree loads. (fonttools
+// builds both at test time.)
+TEST_F(GRPFileTTFTest, CFFSubroutineFloodsFailToLoad)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 missing";
+  const char* script = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.psCharStrings import T2CharString
+depth, fan = int(sys.argv[2]), int(sys.argv[3])
+fb = FontBuilder(1000, isTTF=False)
+fb.setupGlyphOrder(['.notdef', 'A'])
+fb.setupCharacterMap({ord('A'): 'A'})
+box = [100, 0, 'rmoveto', 500, 0, 'rlineto', 0, 500, 'rlineto', -500, 0, 'rlineto', 'endchar']
+cs = {'.notdef': T2CharString(program=list(box)), 'A': T2CharString(program=[-107, 'callgsubr'] + box)}
+fb.setupCFF('Fan', {}, cs, {})
+fb.font.recalcBBoxes = False
+cff = fb.font['CFF '].cff
+for k in range(depth):
+    prog = []
+    if k + 1 < depth:
+        for _ in range(fan):
+            prog += [k + 1 - 107, 'callgsubr']
+    cff.GlobalSubrs.append(T2CharString(program=prog + ['return']))
+fb.setupHorizontalMetrics({'.notdef': (600, 100), 'A': (600, 100)})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2()
+fb.setupPost()
+fb.setupNameTable({'familyName': 'Fan', 'styleName': 'Regular'})
+fb.save(sys.argv[1])
+)PY";
+  const std::string folder = ::testing::TempDir();
+  for (auto [name, depth, fan, loads] : {std::tuple{"flood.otf", 10, 40, false}, std::tuple{"calls.otf", 3, 2, true}})
+  {
+    SCOPED_TRACE(name);
+    std::string path = folder + "/" + name;
+    ASSERT_EQ("", RunPython(folder, script, "'" + path + "' " + std::to_string(depth) + " " + std::to_string(fan)));
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    GRPFILETTF file;
+    EXPECT_EQ(loads, file.Load(bytes.data(), (uint32_t)bytes.size()));
+    if (loads)
+    {
+      EXPECT_TRUE(file.IsCFF());
+      std::unique_ptr<GRPSHAPE> shape(file.CreateShape((uint16_t)file.GetGlyphIndex('A')));
+      ASSERT_NE(nullptr, shape);
+      EXPECT_EQ(1u, shape->GetNSplines());
+    }
+  }
 }
