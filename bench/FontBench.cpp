@@ -2,12 +2,15 @@
 // into a shape) against FreeType loading the unscaled outline of every glyph
 // of the same file; and, on our side only, building the glyph elements of
 // printable ASCII (outline subdivision, seams, ear clipping, side walls and
-// box texture coordinates), which FreeType has no counterpart for.
+// box texture coordinates), which FreeType has no counterpart for. The load
+// also reports the heap the loaded font keeps.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+
+#include <malloc.h>
 
 #include <fstream>
 #include <iterator>
@@ -40,8 +43,10 @@ void FontLoad_ours(benchmark::State& state)
     return;
   }
   int glyphs = 0;
+  size_t held = 0;
   for (auto _ : state)
   {
+    size_t before = mallinfo2().uordblks;
     GRPFILETTF file;
     if (!file.Load(bytes.data(), (uint32_t)bytes.size()))
     {
@@ -49,8 +54,11 @@ void FontLoad_ours(benchmark::State& state)
       return;
     }
     glyphs = file.GetNGlyphs();
+    // Heap the loaded font holds: its bytes, outlines and shapes.
+    held = mallinfo2().uordblks - before;
   }
   state.counters["glyphs"] = glyphs;
+  state.counters["heldMB"] = (double)held / (1 << 20);
 }
 
 int CountPoint(const FT_Vector*, void* user)
