@@ -648,3 +648,35 @@ fb.save(sys.argv[1])
     }
   }
 }
+
+// Outline vertices before the first move have no contour: they are left out.
+TEST_F(GRPFileTTFTest, VerticesBeforeTheFirstMoveAreSkipped)
+{
+  GRPFILETTF file;
+  ASSERT_TRUE(file.Load(U16(FONT_DEJAVU).c_str()));
+  int g = file.GetGlyphIndex('O');
+  std::unique_ptr<GRPSHAPE> before(file.CreateShape((uint16_t)g));
+  ASSERT_NE(nullptr, before);
+  GRPFILETTFGLYPH* glyph = file.GetGlyph(g);
+  for (uint8_t type : {GRPFILETTFVERTEXTYPE_CUBIC, GRPFILETTFVERTEXTYPE_CURVE, GRPFILETTFVERTEXTYPE_LINE})
+  {
+    GRPFILETTFGLYPHVERTEX* stray = new GRPFILETTFGLYPHVERTEX();
+    stray->type = type;
+    stray->x = stray->cx = stray->cx1 = 100;
+    stray->y = stray->cy = stray->cy1 = 200;
+    ASSERT_TRUE(glyph->vertices.Insert(0, stray));
+  }
+  std::unique_ptr<GRPSHAPE> after(file.CreateShape((uint16_t)g));
+  ASSERT_NE(nullptr, after);
+  ASSERT_EQ(before->GetNSplines(), after->GetNSplines());
+  for (uint32_t s = 0; s < after->GetNSplines(); s++)
+  {
+    ASSERT_EQ(before->GetSpline(s)->GetNAnchors(), after->GetSpline(s)->GetNAnchors());
+    for (uint32_t a = 0; a < after->GetSpline(s)->GetNAnchors(); a++)
+    {
+      EXPECT_EQ(before->GetSpline(s)->GetAnchor(a)->type, after->GetSpline(s)->GetAnchor(a)->type);
+      EXPECT_EQ(before->GetSpline(s)->GetAnchor(a)->value.x, after->GetSpline(s)->GetAnchor(a)->value.x);
+      EXPECT_EQ(before->GetSpline(s)->GetAnchor(a)->value.y, after->GetSpline(s)->GetAnchor(a)->value.y);
+    }
+  }
+}
