@@ -1,0 +1,128 @@
+// The TrueType parser: stb_truetype's implementation, built from Debian's
+// libstb-dev header. Its assertions are compiled out: on a malformed font
+// they would end the process, while the code after each of them clamps or
+// returns a neutral value. Everything the parser reads through raw offsets
+// is checked beforehand (GRPFILETTFCHECK).
+#include "GRPFileTTFStb.h"
+
+#define STBTT_assert(x) ((void)0)
+#define STB_TRUETYPE_IMPLEMENTATION
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+stbtt__buf GRPFILETTFSTB_GetIndex(stbtt__buf* buffer)
+{
+  return stbtt__cff_get_index(buffer);
+}
+
+stbtt__buf GRPFILETTFSTB_IndexGet(stbtt__buf index, int i)
+{
+  return stbtt__cff_index_get(index, i);
+}
+
+void GRPFILETTFSTB_DictGetInts(stbtt__buf* dictionary, int key, int outcount, uint32_t* out)
+{
+  stbtt__dict_get_ints(dictionary, key, outcount, out);
+}
+
+stbtt__buf GRPFILETTFSTB_Range(const stbtt__buf* buffer, int offset, int size)
+{
+  return stbtt__buf_range(buffer, offset, size);
+}
+
+uint64_t GRPFILETTFSTB_CharstringSteps(const stbtt_fontinfo* info, int glyph, uint64_t limit)
+{
+  // Follows the parser's charstring walk (stbtt__run_charstring) without
+  // drawing: the same tokens, hint-mask skips, stack clearing and
+  // subroutine calls, counting the tokens read. Where the parser stops on
+  // a malformed stack this walk goes on, so it never counts less. Returns
+  // the count, or limit + 1 as soon as it passes limit.
+  int inheader = 1, maskbits = 0, depth = 0, sp = 0, hassubrs = 0;
+  float s[48];
+  stbtt__buf stack[10], subrs = info->subrs;
+  stbtt__buf b = stbtt__cff_index_get(info->charstrings, glyph);
+  uint64_t steps = 0;
+  for (;;)
+  {
+    if (b.cursor >= b.size) return steps;
+    if (++steps > limit) return limit + 1;
+    int clear = 1;
+    int b0 = stbtt__buf_get8(&b);
+    switch (b0)
+    {
+      case 0x13:
+      case 0x14:
+        if (inheader) maskbits += sp / 2;
+        inheader = 0;
+        stbtt__buf_skip(&b, (maskbits + 7) / 8);
+        break;
+      case 0x01:
+      case 0x03:
+      case 0x12:
+      case 0x17:
+        maskbits += sp / 2;
+        break;
+      case 0x15:
+      case 0x04:
+      case 0x16:
+        inheader = 0;
+        break;
+      case 0x0A:
+        if (!hassubrs)
+        {
+          if (info->fdselect.size) subrs = stbtt__cid_get_glyph_subrs(info, glyph);
+          hassubrs = 1;
+        }
+        // fall through
+      case 0x1D:
+      {
+        if (sp < 1) return steps;
+        int v = (int)s[--sp];
+        if (depth >= 10) return steps;
+        stack[depth++] = b;
+        b = stbtt__get_subr(b0 == 0x0A ? subrs : info->gsubrs, v);
+        if (b.size == 0) return steps;
+        b.cursor = 0;
+        clear = 0;
+        break;
+      }
+      case 0x0B:
+        if (depth <= 0) return steps;
+        b = stack[--depth];
+        clear = 0;
+        break;
+      case 0x0E:
+        return steps;
+      case 0x0C:
+        stbtt__buf_get8(&b);
+        break;
+      default:
+        if (b0 != 255 && b0 != 28 && b0 < 32) break;
+        float f;
+        if (b0 == 255)
+          f = (float)(stbtt_int32)stbtt__buf_get32(&b) / 0x10000;
+        else
+        {
+          stbtt__buf_skip(&b, -1);
+          f = (float)(stbtt_int16)stbtt__cff_int(&b);
+        }
+        if (sp < 48) s[sp++] = f;
+        clear = 0;
+        break;
+    }
+    if (clear) sp = 0;
+  }
+}
