@@ -49,5 +49,32 @@ class GRPBB : public GRPAABB
   bool IsFixed() const { return extra != 0; }
   void SetFixed(bool fixed) { extra = fixed ? 1 : 0; }
 
+  // Margins before and after the content on axis 0 (x), 1 (y) or 2 (z),
+  // in further words 0 to 5 (the twelve-float constructor's x and y ones).
+  float GetMarginBefore(int axis) const { return (axis >= 0 && axis < 3) ? further[2 * axis] : 0.0f; }
+  float GetMarginAfter(int axis) const { return (axis >= 0 && axis < 3) ? further[2 * axis + 1] : 0.0f; }
+  void SetMarginBefore(int axis, float value)
+  {
+    if (axis >= 0 && axis < 3) further[2 * axis] = value;
+  }
+  void SetMarginAfter(int axis, float value)
+  {
+    if (axis >= 0 && axis < 3) further[2 * axis + 1] = value;
+  }
+
+  // Glyph metrics the font writes into a glyph element's box, and the
+  // kerning a text layout gives it (further words 12 to 16: the copy
+  // constructor leaves them at 0, operator= copies them).
+  float GetLeftSideBearing() const { return further[12]; }
+  void SetLeftSideBearing(float value) { further[12] = value; }
+  float GetAdvanceWidth() const { return further[13]; }
+  void SetAdvanceWidth(float value) { further[13] = value; }
+  float GetAscent() const { return further[14]; }
+  void SetAscent(float value) { further[14] = value; }
+  float GetDescent() const { return further[15]; }
+  void SetDescent(float value) { further[15] = value; }
+  float GetKerning() const { return further[16]; }
+  void SetKerning(float value) { further[16] = value; }
+
   int32_t extra;
 };

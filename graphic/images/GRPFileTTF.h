@@ -1,0 +1,124 @@
+// TrueType and OpenType font files. The font is parsed by stb_truetype; this
+// class loads the bytes, checks that every table the parser will walk lies
+// inside them, copies each glyph's outline, turns outlines into shapes of
+// spline contours and answers metric questions. Every coordinate and metric
+// is divided by one fixed scale (GRPFILETTF_SCALE), whatever the font's
+// units per em.
+#pragma once
+
+#include <cstdint>
+
+#include <stb/stb_truetype.h>
+
+#include "base/XMap.h"
+#include "base/XString.h"
+#include "base/XVector.h"
+
+class GRPSHAPE;
+class XBUFFER;
+
+// Font units per scene unit.
+#define GRPFILETTF_SCALE 6853.0f
+
+// Vertex kinds of a glyph outline.
+enum GRPFILETTFVERTEXTYPE
+{
+  GRPFILETTFVERTEXTYPE_MOVE = 1,
+  GRPFILETTFVERTEXTYPE_LINE = 2,
+  GRPFILETTFVERTEXTYPE_CURVE = 3,
+  GRPFILETTFVERTEXTYPE_CUBIC = 4,
+};
+
+// One outline vertex as the parser gives it, in font units.
+class GRPFILETTFGLYPHVERTEX
+{
+ public:
+  uint8_t type = 0;
+  // End point, first control point, second control point.
+  float x = 0.0f;
+  float y = 0.0f;
+  float cx = 0.0f;
+  float cy = 0.0f;
+  float cx1 = 0.0f;
+  float cy1 = 0.0f;
+  uint8_t padding = 0;
+};
+
+// The outline of one glyph: its vertices in the parser's order.
+class GRPFILETTFGLYPH
+{
+ public:
+  GRPFILETTFGLYPH();
+  GRPFILETTFGLYPH(const GRPFILETTFGLYPH&) = delete;
+  GRPFILETTFGLYPH& operator=(const GRPFILETTFGLYPH&) = delete;
+  // Deletes every vertex.
+  ~GRPFILETTFGLYPH();
+
+  int32_t index;
+  // Reserved; nothing reads them.
+  float reserved[6];
+  XVECTOR<GRPFILETTFGLYPHVERTEX*> vertices;
+};
+
+class GRPFILETTF
+{
+ public:
+  GRPFILETTF();
+  GRPFILETTF(const GRPFILETTF&) = delete;
+  GRPFILETTF& operator=(const GRPFILETTF&) = delete;
+  // Deletes the glyphs, the shapes and the font bytes.
+  virtual ~GRPFILETTF();
+
+  // Reads the whole file and converts every glyph. False, with a trace, when
+  // the file cannot be read, is not a font the parser can walk safely, or a
+  // glyph cannot be stored. An object is loaded once.
+  bool Load(const XCHAR* path);
+  bool Load(XSTRING& path);
+  // The same over bytes in memory (copied).
+  bool Load(const uint8_t* data, uint32_t size);
+
+  // A new shape (the caller's) of the glyph's outline in scene units; null
+  // for an unknown glyph or when memory runs out. Fonts with CFF outlines
+  // get every contour reversed, so outer contours run clockwise as in
+  // TrueType outlines.
+  GRPSHAPE* CreateShape(uint16_t glyph);
+
+  // The font's glyph for the code point, 0 when it has none (or when the
+  // font's map names a glyph it does not have).
+  int GetGlyphIndex(int codepoint);
+  // Advance width and left side bearing of the code point's glyph, and the
+  // font's ascent, descent and line gap from its horizontal header, each in
+  // scene units. Null pointers are not written. True once loaded.
+  bool GetMetrics(int codepoint, float* advancewidth, float* leftsidebearing, float* ascent, float* descent,
+                  float* linegap);
+  // Typographic ascent, descent and line gap of the OS/2 table in scene
+  // units; 0 when the font has no OS/2 table. True once loaded.
+  bool GetTypoMetrics(float* ascent, float* descent, float* linegap);
+  // Kerning advance between the two code points in scene units (0 when the
+  // font has no kerning).
+  float GetKerning(int codepoint1, int codepoint2);
+
+  bool IsLoaded() const { return loaded; }
+  int GetNGlyphs() const { return loaded ? fontinfo.numGlyphs : 0; }
+  // The font stores its outlines in CFF form.
+  bool IsCFF() const { return loaded && fontinfo.cff.size != 0; }
+  XMAP<int, GRPFILETTFGLYPH*>* GetGlyphs() { return &glyphs; }
+  XMAP<int, GRPSHAPE*>* GetShapes() { return &shapes; }
+  GRPFILETTFGLYPH* GetGlyph(int index);
+  stbtt_fontinfo* GetFontInfo() { return &fontinfo; }
+
+ private:
+  // Everything after the bytes are in the buffer.
+  bool Parse();
+  bool ReadGlyphs();
+  void Clean();
+
+  stbtt_fontinfo fontinfo;
+  XBUFFER* buffer;
+  XMAP<int, GRPFILETTFGLYPH*> glyphs;
+  XMAP<int, GRPSHAPE*> shapes;
+  // Glyphs whose outline the parser cannot give (composite glyphs placed by
+  // point matching): they load with an empty outline.
+  XVECTOR<int> skippedglyphs;
+  bool loaded;
+};
