@@ -17,20 +17,16 @@
 
 namespace
 {
-float Word(GRPBB* box, int word)
-{
-  return box->further[word];
-}
-
 // Copies the glyph metrics of the glyph's box into the laid-out element's
 // box, marks it fixed and gives it the kerning.
 void TakeGlyphMetrics(GRPBB* to, GRPBB* glyph, float kerning)
 {
-  for (int word : {GRPTEXTBOX_BOXWORD_LEFTSIDEBEARING, GRPTEXTBOX_BOXWORD_ADVANCE, GRPTEXTBOX_BOXWORD_ASCENT,
-                   GRPTEXTBOX_BOXWORD_DESCENT})
-    to->further[word] = glyph->further[word];
+  to->SetLeftSideBearing(glyph->GetLeftSideBearing());
+  to->SetAdvanceWidth(glyph->GetAdvanceWidth());
+  to->SetAscent(glyph->GetAscent());
+  to->SetDescent(glyph->GetDescent());
   to->SetFixed(true);
-  to->further[GRPTEXTBOX_BOXWORD_KERNING] = kerning;
+  to->SetKerning(kerning);
 }
 
 // Vertices of every element of the object, as the merge would count them.
@@ -85,18 +81,18 @@ void GRPARRAYALIGNTOOL::Align(GRPOBJECT* object)
     GRPNODE* node = element ? element->GetNode() : nullptr;
     if (!node) continue;
     GRPBB* box = element->GetBoundingBox();
-    if ((flags & GRPARRAYALIGNTOOL_FLAG_MARGINS) && i > 0) cursor[a] += sign * Word(box, a * 2);
+    if ((flags & GRPARRAYALIGNTOOL_FLAG_MARGINS) && i > 0) cursor[a] += sign * box->GetMarginBefore(a);
     node->SetPosition(cursor[0], cursor[1], cursor[2]);
     if (flags & GRPARRAYALIGNTOOL_FLAG_SPACING) cursor[a] += sign * component(spacing);
     if (flags & GRPARRAYALIGNTOOL_FLAG_FIXEDSTEP) cursor[a] += sign * component(fixedstep);
     else if (flags & GRPARRAYALIGNTOOL_FLAG_ADVANCE)
-      cursor[0] += Word(box, GRPTEXTBOX_BOXWORD_ADVANCE) + Word(box, GRPTEXTBOX_BOXWORD_KERNING);
+      cursor[0] += box->GetAdvanceWidth() + box->GetKerning();
     else
     {
       const float size[3] = {box->width, box->height, box->depth};
       cursor[a] += sign * size[a];
     }
-    if (flags & GRPARRAYALIGNTOOL_FLAG_MARGINS) cursor[a] += sign * Word(box, a * 2 + 1);
+    if (flags & GRPARRAYALIGNTOOL_FLAG_MARGINS) cursor[a] += sign * box->GetMarginAfter(a);
   }
   if (flags & GRPARRAYALIGNTOOL_FLAG_ENDMARGIN)
   {
