@@ -172,16 +172,14 @@ GRPCONSOLE::~GRPCONSOLE()
   }
   ownelements.DeleteAll();
   elements.DeleteAll();
-  if (ownsscene && scene)
+  if (scene)
   {
-    // The console's scene is the renderer's; it must no longer list the
-    // console.
+    // The scene must no longer list the console.
     scene->GetObjects()->Delete(this);
+    // An own scene that no renderer took over has no other owner.
+    if (ownsscene && !scene->GetRenderer()) delete scene;
   }
-  else if (scene)
-  {
-    scene->GetObjects()->Delete(this);
-  }
+  scene = nullptr;
 }
 
 // ---- Set-up -----------------------------------------------------------------------------
@@ -259,7 +257,7 @@ bool GRPCONSOLE::Ini(int flags)
         viewport->SetSize(1.0f, 1.0f);
         viewport->SetPosition(0.0f, 0.0f);
         viewport->SetProjection(1);
-        viewport->UpdateProjection();
+        viewport->UpdateOrthographic();
       }
     }
   }
@@ -275,7 +273,7 @@ bool GRPCONSOLE::Ini(int flags)
     if (GRPVIEWPORT* viewport = scene->GetViewport())
     {
       viewport->SetProjection(1);
-      viewport->UpdateProjection();
+      viewport->UpdateOrthographic();
     }
   }
 
@@ -584,8 +582,8 @@ bool GRPCONSOLE::AddLine(const XCHAR* text)
   line->GRPELEMENT::SetProgram(textprogram);
   XSTRING value;
   value.Set(text ? text : u"");
-  line->SetValueText(value);
-  if (value.IsEmpty()) line->Update(true);
+  // The text is data; it is laid out once, when its node is in place.
+  line->SetText(value);
 
   node->SetMaterial(material);
   node->GetMaterialAttributes()->SetDiffuse(colour);

@@ -1,6 +1,7 @@
 // Shared pieces of the text, rolling-digit and console tests: the drawing
 // fixture with the object builder (and so the font manager) made afresh,
-// Debian's DejaVu Sans loaded as "DejaVu", and fonttools as the independent
+// Debian's DejaVu Sans loaded as "DejaVu" with the console's glyph
+// settings (quality 3, front faces only), and fonttools as the independent
 // measure of advances and kerning.
 #pragma once
 
@@ -35,7 +36,7 @@ class TEXTFIXTURE : public RENDERFIXTURE
     font = GRPTEXTFONT_Find(u"DejaVu");
     if (!font)
     {
-      ASSERT_TRUE(GRPTEXTFONT_Load(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", u"DejaVu", 4, -0.5f, false));
+      ASSERT_TRUE(GRPTEXTFONT_Load(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", u"DejaVu", 3, 0.0f, false));
       font = GRPTEXTFONT_Find(u"DejaVu");
     }
     ASSERT_NE(nullptr, font);
