@@ -334,3 +334,27 @@ TEST_F(GRPTextBoxTest, GlyphPixelsAreWhereTheLayoutPutsThem)
   }
   EXPECT_LT(column(left), column(right));
 }
+
+TEST_F(GRPTextBoxTest, LocatorTextsTakeTheirValueAsDataAndOnlyNumberMasks)
+{
+  // What the scene model's locator reader asks of the renderer.
+  GRPRENDERSERVICES* services = GRPRENDERSERVICESGL::GetInstance();
+  EXPECT_TRUE(services->HasFont(u"DejaVu"));
+  EXPECT_FALSE(services->HasFont(u"dejavu"));
+  GRPNODE node;
+  TRACERECORDER trace;
+  GRPTEXTELEMENT* text = services->CreateTextElement(&node, u"DejaVu", 2, u"%s%n%d", u"%s");
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ("%s%n%d", Narrow(text->GetValue()));
+  EXPECT_EQ("%.02f", Narrow(text->GRPTEXTCONTAINER::GetMask()));
+  EXPECT_EQ(static_cast<GRPELEMENT*>(text), services->GetTextElementPart(text));
+  ASSERT_NE(nullptr, text->GetMesh());
+  EXPECT_GT(text->GetMesh()->GetNVertex(), 0u);
+  // Right aligned: the line ends at x = 0.
+  text->UpdateBoundingBox();
+  EXPECT_LE(text->GetBoundingBox()->max.x, 0.0f);
+  services->GetTextElementAnimable(text)->SetAnimatedValue(21, 0, 1.5, 0);
+  EXPECT_EQ("1.50", Narrow(text->GetValue()));
+  text->GRPELEMENT::SetNode(nullptr);
+  delete static_cast<GRPELEMENT*>(text);
+}
