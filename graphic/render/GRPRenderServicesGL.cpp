@@ -6,6 +6,8 @@
 #include "GRPRenderStatistics.h"
 #include "GRPRenderTarget.h"
 #include "GRPScene.h"
+#include "GRPTextBox.h"
+#include "GRPTextFont.h"
 #include "GRPTexture.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/images/GRPBitmap.h"
@@ -143,4 +145,43 @@ bool GRPRENDERSERVICESGL::GetPassState(GRPPASS* pass, GRPMATRIX** view, GRPMATRI
   if (projection) *projection = pass->GetProjectionMatrix();
   if (program) *program = pass->IsSingleProgram() ? pass->GetProgram() : nullptr;
   return true;
+}
+
+// ---- Text elements ---------------------------------------------------------------------
+
+bool GRPRENDERSERVICESGL::GetDefaultFontName(XSTRING* name)
+{
+  if (!name) return false;
+  return name->Set(u"arial.ttf");
+}
+
+bool GRPRENDERSERVICESGL::HasFont(const XCHAR* name)
+{
+  return name && GRPTEXTFONT_Find(name) != nullptr;
+}
+
+GRPTEXTELEMENT* GRPRENDERSERVICESGL::CreateTextElement(GRPNODE* node, const XCHAR* font, int align,
+                                                        const XCHAR* value, const XCHAR* mask)
+{
+  GRPTEXTELEMENT* text = new (std::nothrow) GRPTEXTELEMENT();
+  if (!text) return nullptr;
+  text->SetNode(node);
+  text->SetFont(font ? GRPTEXTFONT_Find(font) : nullptr);
+  text->SetAlign(align);
+  if (mask) text->SetMask(mask);
+  // The value is text from a scene file: data, never a format.
+  XSTRING data;
+  data.Set(value ? value : u"");
+  text->SetValueText(data);
+  return text;
+}
+
+GRPELEMENT* GRPRENDERSERVICESGL::GetTextElementPart(GRPTEXTELEMENT* text)
+{
+  return text;
+}
+
+GRPINTERFACEANIMABLE* GRPRENDERSERVICESGL::GetTextElementAnimable(GRPTEXTELEMENT* text)
+{
+  return text;
 }

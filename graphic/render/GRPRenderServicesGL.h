@@ -33,6 +33,14 @@ class GRPRENDERSERVICESGL : public GRPSCENESERVICES
   void UnbindRenderTarget(GRPRENDERTARGET* target) override;
 
   GRPPASS* GetCurrentPass(GRPSCENE* scene) override;
+
+  // Text elements of locators, with fonts of the object builder's manager.
+  bool GetDefaultFontName(XSTRING* name) override;
+  bool HasFont(const XCHAR* name) override;
+  GRPTEXTELEMENT* CreateTextElement(GRPNODE* node, const XCHAR* font, int align, const XCHAR* value,
+                                    const XCHAR* mask) override;
+  GRPELEMENT* GetTextElementPart(GRPTEXTELEMENT* text) override;
+  GRPINTERFACEANIMABLE* GetTextElementAnimable(GRPTEXTELEMENT* text) override;
   bool GetPassState(GRPPASS* pass, GRPMATRIX** view, GRPMATRIX** viewprojection, GRPMATRIX** projection,
                     GRPSHADERPROGRAM** program) override;
 };

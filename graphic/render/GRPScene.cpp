@@ -11,6 +11,7 @@
 #include "GRPShader.h"
 #include "GRPTexture.h"
 #include "GRPViewport.h"
+#include "GRPVisualDebugger.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XTimer.h"
@@ -90,6 +91,7 @@ void GRPSCENE::Construct(GRPSCREEN* value)
   screen = value;
   for (unsigned int type : sceneevents) RegisterEvent(type);
   nodes.SetAllowDuplicates(false);
+  debugger = new (std::nothrow) GRPVISUALDEBUGGER(this);
 }
 
 GRPSCENE::~GRPSCENE()
@@ -97,6 +99,8 @@ GRPSCENE::~GRPSCENE()
   for (unsigned int type : sceneevents) DeRegisterEvent(type);
   Destroy();
   FreeLightBuffers();
+  delete debugger;
+  debugger = nullptr;
   GRPSCENE::Clean();
 }
 

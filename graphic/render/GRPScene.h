@@ -32,6 +32,7 @@ class GRPRENDERTARGET;
 class GRPSCREEN;
 class GRPSHADERPROGRAM;
 class GRPVIEWPORT;
+class GRPVISUALDEBUGGER;
 
 inline constexpr int GRPSCENE_SUBJECTTYPE = 26;
 // At most this many lights reach the shaders.
@@ -135,6 +136,8 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   XVECTOR<GRPNODE*>* GetNodes() { return &nodes; }
   XVECTOR<GRPRENDERTARGET*>* GetRenderTargets() { return &rendertargets; }
   XVECTOR<GRPOBJECT*>* GetDebugObjects() { return &debugobjects; }
+  // Made with the scene and deleted with it.
+  GRPVISUALDEBUGGER* GetVisualDebugger() { return debugger; }
   XVECTOR<GRPPATH*>* GetPaths() { return &paths; }
   GRPRENDERER* GetRenderer() { return renderer; }
   void SetRenderer(GRPRENDERER* value) { renderer = value; }
@@ -148,6 +151,7 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   void UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light);
 
   GRPRENDERER* renderer;
+  GRPVISUALDEBUGGER* debugger = nullptr;
   float* lightdata;
   float* lightcolor;
   int32_t currentcamera;
