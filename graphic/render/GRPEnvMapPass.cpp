@@ -46,6 +46,12 @@ bool GRPENVMAPPASS::GetFaceRotation(int face, float& x, float& y, float& z)
   return true;
 }
 
+bool GRPENVMAPPASS::GetCameraRotation(int face, float& x, float& y, float& z)
+{
+  if (face < 0 || face >= 6) return false;
+  return GetFaceRotation(face ^ 1, x, y, z);
+}
+
 bool GRPENVMAPPASS::OnAdded()
 {
   if (!scene || !node) return false;
@@ -78,7 +84,7 @@ void GRPENVMAPPASS::OnIteration()
   camera->SetPosition(position.x, position.y, position.z);
   if (viewport) viewport->UpdateProjection();
   float x = 0.0f, y = 0.0f, z = 0.0f;
-  if (GetFaceRotation(currentiteration, x, y, z)) camera->SetRotation(x, y, z);
+  if (GetCameraRotation(currentiteration, x, y, z)) camera->SetRotation(x, y, z);
   camera->UpdateLocalMatrix();
   camera->UpdateTarget();
 }

@@ -37,9 +37,14 @@ class GRPENVMAPPASS : public GRPPASS
   GRPNODE* GetNode() { return node; }
   GRPRENDERTARGET* GetRenderTarget() { return rendertarget; }
 
-  // The camera rotation (degrees about x, y, z) of cube face 0 to 5 (+X, -X,
-  // +Y, -Y, +Z, -Z); false for any other face.
+  // The rotation table of the cube faces 0 to 5 (+X, -X, +Y, -Y, +Z, -Z),
+  // degrees about x, y, z, written for a camera that looks along its +z;
+  // false for any other face.
   static bool GetFaceRotation(int face, float& x, float& y, float& z);
+  // The rotation that turns one of our cameras, which look along their -z,
+  // to the face: the table's row of the opposite face (each row turns a
+  // -z camera to the axis opposite its own). False for any other face.
+  static bool GetCameraRotation(int face, float& x, float& y, float& z);
 
  protected:
   GRPNODE* node = nullptr;

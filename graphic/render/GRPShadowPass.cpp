@@ -186,7 +186,7 @@ void GRPSHADOWPOINTLIGHTPASS::OnIteration()
   }
   if (viewport) viewport->UpdateProjection();
   float x = 0.0f, y = 0.0f, z = 0.0f;
-  if (GRPENVMAPPASS::GetFaceRotation(currentiteration, x, y, z)) camera->SetRotation(x, y, z);
+  if (GRPENVMAPPASS::GetCameraRotation(currentiteration, x, y, z)) camera->SetRotation(x, y, z);
   camera->UpdateLocalMatrix();
   camera->UpdateTarget();
 }
