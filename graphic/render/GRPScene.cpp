@@ -672,13 +672,17 @@ void GRPSCENE::UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light)
 unsigned int GRPSCENE::GetLitShadowMap()
 {
   if (litshadowmap) return litshadowmap;
-  const uint8_t white[4] = {255, 255, 255, 255};
+  // A depth beyond any fragment's: every comparison with it reads as lit,
+  // whatever the light-space matrix of the light makes of the fragment.
+  const float far[4] = {1.0e30f, 1.0e30f, 1.0e30f, 1.0f};
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, far);
   litshadowmap = name;
   return litshadowmap;
 }
