@@ -77,6 +77,12 @@ bool GRPENVMAPPASS::OnAdded()
   return true;
 }
 
+bool GRPENVMAPPASS::Draw()
+{
+  if (!rendertarget) return true;
+  return GRPPASS::Draw();
+}
+
 void GRPENVMAPPASS::OnIteration()
 {
   if (!camera || !node) return;

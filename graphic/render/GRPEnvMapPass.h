@@ -32,6 +32,9 @@ class GRPENVMAPPASS : public GRPPASS
   // Back to the window's frame buffer.
   void End() override;
   bool OnAdded() override;
+  // Without its cube map (no node, or the map could not be made) the pass
+  // draws nothing: its six clears would otherwise land in the window.
+  bool Draw() override;
 
   void SetNode(GRPNODE* value) { node = value; }
   GRPNODE* GetNode() { return node; }

@@ -43,6 +43,30 @@ void GRPREFLECTIONPASS::CollectElements()
   current->UnLock();
 }
 
+bool GRPREFLECTIONPASS::Notify(int type, GRPSUBJECT* subject)
+{
+  GRPPASS::Notify(type, subject);
+  if (type != GRPSUBJECT_EVENT_DELETED && type != GRPSUBJECT_EVENT_REORDER) return true;
+  Lock();
+  for (GRPELEMENTLIST* list : {mirrors, reflected})
+  {
+    // The lent list was handled by the base.
+    if (!list || list == elements) continue;
+    // Found by identity: a deleted element may be half destroyed already.
+    GRPELEMENT* found = nullptr;
+    for (GRPELEMENT* element : *list)
+    {
+      if (static_cast<GRPSUBJECT*>(element) == subject) found = element;
+    }
+    if (!found) continue;
+    const int index = list->Find(found);
+    if (index >= 0) list->DeleteIndex((uint32_t)index);
+    if (type == GRPSUBJECT_EVENT_REORDER) list->Add(found);
+  }
+  UnLock();
+  return true;
+}
+
 void GRPREFLECTIONPASS::OnIteration()
 {
   if (currentiteration >= 0 && currentiteration <= 4) applyextraviewtransform = true;

@@ -17,6 +17,9 @@ class GRPREFLECTIONPASS : public GRPPASS
   ~GRPREFLECTIONPASS() override;
 
   void Clean() override {}
+  // Deletion and re-sorting notices reach both lists, not only the one
+  // lent to the draw loop at the moment.
+  bool Notify(int type, GRPSUBJECT* subject) override;
   void OnIteration() override;
   // The state and the list of the iteration, then the base Begin.
   void Begin() override;

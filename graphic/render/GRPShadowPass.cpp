@@ -55,7 +55,8 @@ bool GRPSHADOWPASS::OnAdded()
       viewport->SetPosition(0.0f, 0.0f);
       viewport->SetSize(1.0f, 1.0f);
       light->CreateShadowMap();
-      if (!light->GetRenderTarget()) XTRACE_PRINTCOLOR(0x84, u"GRPSHADOWPASS: no shadow map of %d pixels", (int)mapsize);
+      if (!light->GetRenderTarget())
+        XTRACE_PRINTCOLOR(0x84, u"GRPSHADOWPASS: no shadow map of %d pixels", (int)mapsize);
     }
     camera = light;
     if (light->GetType() == 0)
@@ -69,6 +70,12 @@ bool GRPSHADOWPASS::OnAdded()
   }
   CollectShadowCasters();
   return true;
+}
+
+bool GRPSHADOWPASS::Draw()
+{
+  if (!light) return true;
+  return GRPPASS::Draw();
 }
 
 int GRPSHADOWPASS::CollectShadowCasters()
@@ -174,6 +181,12 @@ bool GRPSHADOWPOINTLIGHTPASS::OnAdded()
   CollectShadowCasters();
   program = LightSpaceProgram();
   return true;
+}
+
+bool GRPSHADOWPOINTLIGHTPASS::Draw()
+{
+  if (!rendertarget) return true;
+  return GRPPASS::Draw();
 }
 
 void GRPSHADOWPOINTLIGHTPASS::OnIteration()

@@ -27,6 +27,9 @@ class GRPSHADOWPASS : public GRPPASS
   // Back-face culling and the window's frame buffer.
   void End() override;
   bool OnAdded() override;
+  // Without a light there is no map to draw into: nothing is drawn (the
+  // casters would otherwise land in the window).
+  bool Draw() override;
 
   void SetLight(GRPLIGHT* value) { light = value; }
   GRPLIGHT* GetLight() { return light; }
@@ -54,6 +57,8 @@ class GRPSHADOWPOINTLIGHTPASS : public GRPSHADOWPASS
   void Begin() override;
   void End() override;
   bool OnAdded() override;
+  // Without its cube map the pass draws nothing.
+  bool Draw() override;
 
   GRPRENDERTARGET* GetRenderTarget() { return rendertarget; }
 

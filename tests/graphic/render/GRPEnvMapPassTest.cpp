@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "RenderTestTools.h"
+#include "graphic/images/GRPObjectBuilder.h"
+#include "graphic/render/GRPBackgroundPass.h"
 #include "graphic/render/GRPEnvMapPass.h"
 #include "graphic/render/GRPOpenGL.h"
 #include "graphic/render/GRPRenderTarget.h"
@@ -29,6 +31,7 @@ class GRPEnvMapPassTest : public RENDERFIXTURE
   void TearDown() override
   {
     scene.reset();
+    GRPOBJECTBUILDER::DelInstance();
     GRPMATERIALLIBRARY::DelInstance();
     RENDERFIXTURE::TearDown();
   }
@@ -109,6 +112,11 @@ TEST_F(GRPEnvMapPassTest, EachFaceShowsTheObjectOnItsAxisAndTheCameraFollowsTheN
   GLint bound = -1;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(0, bound);
+  // The main pass drew after it through its own viewport.
+  GLint area[4] = {};
+  glGetIntegerv(GL_VIEWPORT, area);
+  EXPECT_EQ(kWidth, area[2]);
+  EXPECT_EQ(kHeight, area[3]);
 
   for (int face = 0; face < 6; face++)
   {
@@ -124,4 +132,60 @@ TEST_F(GRPEnvMapPassTest, EachFaceShowsTheObjectOnItsAxisAndTheCameraFollowsTheN
   EXPECT_FLOAT_EQ(3.0f, environment->GetCamera()->GetPosition()->x);
   EXPECT_TRUE(Near(FaceCentre(environment->GetRenderTarget(), 0), Rgb(0, 0, 0), 0));
   EXPECT_TRUE(Near(FaceCentre(environment->GetRenderTarget(), 1), Rgb(1, 0, 0), 0));
+}
+
+TEST_F(GRPEnvMapPassTest, ASkyBoxShowsTheCubeMapOnlyWhereNothingElseWasDrawn)
+{
+  // Walls filling every face of the cube map, drawn only by the
+  // environment map: their pass lends its list and draws nothing itself.
+  const GRPCOLOR colours[6] = {GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f), GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f),
+                               GRPCOLOR(0.0f, 0.0f, 1.0f, 1.0f), GRPCOLOR(1.0f, 1.0f, 0.0f, 1.0f),
+                               GRPCOLOR(1.0f, 0.0f, 1.0f, 1.0f), GRPCOLOR(0.0f, 1.0f, 1.0f, 1.0f)};
+  GRPOBJECT* walls = new GRPOBJECT();
+  walls->SetNode(walls->CreateNode());
+  for (int face = 0; face < 6; face++) Wall(walls, face / 2, face % 2 ? -2.0f : 2.0f, 2.0f, colours[face]);
+  GRPPASS* hidden = scene->CreatePass(u"walls", 50, true);
+  hidden->SetEnabled(false);
+  scene->SetCurrentPass(hidden);
+  ASSERT_TRUE(scene->AddObject(walls));
+  ASSERT_EQ(6u, hidden->GetElements()->GetSize());
+  GRPENVMAPPASS* environment = new GRPENVMAPPASS(u"environment", scene->CreateNode(0.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(scene->AddPass(environment, true));
+  scene->SetCurrentPass(scene->GetMainPass());
+
+  // The main pass: a red square straight ahead of the camera, which looks
+  // down -z from the origin.
+  GRPOBJECT* object = new GRPOBJECT();
+  object->SetNode(object->CreateNode());
+  GRPELEMENT* square = Quad(0.1f, 0.0f, Program("SDF"), object->CreateNode());
+  square->GetNode()->SetPosition(0.0f, 0.0f, -1.0f);
+  square->SetColor(GRPCOLOR::RED);
+  object->AddElement(square);
+  ASSERT_TRUE(scene->AddObject(object));
+  GRPCAMERA* camera = scene->GetCamera();
+  camera->SetPosition(0.0f, 0.0f, 0.0f);
+  camera->GetTarget()->SetPosition(0.0f, 0.0f, -1.0f);
+
+  GRPSKYBOXPASS* sky = new GRPSKYBOXPASS();
+  const uint32_t cameras = scene->GetCameras()->GetSize();
+  ASSERT_TRUE(scene->AddPass(sky));
+  EXPECT_EQ(cameras, scene->GetCameras()->GetSize());
+  XSTRING name;
+  name.Format(u"%s::DiffuseRenderTexture", environment->GetCamera()->GetName()->Get());
+  GRPMATERIAL* material = GRPMATERIALLIBRARY::GetInstance()->FindMaterial(name.Get());
+  ASSERT_NE(nullptr, material);
+  sky->SetMaterial(material);
+
+  ASSERT_TRUE(scene->Render());
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
+  EXPECT_TRUE(Near(Centre(), Rgb(1, 0, 0), 0));
+  // Everywhere else the sky: one of the walls' colours, never the cleared
+  // black of the window.
+  for (const GLPIXEL& pixel : {Pixel(1, 1), Pixel(30, 1), Pixel(1, 30), Pixel(30, 30), Pixel(16, 2)})
+  {
+    bool wall = false;
+    for (const GRPCOLOR& c : colours)
+      wall = wall || Near(pixel, Rgb(c.GetRed(), c.GetGreen(), c.GetBlue()), 0);
+    EXPECT_TRUE(wall) << (int)pixel[0] << ", " << (int)pixel[1] << ", " << (int)pixel[2];
+  }
 }

@@ -140,4 +140,20 @@ TEST_F(GRPReflectionPassTest, TheMirroredCopyAppearsBelowTheMirrorAndOnlyInsideI
   ASSERT_TRUE(scene->Render());
   EXPECT_TRUE(Near(Seen(0, -1, 0), Rgb(1, 0, 0), 0));
   EXPECT_TRUE(Near(Seen(2.5f, -1, 0), Rgb(0, 0, 0), 0));
+
+  // Elements deleted while their list is not the one lent to the draw loop
+  // leave it all the same (the frame ended lending the reflected list).
+  GRPELEMENT* yellow = object->GetElements()->Get(4);
+  ASSERT_NE(-1, reflection->GetReflected()->Find(yellow));
+  ASSERT_TRUE(object->GetElements()->Delete(yellow));
+  delete yellow;
+  EXPECT_EQ(3u, reflection->GetReflected()->GetSize());
+  ASSERT_TRUE(object->GetElements()->Delete(mirror));
+  delete mirror;
+  EXPECT_EQ(0u, reflection->GetMirrors()->GetSize());
+  ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+  ASSERT_TRUE(scene->Render());
+  // No mirror, no stencil mark: no image either.
+  EXPECT_TRUE(Near(Seen(0, -1, 0), Rgb(0, 0, 0), 0));
+  EXPECT_TRUE(Near(Seen(0, 1, 0), Rgb(1, 0, 0), 0));
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "RenderTestTools.h"
+#include "graphic/render/GRPEnvMapPass.h"
 #include "graphic/render/GRPOpenGL.h"
 #include "graphic/render/GRPRenderTarget.h"
 #include "graphic/render/GRPScene.h"
@@ -257,4 +258,23 @@ TEST_F(GRPShadowPassTest, ACubeShadowMapIsNeverBoundToTheTwoDimensionalShadowUni
   const GLPIXEL beside = Seen(-1.0f, 0, 1.5f);
   EXPECT_GT(beside[0], 60);
   EXPECT_GT(under[0] * 10, beside[0] * 8) << (int)under[0] << " against " << (int)beside[0];
+}
+
+TEST_F(GRPShadowPassTest, PassesWithoutTheirTargetDrawNothing)
+{
+  Caster(0.0f, 0.5f, 0.0f);
+  ASSERT_TRUE(scene->AddObject(object));
+  // A shadow pass without a light and an environment map without a node
+  // have no map to draw into; the window gets none of their draws.
+  GRPSHADOWPASS* shadow = new GRPSHADOWPASS(u"shadow", nullptr);
+  ASSERT_TRUE(scene->AddPass(shadow));
+  EXPECT_EQ(1u, shadow->GetElements()->GetSize());
+  GRPENVMAPPASS* environment = new GRPENVMAPPASS(u"environment", nullptr);
+  EXPECT_FALSE(environment->OnAdded());
+  ASSERT_TRUE(scene->AddPass(environment, true));
+  GRPRENDERSTATISTICS::BeginFrame();
+  ASSERT_TRUE(scene->Render());
+  EXPECT_EQ(1u, GRPRENDERSTATISTICS::elements);
+  EXPECT_EQ(1u, GRPRENDERSTATISTICS::drawcalls);
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
 }
