@@ -7,7 +7,7 @@
 #include "graphic/scene/GRPMaterial.h"
 #include "graphic/scene/GRPNode.h"
 
-GRPBLENDINGPASS::GRPBLENDINGPASS(const XCHAR* name, int mode) : GRPPASS(name)
+GRPBLENDINGPASS::GRPBLENDINGPASS(const XCHAR* name, int mode, int further) : GRPPASS(name)
 {
   stateflags = GRPPASS_STATE_BLENDING | GRPPASS_STATE_DEPTHWRITE | GRPPASS_STATE_DEPTHTEST;
   depthwrite = false;

@@ -10,7 +10,9 @@ class GRPBLENDINGPASS : public GRPPASS
 {
  public:
   // The mode is one of the blend modes of GLSetBlendMode (5: alpha blend).
-  GRPBLENDINGPASS(const XCHAR* name, int mode);
+  // Callers may pass a further number (the test cases give 1); the pass
+  // keeps nothing of it.
+  GRPBLENDINGPASS(const XCHAR* name, int mode, int further = 1);
 
   void Clean() override {}
   void Begin() override;

@@ -37,7 +37,7 @@ void GRPREFLECTIONPASS::CollectElements()
   {
     GRPELEMENT* element = list->Get(index);
     if (!element) continue;
-    GRPELEMENTLIST* target = element->IsReflective() ? mirrors : reflected;
+    GRPELEMENTLIST* target = element->IsMirror() ? mirrors : reflected;
     if (target->Find(element) == -1) target->Add(element);
   }
   current->UnLock();

@@ -89,7 +89,7 @@ int GRPSHADOWPASS::CollectShadowCasters()
     for (uint32_t index = 0; list && index < list->GetSize(); index++)
     {
       GRPELEMENT* element = list->Get(index);
-      if (element && element->CastsShadow()) casters.Add(element);
+      if (element && element->IsShadowCaster()) casters.Add(element);
     }
     current->UnLock();
     Lock();

@@ -81,7 +81,7 @@ TEST_F(GRPReflectionPassTest, TheMirroredCopyAppearsBelowTheMirrorAndOnlyInsideI
 {
   const GRPCOLOR grey(0.5f, 0.5f, 0.5f, 1.0f);
   GRPELEMENT* mirror = Add(Mirror(1.5f), grey, 0, 0, 0);
-  mirror->SetReflective(true);
+  mirror->SetMirror(true);
   // Above the mirror: a red cube whose image falls inside the mirror, a
   // one-sided green square facing the camera whose image falls outside.
   Add(Cube(0.3f, Program("SDF"), object->CreateNode()), GRPCOLOR::RED, 0, 1, 0);
