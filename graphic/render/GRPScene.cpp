@@ -655,10 +655,46 @@ void GRPSCENE::UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light)
   GRPSHADER::UseProgram(name);
   glUniformMatrix4fv(program->lightSpaceMatrixLoc, 1, GL_FALSE, light->GetLightSpaceMatrix()->m);
   GLSetActiveTexture(5);
-  glBindTexture(shadow->IsCubeMap() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, shadow->GetUploadedHandle());
-  if (program->textureSize5Loc != -1) glUniform2f(program->textureSize5Loc, shadow->GetWidth(), shadow->GetHeight());
+  // Unit 5 is a 2D sampler in every shadow program. A cube map there is the
+  // wrong kind of texture: the lit map takes its place, and the surfaces
+  // show no cast shadow rather than whatever unit 5 held.
+  if (shadow->IsCubeMap())
+  {
+    glBindTexture(GL_TEXTURE_2D, GetLitShadowMap());
+    if (program->textureSize5Loc != -1) glUniform2f(program->textureSize5Loc, 1.0f, 1.0f);
+  }
+  else
+  {
+    glBindTexture(GL_TEXTURE_2D, shadow->GetUploadedHandle());
+    if (program->textureSize5Loc != -1)
+      glUniform2f(program->textureSize5Loc, shadow->GetWidth(), shadow->GetHeight());
+  }
   const GLint bias = glGetUniformLocation((GLuint)name, "bias");
   if (bias != -1) glUniform1f(bias, light->GetShadowBias());
+}
+
+unsigned int GRPSCENE::GetLitShadowMap()
+{
+  if (litshadowmap) return litshadowmap;
+  // A depth beyond any fragment's: every comparison with it reads as lit,
+  // whatever the light-space matrix of the light makes of the fragment.
+  const float far[4] = {1.0e30f, 1.0e30f, 1.0e30f, 1.0f};
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, far);
+  litshadowmap = name;
+  return litshadowmap;
+}
+
+void GRPSCENE::FreeLitShadowMap()
+{
+  if (litshadowmap) glDeleteTextures(1, &litshadowmap);
+  litshadowmap = 0;
 }
 
 bool GRPSCENE::Render()
@@ -749,6 +785,7 @@ void GRPSCENE::Destroy()
 
   for (GRPPASS* pass : passes) delete pass;
   passes.DeleteAll();
+  FreeLitShadowMap();
   mainpass = nullptr;
   currentpass = nullptr;
   currentcamera = 0;

@@ -149,6 +149,12 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   void FreeLightBuffers();
   // Light 0's shadow map and light-space matrix for a program that takes them.
   void UploadShadow(GRPSHADERPROGRAM* program, GRPLIGHT* light);
+  // A 1 x 1 2D map that reads as lit everywhere: the shadow programs
+  // sample unit 5 as a 2D map, so a cube-map shadow is never bound there.
+  unsigned int GetLitShadowMap();
+  void FreeLitShadowMap();
+
+  unsigned int litshadowmap = 0;
 
   GRPRENDERER* renderer;
   GRPVISUALDEBUGGER* debugger = nullptr;

@@ -95,8 +95,12 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   bool IsTransparent();
   void SetReflective(bool on) { reflective = on; }
   bool IsReflective() const { return reflective; }
+  // The same flag under the name the reflection pass and its callers use.
+  void SetMirror(bool on) { reflective = on; }
+  bool IsMirror() const { return reflective; }
   void SetCastsShadow(bool on) { castsshadow = on; }
   bool CastsShadow() const { return castsshadow; }
+  bool IsShadowCaster() const { return castsshadow; }
   void SetStoredFlags(bool first, bool second)
   {
     storedflag1 = first;
