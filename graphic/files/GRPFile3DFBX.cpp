@@ -59,6 +59,7 @@ GRPFILE3DFBX::GRPFILE3DFBX()
       root(nullptr),
       ignoredindex(0),
       parseerror(false),
+      contentbroken(false),
       mode(0),
       timemode(0),
       timeprotocol(0),
@@ -85,7 +86,8 @@ GRPFILE3DFBX::GRPFILE3DFBX()
 
 GRPFILE3DFBX::~GRPFILE3DFBX()
 {
-  ReleaseCreated(false);
+  // Every load lets go of what it made before it returns: the target may be
+  // gone by now and is not touched.
   ignoredNames.DeleteContents();
   ignoredNames.DeleteAll();
   for (uint32_t c = 0; c < nodeoverflow.GetSize(); c++) delete nodeoverflow.GetUnchecked(c);
@@ -108,6 +110,8 @@ void GRPFILE3DFBX::Reset()
   currentline = 0;
   depth = 0;
   parseerror = false;
+  contentbroken = false;
+  skippedgeometries.clear();
   root = nullptr;
   connectionsnode = nullptr;
   objectsnode = nullptr;
@@ -175,9 +179,6 @@ GRPOBJECT* GRPFILE3DFBX::Load(const XCHAR* file)
 
 GRPOBJECT* GRPFILE3DFBX::LoadBuffer(const char* data, size_t size)
 {
-  // One reader object performs one load; a second load first lets go of
-  // what the first one made.
-  ReleaseCreated(false);
   Reset();
   if (timer) timer->Reset();
 
@@ -283,6 +284,8 @@ GRPOBJECT* GRPFILE3DFBX::LoadBuffer(const char* data, size_t size)
     return nullptr;
   }
   loaded = true;
+  // Everything is linked: what the object does not hold is released now.
+  ReleaseCreated(false);
 
   if (verbose & 0x40)
     XTRACE_PRINTCOLOR(0x83, u"******* FBX loaded in %llu    nodes:%d,datas:%d",
@@ -696,8 +699,16 @@ bool GRPFILE3DFBX::ProcessObjects()
     else if (verbose & 0x02)
       XTRACE_PRINTCOLOR(0x82, u"\t\tFBX: x  Warning unrecognized or unsupported type: %lld %s %s %s - Skipping",
                         (long long)id, name.Get(), label.Get(), sub.Get());
+    if (contentbroken) return false;
   }
   return true;
+}
+
+bool GRPFILE3DFBX::IsSkippedGeometry(uint64_t id) const
+{
+  for (uint64_t skipped : skippedgeometries)
+    if (skipped == id) return true;
+  return false;
 }
 
 // ---- Models --------------------------------------------------------------------

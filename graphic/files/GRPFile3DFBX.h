@@ -325,6 +325,12 @@ class GRPFILE3DFBX : public GRPFILE3D
   // Set when the text breaks the grammar in a way that makes the content
   // unreliable (an array shorter than its count).
   bool parseerror;
+  // Set by a reader whose object holds data that cannot be right (a matrix
+  // with fewer than 16 values): the load fails.
+  bool contentbroken;
+  // Geometries skipped because the target already has their element.
+  std::vector<uint64_t> skippedgeometries;
+  bool IsSkippedGeometry(uint64_t id) const;
 
   // Document settings.
   int mode;

@@ -123,7 +123,7 @@ bool GRPFILE3DFBX::ProcessObjectLinks()
         GRPELEMENT* element = elements.Get(C);
         if (!element)
         {
-          if (loadflags & 0x02) break;
+          if ((loadflags & 0x02) || IsSkippedGeometry(C)) break;
           if (verbose & 0x01) XTRACE_PRINTCOLOR(0x84, u"FBX: Error, Invalid Geometry node %u", (unsigned int)P);
           return false;
         }
@@ -227,7 +227,7 @@ bool GRPFILE3DFBX::ProcessObjectLinks()
             deformer->SetElement(element);
           }
         }
-        else if (!(loadflags & 0x100))
+        else if (!(loadflags & 0x100) && !IsSkippedGeometry(P))
         {
           if (verbose & 0x01) XTRACE_PRINTCOLOR(0x84, u"FBX: Unknown Geometry target %u ", (unsigned int)C);
           return false;
@@ -244,6 +244,7 @@ bool GRPFILE3DFBX::ProcessObjectLinks()
           return false;
         }
         GRPELEMENT* element = elements.Get(P);
+        if (!element && IsSkippedGeometry(P)) break;
         if (!element)
         {
           if (verbose & 0x01)

@@ -72,6 +72,7 @@ bool GRPFILE3DFBX::LoadGeometryNode(uint64_t id, FBXNode* node)
   {
     if (!(loadflags & 0x02))
       XTRACE_PRINTCOLOR(0x84, u"Duplicated Object Found:%lld %s", (long long)id, modelname->Get());
+    skippedgeometries.push_back(id);
     return true;
   }
 
@@ -861,8 +862,16 @@ bool GRPFILE3DFBX::LoadSkinCluster(uint64_t id, FBXNode* node)
       const double weight = p->data->doubles->GetUnchecked(c);
       if (weight != 0.0) cluster->weights.Add((double)(float)weight);
     }
-  if (Find(u"Transform", node, &p)) p->GetMatrix(cluster->transform);
-  if (Find(u"TransformLink", node, &p)) p->GetMatrix(cluster->transformlink);
+  for (int m = 0; m < 2; m++)
+  {
+    const XCHAR* name = m ? u"TransformLink" : u"Transform";
+    // An array the load flags skipped has no values and leaves the default.
+    if (Find(name, node, &p) && p->data->doubles && !p->GetMatrix(m ? cluster->transformlink : cluster->transform))
+    {
+      XTRACE_PRINTCOLOR(0x84, u"FBX: Error, %s of %s holds fewer than 16 values", name, cluster->GetName()->Get());
+      contentbroken = true;
+    }
+  }
   return true;
 }
 
@@ -895,7 +904,11 @@ bool GRPFILE3DFBX::LoadSkinPose(uint64_t id, FBXNode* node)
       if (!target) target = meshModels.Get(nodeid);
       pose->node = target;
     }
-    if (Child(u"Matrix", posenode, &p) && p != posenode) p->GetMatrix(pose->matrix);
+    if (Child(u"Matrix", posenode, &p) && p != posenode && p->data->doubles && !p->GetMatrix(pose->matrix))
+    {
+      XTRACE_PRINTCOLOR(0x84, u"FBX: Error, a pose matrix of %s holds fewer than 16 values", node->data->label.Get());
+      contentbroken = true;
+    }
     const uint64_t key = (uint64_t)pose->nodeid;
     skinPoses.Add(key, pose);
   }
