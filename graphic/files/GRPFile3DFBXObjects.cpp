@@ -184,14 +184,14 @@ bool GRPFILE3DFBX::LoadGeometryNode(uint64_t id, FBXNode* node)
     // rather than read as triangles it is not.
     if (n % 3)
     {
-      XTRACE_PRINTCOLOR(0x84, u"FBX: Error : The model has non-triangle faces! (%s)", node->data->label.Get());
+      XTRACE_PRINTCOLOR(0x84, u"FBX: Error : The model has non-triangle faces! (%lld %s)", (long long)id, node->data->label.Get());
       return false;
     }
     for (uint32_t i = 0; i < n; i += 3)
     {
       if (indices->GetUnchecked(i) < 0 || indices->GetUnchecked(i + 1) < 0 || indices->GetUnchecked(i + 2) >= 0)
       {
-        XTRACE_PRINTCOLOR(0x84, u"FBX: Error : The model has non-triangle faces! (%s)", node->data->label.Get());
+        XTRACE_PRINTCOLOR(0x84, u"FBX: Error : The model has non-triangle faces! (%lld %s)", (long long)id, node->data->label.Get());
         return false;
       }
     }

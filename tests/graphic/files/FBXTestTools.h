@@ -19,6 +19,8 @@
 #include "base/XString.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/files/GRPFile3DFBX.h"
+#include "graphic/render/GRPSceneServices.h"
+#include "graphic/render/GRPShader.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
@@ -94,12 +96,16 @@ class FBXTEST : public ::testing::Test
     saved = xfactory;
     xfactory = new XWINDOWSFACTORY();
     trace = new TRACERECORDER();
+    services.Install();
   }
   void TearDown() override
   {
     for (GRPOBJECT* object : objects) DeleteLoadedObject(object);
     objects.clear();
+    // The library gives its textures back through the services.
     GRPMATERIALLIBRARY::DelInstance();
+    services.Uninstall();
+    GRPSHADERLIBRARY::DelInstance();
     delete trace;
     delete xfactory;
     xfactory = saved;
@@ -135,6 +141,7 @@ class FBXTEST : public ::testing::Test
 
   XFACTORY* saved = nullptr;
   TRACERECORDER* trace = nullptr;
+  GRPSCENESERVICES services;
   TempFolder folder;
   std::vector<GRPOBJECT*> objects;
 };

@@ -224,8 +224,8 @@ TEST_F(FBXTEST, FilesThatBreakTheRulesFailWithATraceAndLeaveTheCallersObject)
     std::string text;
     std::string traced;
   } cases[] = {
-      {"quad", SmallScene("Maya", "0,1,2,-4,0,1,-3"), "non-triangle faces! (Geometry::Quad)"},
-      {"later-quad", SmallScene("Maya", "0,1,-3,0,1,2,-4"), "non-triangle faces! (Geometry::Quad)"},
+      {"quad", SmallScene("Maya", "0,1,2,-4,0,1,-3"), "non-triangle faces! (100 Geometry::Quad)"},
+      {"later-quad", SmallScene("Maya", "0,1,-3,0,1,2,-4"), "non-triangle faces! (100 Geometry::Quad)"},
       {"range", SmallScene("Maya", "0,1,-3,0,2,-10"), "vertex index out of range"},
       {"short-array", [] {
          std::string t = SmallScene();
