@@ -1005,6 +1005,10 @@ void GRPFILE3DFBX::UpdateProgress()
     }
     default: return;
   }
+  // The three phases weigh 33.2, 50 and 50: the steps stop at the total, so
+  // the task never reports more than all of its work.
+  const float room = task->GetTotal() - task->GetCurrent();
+  if (step > room) step = room > 0.0f ? room : 0.0f;
   task->AddProgress(step);
 }
 

@@ -97,6 +97,10 @@ class FBXTEST : public ::testing::Test
     xfactory = new XWINDOWSFACTORY();
     trace = new TRACERECORDER();
     services.Install();
+    // The process-wide libraries exist before any load, as in the program:
+    // loader threads only use them.
+    GRPMATERIALLIBRARY::GetInstance();
+    GRPSHADERLIBRARY::GetInstance();
   }
   void TearDown() override
   {
