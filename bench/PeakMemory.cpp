@@ -1,4 +1,5 @@
 #include "PeakMemory.h"
+#include "FBXBenchData.h"
 
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
@@ -123,6 +124,30 @@ int RunPeakMemory(const char* name)
           tree->Parse(document.data(), document.size());
         },
         [&] { delete tree; });
+  }
+  if (which == "fbx_ours" || which == "fbx_reference")
+  {
+    const std::string scene = fbxbench::MakeScene(fbxbench::kSceneSize);
+    GRPOBJECT* object = nullptr;
+    Assimp::Importer* importer = nullptr;
+    const bool ours = which == "fbx_ours";
+    return Measure(
+        name, scene.size(),
+        [&]
+        {
+          if (ours)
+            object = fbxbench::LoadOurs(scene);
+          else
+          {
+            importer = new Assimp::Importer();
+            fbxbench::LoadReference(*importer, scene);
+          }
+        },
+        [&]
+        {
+          if (object) fbxbench::Release(object);
+          delete importer;
+        });
   }
   std::fprintf(stderr, "unknown case %s\n", name);
   return 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FBXTriangulate.h"
 #include "Platforms/TempFolder.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
@@ -403,7 +404,3 @@ inline std::string SmallScene(const std::string& application = "Maya", const std
   return s.str();
 }
 
-// Fans every polygon of the text's geometries into triangles: the
-// polygon-vertex index list and every by-polygon-vertex layer (its direct
-// values or its index list) follow the new corners.
-std::string TriangulateFBXText(const std::string& text);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FBXTestTools.h"
+#include "FBXTriangulate.h"
 
 namespace
 {
