@@ -1,6 +1,6 @@
 // vantrel-fbxgen: writes the FBX scenes of the test bench.
 //   vantrel-fbxgen --list
-//   vantrel-fbxgen [--megabytes N] [--manifest FILE.json] SCENE FILE [FILE ...]
+//   vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]
 // Every FILE gets the same scene (only its document name differs); the
 // images its textures use are written beside it. The output depends only on
 // the scene and the options, so two runs write the same bytes.
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "FBXGenManifest.h"
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
 
@@ -41,7 +40,7 @@ std::string Name(const std::string& path)
 int Usage()
 {
   fprintf(stderr, "usage: vantrel-fbxgen --list\n"
-                  "       vantrel-fbxgen [--megabytes N] [--manifest FILE.json] SCENE FILE [FILE ...]\n");
+                  "       vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]\n");
   return 2;
 }
 
@@ -50,7 +49,6 @@ int Usage()
 int main(int argc, char** argv)
 {
   fbxgen::OPTIONS options;
-  std::string manifest;
   std::vector<std::string> words;
   for (int i = 1; i < argc; i++)
   {
@@ -64,12 +62,10 @@ int main(int argc, char** argv)
       options.megabytes = atof(argv[++i]);
       if (!(options.megabytes > 0.0) || options.megabytes > 2000.0) return Usage();
     }
-    else if (!strcmp(argv[i], "--manifest") && i + 1 < argc)
-      manifest = argv[++i];
     else
       words.push_back(argv[i]);
   }
-  if (words.size() < 1 || (words.size() < 2 && manifest.empty())) return Usage();
+  if (words.size() < 2) return Usage();
 
   const fbxgen::SCENEENTRY* entry = fbxgen::FindScene(words[0]);
   if (!entry)
@@ -93,11 +89,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "vantrel-fbxgen: cannot write the image %s\n", texture.file.c_str());
         return 1;
       }
-  }
-  if (!manifest.empty() && !Save(manifest, fbxgen::FBXGENMANIFEST::Write(scene)))
-  {
-    fprintf(stderr, "vantrel-fbxgen: cannot write %s\n", manifest.c_str());
-    return 1;
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "FBXGenScene.h"
 
 #include <cmath>
+#include <utility>
 
 namespace fbxgen
 {
@@ -71,6 +72,38 @@ MATRIX Multiply(const MATRIX& a, const MATRIX& b)
       for (int k = 0; k < 4; k++) sum += a[k * 4 + row] * b[col * 4 + k];
       r[col * 4 + row] = sum;
     }
+  return r;
+}
+
+MATRIX Inverse(const MATRIX& m)
+{
+  // Gauss-Jordan elimination with partial pivoting on [m | I].
+  double a[4][8];
+  for (int row = 0; row < 4; row++)
+    for (int col = 0; col < 4; col++)
+    {
+      a[row][col] = m[col * 4 + row];
+      a[row][col + 4] = row == col ? 1.0 : 0.0;
+    }
+  for (int col = 0; col < 4; col++)
+  {
+    int pivot = col;
+    for (int row = col + 1; row < 4; row++)
+      if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) pivot = row;
+    if (a[pivot][col] == 0.0) return Identity();
+    for (int k = 0; k < 8; k++) std::swap(a[col][k], a[pivot][k]);
+    double scale = a[col][col];
+    for (int k = 0; k < 8; k++) a[col][k] /= scale;
+    for (int row = 0; row < 4; row++)
+    {
+      if (row == col) continue;
+      double factor = a[row][col];
+      for (int k = 0; k < 8; k++) a[row][k] -= factor * a[col][k];
+    }
+  }
+  MATRIX r{};
+  for (int row = 0; row < 4; row++)
+    for (int col = 0; col < 4; col++) r[col * 4 + row] = a[row][col + 4];
   return r;
 }
 

@@ -24,6 +24,7 @@ using MATRIX = std::array<double, 16>;
 
 MATRIX Identity();
 MATRIX Multiply(const MATRIX& a, const MATRIX& b);  // a x b
+MATRIX Inverse(const MATRIX& m);
 // Translation x Rz x Ry x Rx x Scaling: the local transform of a model
 // whose rotation order is XYZ (rotations in degrees).
 MATRIX Compose(const VEC3& translation, const VEC3& rotation, const VEC3& scaling);

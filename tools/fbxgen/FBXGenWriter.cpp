@@ -620,8 +620,11 @@ std::string FBXGENWRITER::Write(const SCENE& scene, const std::string& filename)
       out.Line(2, "UserData: \"\", \"\"");
       out.Array(2, "Indexes", cluster.indices);
       out.Array(2, "Weights", cluster.weights);
-      out.Array(2, "Transform", Flatten(meshworld));
-      out.Array(2, "TransformLink", Flatten(scene.World(cluster.bone)));
+      // As exporters store them: the link is the bone's world matrix at bind
+      // time, the transform the mesh's bind matrix in the bone's space.
+      MATRIX link = scene.World(cluster.bone);
+      out.Array(2, "Transform", Flatten(Multiply(Inverse(link), meshworld)));
+      out.Array(2, "TransformLink", Flatten(link));
       out.Close(1);
     }
   }
