@@ -5,6 +5,7 @@ program ends with exit code 1."""
 
 import os
 import re
+import time
 
 import vantrelscene as scene
 
@@ -24,9 +25,20 @@ try:
     times = [i for i, t in enumerate(texts) if re.search(r"\btime: \d+", t)]
     check(len(sizes) == 1 and sizes[0] >= 64, "one \"Size of matrix\" line of at least 16 floats: %s" % sizes)
     check(len(times) == 2, "exactly two \"time:\" lines (%d)" % len(times))
-    first = next((i for i, t in enumerate(texts) if t.startswith("Size of matrix")), None)
+    first = next((i for i, t in enumerate(texts) if "Size of matrix" in t), None)
     check(first is not None and all(i > first for i in times), "the times follow the matrix size")
     check(not run.has_line("Loading FBX Failed!"), "the scene loaded")
+    check(not run.has_line("FBX: Error") and not run.has_line("Unsupported") and not run.has_line("unsupported"),
+          "the reader reports no error and nothing unsupported in the generated scene")
+    # The loaded scene is drawn: the window is not one flat colour.
+    # The first frames compile the programs and may take a while.
+    samples = set()
+    end = time.time() + 20
+    while len(samples) <= 2 and time.time() < end:
+        time.sleep(0.5)
+        shot = run.screenshot()
+        samples = {shot(x, y) for x in range(8, run.width, 24) for y in range(8, run.height, 24)}
+    check(len(samples) > 2, "the frame shows the scene (%d colours sampled)" % len(samples))
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
