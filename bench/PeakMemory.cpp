@@ -1,5 +1,4 @@
 #include "PeakMemory.h"
-#include "FBXBenchData.h"
 
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
@@ -11,7 +10,11 @@
 #include <functional>
 #include <string>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include "BenchData.h"
+#include "FBXLoadBench.h"
 #include "base/XBuffer.h"
 #include "base/XFileJSON.h"
 #include "base/XFileXML.h"
@@ -125,29 +128,26 @@ int RunPeakMemory(const char* name)
         },
         [&] { delete tree; });
   }
-  if (which == "fbx_ours" || which == "fbx_reference")
+  if (which == "fbx_ours")
   {
-    const std::string scene = fbxbench::MakeScene(fbxbench::kSceneSize);
+    const std::string& path = fbxbench::LargeScene();
     GRPOBJECT* object = nullptr;
-    Assimp::Importer* importer = nullptr;
-    const bool ours = which == "fbx_ours";
     return Measure(
-        name, scene.size(),
+        name, fbxbench::LargeSceneSize(), [&] { object = fbxbench::LoadOurs(path); },
+        [&] { fbxbench::FreeOurs(object); });
+  }
+  if (which == "fbx_reference")
+  {
+    const std::string& path = fbxbench::LargeScene();
+    Assimp::Importer* importer = nullptr;
+    return Measure(
+        name, fbxbench::LargeSceneSize(),
         [&]
         {
-          if (ours)
-            object = fbxbench::LoadOurs(scene);
-          else
-          {
-            importer = new Assimp::Importer();
-            fbxbench::LoadReference(*importer, scene);
-          }
+          importer = new Assimp::Importer();
+          importer->ReadFile(path, 0);
         },
-        [&]
-        {
-          if (object) fbxbench::Release(object);
-          delete importer;
-        });
+        [&] { delete importer; });
   }
   std::fprintf(stderr, "unknown case %s\n", name);
   return 1;
