@@ -15,7 +15,9 @@
 
 #if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPScene.h"
+#include "graphic/files/GRPFile3D.h"
 #include "graphic/scene/GRPCamera.h"
+#include "graphic/scene/GRPObject.h"
 #endif
 
 namespace
@@ -136,10 +138,36 @@ bool TESTBASE::ManageInput()
 GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadflags, int verboseflags,
                                 int animationstackid)
 {
-  if (!owner || !owner->GetMainScene()) return nullptr;
-  // No 3D file reader is built into this program yet.
-  XTRACE_PRINTCOLOR(0x84, u"No reader for the 3D file %s", path ? path : u"");
+  if (!owner || !owner->GetMainScene() || !path) return nullptr;
+#if GRPAPPLICATION_RENDERER
+  // A failed load leaves the object as it was given: one made here is
+  // deleted here, one of the caller stays the caller's.
+  bool made = false;
+  if (!object)
+  {
+    object = new (std::nothrow) GRPOBJECT();
+    if (!object) return nullptr;
+    made = true;
+  }
+  GRPFILE3D* file = new (std::nothrow) GRPFILE3D();
+  if (!file)
+  {
+    if (made) delete object;
+    return nullptr;
+  }
+  file->SetObject(object);
+  file->SetScene(owner->GetMainScene());
+  file->SetVerbose(verboseflags);
+  file->SetLoadFlags(loadflags);
+  file->SetAnimationStackId(animationstackid);
+  XTRACE_PRINTCOLOR(0x80, u"Starting Load");
+  GRPOBJECT* loaded = file->Load(path);
+  delete file;
+  if (!loaded && made) delete object;
+  return loaded;
+#else
   return nullptr;
+#endif
 }
 
 void TESTBASE::CreateConsole(float textscale)

@@ -10,7 +10,11 @@
 #include <functional>
 #include <string>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include "BenchData.h"
+#include "FBXLoadBench.h"
 #include "base/XBuffer.h"
 #include "base/XFileJSON.h"
 #include "base/XFileXML.h"
@@ -123,6 +127,27 @@ int RunPeakMemory(const char* name)
           tree->Parse(document.data(), document.size());
         },
         [&] { delete tree; });
+  }
+  if (which == "fbx_ours")
+  {
+    const std::string& path = fbxbench::LargeScene();
+    GRPOBJECT* object = nullptr;
+    return Measure(
+        name, fbxbench::LargeSceneSize(), [&] { object = fbxbench::LoadOurs(path); },
+        [&] { fbxbench::FreeOurs(object); });
+  }
+  if (which == "fbx_reference")
+  {
+    const std::string& path = fbxbench::LargeScene();
+    Assimp::Importer* importer = nullptr;
+    return Measure(
+        name, fbxbench::LargeSceneSize(),
+        [&]
+        {
+          importer = new Assimp::Importer();
+          importer->ReadFile(path, 0);
+        },
+        [&] { delete importer; });
   }
   std::fprintf(stderr, "unknown case %s\n", name);
   return 1;

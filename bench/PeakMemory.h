@@ -1,6 +1,6 @@
 // Peak memory of one load, measured in a process of its own: the program is
 // started with --peak=<case> (cases: xml_ours, xml_reference, json_ours,
-// json_reference), makes the document, clears the kernel's high-water mark,
+// json_reference, fbx_ours, fbx_reference), makes the document, clears the kernel's high-water mark,
 // loads once, frees, and prints the memory the load added at its peak
 // together with the load and free times.
 #pragma once

@@ -1,0 +1,56 @@
+// FBX loading: the FBX text reader (through the 3D file front end) against
+// Assimp's FBX importer, both reading the generator's large scene (about
+// 40 MB of FBX text: detailed spheres with materials and animation curves)
+// from the same file, without post-processing on Assimp's side.
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include "FBXLoadBench.h"
+
+namespace
+{
+
+void BM_FBXLoad_Ours(benchmark::State& state)
+{
+  const std::string& path = fbxbench::LargeScene();
+  for (auto _ : state)
+  {
+    GRPOBJECT* object = fbxbench::LoadOurs(path);
+    if (!object)
+    {
+      state.SkipWithError("the FBX reader refused the scene");
+      break;
+    }
+    state.PauseTiming();
+    fbxbench::FreeOurs(object);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)fbxbench::LargeSceneSize());
+}
+
+void BM_FBXLoad_Reference(benchmark::State& state)
+{
+  const std::string& path = fbxbench::LargeScene();
+  for (auto _ : state)
+  {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene)
+    {
+      state.SkipWithError("Assimp refused the scene");
+      break;
+    }
+    benchmark::DoNotOptimize(scene->mNumMeshes);
+    state.PauseTiming();
+    importer.FreeScene();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)fbxbench::LargeSceneSize());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FBXLoad_Ours)->Name("FBXLoad/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FBXLoad_Reference)->Name("FBXLoad/reference")->Unit(benchmark::kMillisecond)->Iterations(3);

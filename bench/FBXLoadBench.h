@@ -1,0 +1,22 @@
+// The scene both FBX loaders read in the load benchmark and the peak-memory
+// cases: the generator's "large" scene, written once per process into the
+// temporary folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class GRPOBJECT;
+
+namespace fbxbench
+{
+
+// Path of the scene file (written at the first call).
+const std::string& LargeScene();
+size_t LargeSceneSize();
+// Loads the file through the 3D file front end with every content kind.
+GRPOBJECT* LoadOurs(const std::string& path);
+// Deletes a loaded object with its nodes and empties the material library.
+void FreeOurs(GRPOBJECT* object);
+
+}  // namespace fbxbench

@@ -1,0 +1,89 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "FBXGenScenes.h"
+#include "FBXGenWriter.h"
+#include "FBXLoadBench.h"
+#include "graphic/files/GRPFile3D.h"
+#include "graphic/scene/GRPCamera.h"
+#include "graphic/scene/GRPLight.h"
+#include "graphic/scene/GRPMaterialLibrary.h"
+#include "graphic/scene/GRPNode.h"
+#include "graphic/scene/GRPObject.h"
+
+namespace fbxbench
+{
+
+namespace
+{
+
+struct SCENEFILE
+{
+  std::string path;
+  size_t size = 0;
+
+  SCENEFILE()
+  {
+    fbxgen::OPTIONS options;
+    options.megabytes = 40.0;
+    std::string text = fbxgen::FBXGENWRITER::Write(fbxgen::FindScene("large")->build(options), "large.fbx");
+    size = text.size();
+    path = (std::filesystem::temp_directory_path() / ("qor_bench_large_" + std::to_string(getpid()) + ".fbx")).string();
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  ~SCENEFILE() { std::remove(path.c_str()); }
+};
+
+SCENEFILE& File()
+{
+  static SCENEFILE file;
+  return file;
+}
+
+}  // namespace
+
+const std::string& LargeScene() { return File().path; }
+
+size_t LargeSceneSize() { return File().size; }
+
+GRPOBJECT* LoadOurs(const std::string& path)
+{
+  XSTRING text;
+  text.Set(path.c_str());
+  GRPFILE3D front;
+  front.SetVerbose(1);
+  front.SetLoadFlags(0x1FD);
+  return front.Load(text.Get());
+}
+
+void FreeOurs(GRPOBJECT* object)
+{
+  if (object)
+  {
+    // The object deletes its cameras and lights; its other nodes belong to
+    // the scene it would have been added to.
+    std::set<void*> owned;
+    for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) owned.insert(object->GetCameras()->Get(c));
+    for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) owned.insert(object->GetLights()->Get(c));
+    std::vector<GRPNODE*> nodes;
+    std::set<void*> seen;
+    for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
+    {
+      GRPNODE* node = object->GetNodes()->Get(c);
+      if (node && !owned.count(node) && seen.insert(node).second) nodes.push_back(node);
+    }
+    if (object->GetNode() && !owned.count(object->GetNode()) && seen.insert(object->GetNode()).second)
+      nodes.push_back(object->GetNode());
+    delete object;
+    for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
+    for (GRPNODE* node : nodes) delete node;
+  }
+  GRPMATERIALLIBRARY::DelInstance();
+}
+
+}  // namespace fbxbench
