@@ -5,6 +5,8 @@
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseAudio.h"
+#include "TestBaseDIOFunctions.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
 #include "base/XLog.h"
@@ -35,6 +37,10 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 8:
+      return new (std::nothrow) TESTBASEAUDIO(owner);
+    case 11:
+      return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     default:
