@@ -100,4 +100,19 @@ try:
 finally:
     run.close()
 
+# A missing sound ends the start-up: only the tune's failure is traced by
+# the test.
+for missing, traced in (("Deeper.ogg", True), ("Effect.ogg", False)):
+    run = scene.RUN(vantrel, resources, 8)
+    try:
+        os.remove(os.path.join(run.work, "resources", "audio", "sounds", missing))
+        run.start()
+        code = run.wait_exit()
+        check(code == 1, "without %s the program ends with exit code 1 (got %s)" % (missing, code))
+        check(run.has_line("Deeper Load failed") == traced,
+              "without %s \"Deeper Load failed\" is %straced" % (missing, "" if traced else "not "))
+        check(not run.has_line("Render Started"), "without %s nothing is rendered" % missing)
+    finally:
+        run.close()
+
 scene.finish(failures)

@@ -2,6 +2,7 @@
 200-byte datagrams of random bytes to the server of its settings, the local
 host by default, and SIGTERM ends the program with the worker stopped."""
 
+import os
 import signal
 import socket
 import time
@@ -55,6 +56,18 @@ try:
     check(not run.has_line("Error to Write"), "no block failed to leave")
 finally:
     run.close()
-    listener.close()
 
+# Without its console texture the test does not start, and no worker runs.
+run = scene.RUN(vantrel, resources, 11)
+try:
+    os.remove(os.path.join(run.work, "resources", "diofunctions", "graphics", "txt_qor.jpg"))
+    run.start({"VANTREL_DIO_PORT": str(port)})
+    code = run.wait_exit()
+    check(code == 1, "without its texture the program ends with exit code 1 (got %s)" % code)
+    check(run.has_line("Error loading Texture data"), "the missing texture is traced")
+    check(not run.has_line("Modo Servidor"), "no exchange is started")
+finally:
+    run.close()
+
+listener.close()
 scene.finish(failures)
