@@ -90,7 +90,10 @@ try:
     gaps = [b - a for a, b in zip(starts, starts[1:])]
     check(bool(gaps) and all(1.95 <= g < 2.9 for g in gaps),
           "effects start two whole seconds apart: %s" % ", ".join("%.3f" % g for g in gaps))
-    for t in starts:
+    # An effect cut short by the end of the capture is only counted.
+    whole = [t for t in starts if t + 0.25 <= len(mono) / RATE]
+    check(bool(whole), "at least one whole effect is captured")
+    for t in whole:
         frequency = tone_frequency(mono, t)
         check(abs(frequency - EFFECT_HZ) <= EFFECT_HZ * 0.02,
               "the sound at %.2f s is the effect (%.1f Hz)" % (t, frequency))
