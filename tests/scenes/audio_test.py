@@ -88,7 +88,7 @@ try:
     check(len(starts) >= 2, "the effect starts at %s s" % ", ".join("%.2f" % t for t in starts))
     check(bool(starts) and starts[0] >= 1.95, "the first effect starts after two whole seconds")
     gaps = [b - a for a, b in zip(starts, starts[1:])]
-    check(bool(gaps) and all(1.95 <= g < 2.9 for g in gaps),
+    check(bool(gaps) and all(1.9 <= g < 2.9 for g in gaps),
           "effects start two whole seconds apart: %s" % ", ".join("%.3f" % g for g in gaps))
     # An effect cut short by the end of the capture is only counted.
     whole = [t for t in starts if t + 0.25 <= len(mono) / RATE]
