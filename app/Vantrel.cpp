@@ -5,6 +5,8 @@
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseAudio.h"
+#include "TestBaseDIOFunctions.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
@@ -36,6 +38,10 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 8:
+      return new (std::nothrow) TESTBASEAUDIO(owner);
+    case 11:
+      return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 26:

@@ -174,9 +174,16 @@ int ICMPSocketOpen(bool& pingsocket)
   pingsocket = false;
   int fd = OpenSocket(SOCK_RAW, IPPROTO_ICMP);
   if(fd != kNoSocket) return fd;
-  fd = OpenSocket(SOCK_DGRAM, IPPROTO_ICMP);
+  fd = ICMPPingSocketOpen();
   if(fd == kNoSocket) return kNoSocket;
   pingsocket = true;
+  return fd;
+}
+
+int ICMPPingSocketOpen()
+{
+  int fd = OpenSocket(SOCK_DGRAM, IPPROTO_ICMP);
+  if(fd == kNoSocket) return kNoSocket;
   // The time to live of each reply comes as ancillary data.
   SetIntOption(fd, IPPROTO_IP, IP_RECVTTL, 1);
   return fd;

@@ -34,6 +34,9 @@ int UDPSocketOpenNonBlocking();
 // kernel's unprivileged ping socket (then pingsocket is true). kNoSocket
 // when neither is allowed.
 int ICMPSocketOpen(bool& pingsocket);
+// The kernel's unprivileged ping socket alone (the time to live of each
+// reply comes with it); kNoSocket where the system allows none.
+int ICMPPingSocketOpen();
 
 // SO_REUSEADDR then SO_KEEPALIVE (TCP).
 bool SocketSetReuseAndKeepAlive(int socket);

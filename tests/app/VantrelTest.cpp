@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "TestBase.h"
+#include "TestBaseAudio.h"
+#include "TestBaseDIOFunctions.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "Vantrel.h"
@@ -93,6 +96,10 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   VANTREL application;
   std::unique_ptr<TESTBASE> screen(VANTREL::CreateTest(26, &application));
   EXPECT_NE(dynamic_cast<TESTBASESCREEN*>(screen.get()), nullptr);
+  std::unique_ptr<TESTBASE> audio(VANTREL::CreateTest(8, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEAUDIO*>(audio.get()), nullptr);
+  std::unique_ptr<TESTBASE> dio(VANTREL::CreateTest(11, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEDIOFUNCTIONS*>(dio.get()), nullptr);
   std::unique_ptr<TESTBASE> renderer(VANTREL::CreateTest(22, &application));
   EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
   for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
@@ -137,4 +144,44 @@ TEST(VantrelTest, ResourceFoldersStayUnderTheResourcesRoot)
   EXPECT_EQ(std::u16string(fonts.Get()), u"/data/resources/screen/fonts/");
   EXPECT_EQ(std::u16string(sounds.Get()), u"/data/resources/screen/sounds/");
   XPATHSMANAGER::DelInstance();
+}
+
+TEST(VantrelTest, DataIOServerIsTheLocalHostUnlessSet)
+{
+  struct CASE
+  {
+    const char* server;  // null: unset
+    const char* port;
+    const char16_t* address;
+    int expected;
+  };
+  const CASE cases[] = {
+      {nullptr, nullptr, u"127.0.0.1", 4000},
+      {"", "", u"127.0.0.1", 4000},
+      {"192.168.1.20", "5000", u"192.168.1.20", 5000},
+      {nullptr, "65535", u"127.0.0.1", 65535},
+      {nullptr, "0", u"127.0.0.1", 4000},
+      {nullptr, "65536", u"127.0.0.1", 4000},
+      {nullptr, "99999999999999999999", u"127.0.0.1", 4000},
+      {nullptr, "-1", u"127.0.0.1", 4000},
+      {nullptr, "12a", u"127.0.0.1", 4000},
+  };
+  for (const CASE& c : cases)
+  {
+    if (c.server)
+      setenv(TESTBASEDIOFUNCTIONS_SERVERSETTING, c.server, 1);
+    else
+      unsetenv(TESTBASEDIOFUNCTIONS_SERVERSETTING);
+    if (c.port)
+      setenv(TESTBASEDIOFUNCTIONS_PORTSETTING, c.port, 1);
+    else
+      unsetenv(TESTBASEDIOFUNCTIONS_PORTSETTING);
+    XSTRING address;
+    int port = 0;
+    TESTBASEDIOFUNCTIONS::ReadServerSettings(address, port);
+    EXPECT_EQ(address.Compare(c.address), 0) << (c.server ? c.server : "(unset)");
+    EXPECT_EQ(port, c.expected) << (c.port ? c.port : "(unset)");
+  }
+  unsetenv(TESTBASEDIOFUNCTIONS_SERVERSETTING);
+  unsetenv(TESTBASEDIOFUNCTIONS_PORTSETTING);
 }

@@ -99,11 +99,14 @@ class RUN:
         self.exitcode = None
 
     # ---- process ------------------------------------------------------
-    def start(self):
+    def start(self, settings=None):
+        """settings: environment variables given to the program on top of
+        the test's own (the sound driver, the program's settings)."""
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
         env.pop("VANTREL_TRACE_HOST", None)
+        env.update(settings or {})
         self.process = subprocess.Popen([self.program] + self.args, cwd=self.work, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return self

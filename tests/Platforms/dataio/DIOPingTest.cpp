@@ -107,6 +107,62 @@ TEST_F(DIOPingTest, PingsTheLoopback)
   EXPECT_EQ(ping.GetReplies()->GetSize(), 1u);
 }
 
+// The kernel's ping socket (what a process without raw sockets gets) gives
+// the echo reply alone, with the kernel's own identifier: the host layer
+// turns it into the datagram a raw socket gives, which the ping's reply
+// check accepts. Root takes the raw socket in the stream, so the ping socket
+// is opened here directly.
+TEST_F(DIOPingTest, PingSocketRepliesLookLikeRawOnes)
+{
+  int socket = host::ICMPPingSocketOpen();
+  if(socket == host::kNoSocket)
+    GTEST_SKIP() << "this system allows no ping sockets (net.ipv4.ping_group_range excludes our group)";
+
+  uint8_t data[DIOPING_DATASIZE];
+  for(int i = 0; i < DIOPING_DATASIZE; i++) data[i] = (uint8_t)(0xA0 + i);
+  HASHCRC32 crc;
+  crc.Do(data, DIOPING_DATASIZE);
+  const uint32_t datacrc = crc.GetResultCRC32();
+
+  // Two requests: the second reply must be told apart by its sequence.
+  for(uint16_t sequence : {7, 8})
+  {
+    uint8_t request[DIOPING_REQUESTSIZE];
+    DIOPING::BuildRequest(request, sequence, 0x5A5A0000u + sequence, 0x01020304u, data);
+    ASSERT_EQ(host::SocketSendTo(socket, request, sizeof(request), "127.0.0.1", 0), (long)sizeof(request));
+
+    uint8_t reply[1024];
+    char ip[16] = {0};
+    bool truncated = false;
+    long got = -2;
+    for(int turn = 0; turn < 200 && got == -2; turn++)
+    {
+      bool readable = false, writable = false, exception = false;
+      ASSERT_TRUE(host::SocketPoll(socket, true, false, 10000, readable, writable, exception));
+      if(readable) got = host::ICMPSocketReceive(socket, true, request + 4, reply, sizeof(reply), ip, truncated);
+    }
+    ASSERT_EQ(got, DIOPING_REPLYSIZE) << "sequence " << sequence;
+    EXPECT_FALSE(truncated);
+    EXPECT_STREQ(ip, "127.0.0.1");
+    EXPECT_EQ(reply[0], 0x45);
+    EXPECT_EQ((reply[2] << 8) | reply[3], DIOPING_REPLYSIZE);
+    EXPECT_EQ(reply[9], 1);  // ICMP
+    EXPECT_EQ(memcmp(reply + 12, "\x7F\x00\x00\x01", 4), 0);
+    // The reply: type 0, our identifier and sequence, checksum over it 0.
+    EXPECT_EQ(reply[20], 0);
+    EXPECT_EQ(reply[24], 0xFE);
+    EXPECT_EQ(reply[25], 0xCA);
+    EXPECT_EQ(reply[26] | (reply[27] << 8), sequence);
+    EXPECT_EQ(DIOPING::CalculateCheckSum(reply + 20, DIOPING_REQUESTSIZE), 0);
+
+    DIOPINGREPLYCHECK check;
+    ASSERT_TRUE(DIOPING::CheckReply(reply, (unsigned)got, 0x5A5A0000u + sequence, datacrc, check));
+    EXPECT_GT(check.ttl, 0);
+    EXPECT_EQ(check.sendtime, 0x01020304u);
+  }
+  host::SocketClose(socket);
+}
+
 TEST_F(DIOPingTest, ICMPQueueMirrorsTheInputBuffer)
 {
   DIOSTREAMICMPCONFIG config;

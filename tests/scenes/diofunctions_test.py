@@ -1,0 +1,73 @@
+"""Test 11 (the data-I/O test) through the real program: its worker streams
+200-byte datagrams of random bytes to the server of its settings, the local
+host by default, and SIGTERM ends the program with the worker stopped."""
+
+import os
+import signal
+import socket
+import time
+
+import vantrelscene as scene
+
+vantrel, resources = scene.arguments()
+failures = scene.FAILURES()
+check = failures.check
+
+# The test server: a loopback listener on a free port, named to the program
+# by its port setting only, so the address is the default one.
+listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+listener.bind(("127.0.0.1", 0))
+listener.settimeout(0.2)
+port = listener.getsockname()[1]
+
+run = scene.RUN(vantrel, resources, 11)
+try:
+    run.start({"VANTREL_DIO_PORT": str(port)})
+    check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
+    check(run.wait_line("Modo Servidor: No", timeout=20), "the worker runs the client role")
+    check(run.wait_line("Open ...", timeout=20), "the UDP stream opens")
+
+    datagrams, senders = [], set()
+    end = time.time() + 10
+    while len(datagrams) < 20 and time.time() < end:
+        try:
+            data, sender = listener.recvfrom(65536)
+        except socket.timeout:
+            continue
+        datagrams.append(data)
+        senders.add(sender[0])
+    check(len(datagrams) >= 20, "the listener on port %d receives datagrams (%d)" % (port, len(datagrams)))
+    check(all(len(d) == 200 for d in datagrams),
+          "every datagram holds 200 bytes: %s" % sorted(set(len(d) for d in datagrams)))
+    check(senders == {"127.0.0.1"}, "they come from the local host: %s" % sorted(senders))
+    check(len(set(datagrams)) == len(datagrams), "every block is new random data")
+    check(len(set(b"".join(datagrams))) > 200, "the blocks use the whole byte range")
+
+    run.send_signal(signal.SIGTERM)
+    start = time.time()
+    code = run.wait_exit(timeout=30)
+    took = time.time() - start
+    log = run.log()
+    check(code == 0, "SIGTERM ends with exit code 0 (got %s)" % code)
+    check(took < 2.0, "the program ends %.2f s after SIGTERM" % took)
+    check(run.has_line("Close ..."), "the worker closes its stream and leaves")
+    check("Application closed by S.O. shutdown." in log and "Closing the application ..." in log,
+          "the log is complete")
+    check(not run.has_line("Error to Write"), "no block failed to leave")
+finally:
+    run.close()
+
+# Without its console texture the test does not start, and no worker runs.
+run = scene.RUN(vantrel, resources, 11)
+try:
+    os.remove(os.path.join(run.work, "resources", "diofunctions", "graphics", "txt_qor.jpg"))
+    run.start({"VANTREL_DIO_PORT": str(port)})
+    code = run.wait_exit()
+    check(code == 1, "without its texture the program ends with exit code 1 (got %s)" % code)
+    check(run.has_line("Error loading Texture data"), "the missing texture is traced")
+    check(not run.has_line("Modo Servidor"), "no exchange is started")
+finally:
+    run.close()
+
+listener.close()
+scene.finish(failures)
