@@ -89,8 +89,9 @@ XFILEJSONVALUE::~XFILEJSONVALUE()
 
 bool XFILEJSONVALUE::SetName(const XSTRING& newname)
 {
-  delete name;
-  name = new XSTRING(newname);
+  if (&newname != &name)
+    name.Set(newname);
+  hasname = true;
   return true;
 }
 
@@ -192,15 +193,16 @@ bool XFILEJSONVALUE::SetNull()
 bool XFILEJSONVALUE::DeleteValue()
 {
   FreeData();
-  delete name;
-  name = nullptr;
+  name.FreeBuffer();
+  hasname = false;
   return true;
 }
 
 void XFILEJSONVALUE::Clean()
 {
   type = XFILEJSONVALUETYPE_UNKNOWN;
-  name = nullptr;
+  hasname = false;
+  name.FreeBuffer();
   data.object = nullptr;
 }
 

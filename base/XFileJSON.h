@@ -40,7 +40,7 @@ class XFILEJSONVALUE
 
   int GetType() const { return type; }
   // Null for array elements and values made without a name.
-  XSTRING* GetName() { return name; }
+  XSTRING* GetName() { return hasname ? &name : nullptr; }
   bool SetName(const XSTRING& newname);
 
   int GetValueInteger() const { return type == XFILEJSONVALUETYPE_NUMBER ? data.integer : 0; }
@@ -74,7 +74,10 @@ class XFILEJSONVALUE
   bool SetContainer(int newtype, XFILEJSONOBJECT* container);
 
   int type;
-  XSTRING* name;
+  // The name is held inside the value (most values have one), so a decoded
+  // member costs one allocation less.
+  bool hasname;
+  XSTRING name;
   union
   {
     int integer;
