@@ -8,6 +8,8 @@
 // truncated or malformed text, keeping the values decoded so far.
 #pragma once
 
+#include <string>
+
 #include "XFileTXT.h"
 #include "XString.h"
 #include "XVector.h"
@@ -181,12 +183,21 @@ class XFILEJSON : public XFILETXT
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 
+  // The scanner reads the lines one after another as if joined (each up to
+  // its first zero), giving each back once it has passed it.
+  bool More();
+  // Appends to piece the characters of the token run from start to the
+  // position; whole when the run ended inside the line.
+  void AddPiece(int start);
+  void TakePiece(XSTRING& out);
+
   XFILEJSONOBJECT* root;
-  XSTRING alltext;
   XSTRING work;  // the name, string or number being read, its storage kept
+  std::u16string piece;  // a token that runs over a line end, its storage kept
   int encodingindent;
 
-  // Scanner state over alltext.
+  // Scanner state: the line being read and the position in it.
+  int lineindex;
   const XCHAR* text;
   int textsize;
   int position;
