@@ -349,13 +349,13 @@ bool XFILEJSON::More()
 {
   while (position >= textsize)
   {
-    // The line passed is given back at once: the text and the tree never
-    // both stand whole in memory.
+    // The text of the line passed is given back at once, so the text and
+    // the tree never both stand whole in memory.
     if (lineindex >= 0 && lineindex < GetNLines())
     {
       XSTRING* passed = lines.Get((uint32_t)lineindex);
-      lines.Set((uint32_t)lineindex, nullptr);
-      delete passed;
+      if (passed)
+        passed->FreeBuffer();
     }
     lineindex++;
     if (lineindex >= GetNLines())
