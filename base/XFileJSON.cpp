@@ -89,8 +89,9 @@ XFILEJSONVALUE::~XFILEJSONVALUE()
 
 bool XFILEJSONVALUE::SetName(const XSTRING& newname)
 {
-  delete name;
-  name = new XSTRING(newname);
+  if (&newname != &name)
+    name.Set(newname);
+  hasname = true;
   return true;
 }
 
@@ -192,15 +193,16 @@ bool XFILEJSONVALUE::SetNull()
 bool XFILEJSONVALUE::DeleteValue()
 {
   FreeData();
-  delete name;
-  name = nullptr;
+  name.FreeBuffer();
+  hasname = false;
   return true;
 }
 
 void XFILEJSONVALUE::Clean()
 {
   type = XFILEJSONVALUETYPE_UNKNOWN;
-  name = nullptr;
+  hasname = false;
+  name.FreeBuffer();
   data.object = nullptr;
 }
 
@@ -280,7 +282,7 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 
 // ---- XFILEJSON --------------------------------------------------------------
 
-XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), text(nullptr), textsize(0), position(0)
+XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), lineindex(0), text(nullptr), textsize(0), position(0)
 {
 }
 
@@ -343,18 +345,46 @@ int XFILEJSON::CharacterClass(XCHAR c)
   return CLASS_OTHER;
 }
 
+bool XFILEJSON::More()
+{
+  while (position >= textsize)
+  {
+    // The text of the line passed is given back at once, so the text and
+    // the tree never both stand whole in memory.
+    if (lineindex >= 0 && lineindex < GetNLines())
+    {
+      XSTRING* passed = lines.Get((uint32_t)lineindex);
+      if (passed)
+        passed->FreeBuffer();
+    }
+    lineindex++;
+    if (lineindex >= GetNLines())
+    {
+      text = nullptr;
+      textsize = 0;
+      position = 0;
+      return false;
+    }
+    XSTRING* line = lines.Get((uint32_t)lineindex);
+    text = line ? line->Get() : nullptr;
+    textsize = line ? XSTRING::GetSize(text) : 0;
+    position = 0;
+  }
+  return true;
+}
+
 int XFILEJSON::NextToken()
 {
-  while (position < textsize && CharacterClass(text[position]) == CLASS_BLANK)
+  while (More() && CharacterClass(text[position]) == CLASS_BLANK)
     position++;
-  if (position >= textsize)
+  if (!More())
     return CLASS_BLANK;
   return CharacterClass(text[position]);
 }
 
 bool XFILEJSON::FindClass(int characterclass)
 {
-  while (position < textsize)
+  while (More())
   {
     if (CharacterClass(text[position]) == characterclass)
       return true;
@@ -363,70 +393,111 @@ bool XFILEJSON::FindClass(int characterclass)
   return false;
 }
 
+void XFILEJSON::AddPiece(int start)
+{
+  if (position > start)
+    piece.append(text + start, (size_t)(position - start));
+}
+
+void XFILEJSON::TakePiece(XSTRING& out)
+{
+  if (piece.empty())
+    out.Empty();
+  else
+    out.Set(piece.data(), (int)piece.size());
+}
+
 bool XFILEJSON::ReadString(XSTRING& out)
 {
   // The storage of out is kept for the next text read into it.
-  if (position >= textsize || text[position] != u'"')
+  if (!More() || text[position] != u'"')
   {
     out.Empty();
     return false;
   }
   position++;
-  int start = position;
+  piece.clear();
   bool escaped = false;
-  while (position < textsize)
+  while (More())
   {
-    XCHAR c = text[position];
-    if (escaped)
-      escaped = false;
-    else if (c == u'\\')
-      escaped = true;
-    else if (c == u'"')
+    int start = position;
+    bool closed = false;
+    while (position < textsize)
+    {
+      XCHAR c = text[position];
+      if (escaped)
+        escaped = false;
+      else if (c == u'\\')
+        escaped = true;
+      else if (c == u'"')
+      {
+        closed = true;
+        break;
+      }
+      position++;
+    }
+    if (closed && piece.empty())
+    {
+      // The whole string within one line: no piece to gather.
+      if (position > start)
+        out.Set(text + start, position - start);
+      else
+        out.Empty();
+      position++;
+      return !out.IsEmpty();
+    }
+    AddPiece(start);
+    if (closed)
+    {
+      position++;  // past the closing quote
       break;
-    position++;
+    }
   }
-  int end = position;
-  if (position < textsize)
-    position++;  // past the closing quote
-  if (end > start)
-    out.Set(text + start, end - start);
-  else
-    out.Empty();
+  TakePiece(out);
   return !out.IsEmpty();
 }
 
 void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
 {
   isfloat = false;
-  int start = position;
-  while (position < textsize)
+  piece.clear();
+  while (More())
   {
-    int characterclass = CharacterClass(text[position]);
-    if (characterclass == CLASS_NUMBERSPECIAL)
-      isfloat = true;
-    else if (characterclass != CLASS_NUMBER)
+    int start = position;
+    while (position < textsize)
+    {
+      int characterclass = CharacterClass(text[position]);
+      if (characterclass == CLASS_NUMBERSPECIAL)
+        isfloat = true;
+      else if (characterclass != CLASS_NUMBER)
+        break;
+      position++;
+    }
+    AddPiece(start);
+    if (position < textsize)
       break;
-    position++;
   }
-  if (position > start)
-    out.Set(text + start, position - start);
-  else
-    out.Empty();
+  TakePiece(out);
 }
 
 void XFILEJSON::ReadWord(XSTRING& out)
 {
-  out.Empty();
-  int start = position;
-  while (position < textsize)
+  piece.clear();
+  while (More())
   {
-    int characterclass = CharacterClass(text[position]);
-    if (characterclass != CLASS_NUMBERSPECIAL && characterclass != CLASS_OTHER)
+    int start = position;
+    while (position < textsize)
+    {
+      int characterclass = CharacterClass(text[position]);
+      if (characterclass != CLASS_NUMBERSPECIAL && characterclass != CLASS_OTHER)
+        break;
+      position++;
+    }
+    AddPiece(start);
+    if (position < textsize)
       break;
-    position++;
   }
-  if (position > start)
-    out.Set(text + start, position - start);
+  TakePiece(out);
 }
 
 namespace
@@ -612,32 +683,11 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
 bool XFILEJSON::DecodeAllLines()
 {
   DeleteRoot();
-  // The lines joined (each up to its first zero) into one text, each line
-  // given back as soon as it is copied, so the text is never held twice.
-  uint64_t total = 0;
-  for (int c = 0; c < GetNLines(); c++)
-    total += (uint64_t)XSTRING::GetSize(GetLine(c)->Get());
-  alltext.Empty();
-  if (total && total < 0x3FFFFFC0u && alltext.ReAllocBuffer((uint32_t)total))
-  {
-    XCHAR* joined = (XCHAR*)alltext.Get();
-    uint64_t at = 0;
-    for (int c = 0; c < GetNLines(); c++)
-    {
-      XSTRING* line = GetLine(c);
-      int n = XSTRING::GetSize(line->Get());
-      if (n)
-        memcpy(joined + at, line->Get(), (size_t)n * sizeof(XCHAR));
-      at += (uint64_t)n;
-      line->FreeBuffer();
-    }
-  }
-  DeleteAllLines();
-  if (alltext.IsEmpty())
-    return false;
-
-  text = alltext.Get();
-  textsize = (int)alltext.GetSize();
+  // The lines are read in place, as one text, and given back as the scanner
+  // passes them.
+  lineindex = -1;
+  text = nullptr;
+  textsize = 0;
   position = 0;
   bool status = false;
   if (FindClass(CLASS_OPENOBJECT))
@@ -646,7 +696,11 @@ bool XFILEJSON::DecodeAllLines()
     root = new XFILEJSONOBJECT();
     status = DecodeContainer(root, false, 1);
   }
-  alltext.Empty();
+  DeleteAllLines();
+  work.Empty();
+  piece.clear();
+  piece.shrink_to_fit();
+  lineindex = 0;
   text = nullptr;
   textsize = 0;
   position = 0;

@@ -8,6 +8,8 @@
 // truncated or malformed text, keeping the values decoded so far.
 #pragma once
 
+#include <string>
+
 #include "XFileTXT.h"
 #include "XString.h"
 #include "XVector.h"
@@ -40,7 +42,7 @@ class XFILEJSONVALUE
 
   int GetType() const { return type; }
   // Null for array elements and values made without a name.
-  XSTRING* GetName() { return name; }
+  XSTRING* GetName() { return hasname ? &name : nullptr; }
   bool SetName(const XSTRING& newname);
 
   int GetValueInteger() const { return type == XFILEJSONVALUETYPE_NUMBER ? data.integer : 0; }
@@ -74,7 +76,10 @@ class XFILEJSONVALUE
   bool SetContainer(int newtype, XFILEJSONOBJECT* container);
 
   int type;
-  XSTRING* name;
+  // The name is held inside the value (most values have one), so a decoded
+  // member costs one allocation less.
+  bool hasname;
+  XSTRING name;
   union
   {
     int integer;
@@ -178,12 +183,21 @@ class XFILEJSON : public XFILETXT
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 
+  // The scanner reads the lines one after another as if joined (each up to
+  // its first zero), giving each back once it has passed it.
+  bool More();
+  // Appends to piece the characters of the token run from start to the
+  // position; whole when the run ended inside the line.
+  void AddPiece(int start);
+  void TakePiece(XSTRING& out);
+
   XFILEJSONOBJECT* root;
-  XSTRING alltext;
   XSTRING work;  // the name, string or number being read, its storage kept
+  std::u16string piece;  // a token that runs over a line end, its storage kept
   int encodingindent;
 
-  // Scanner state over alltext.
+  // Scanner state: the line being read and the position in it.
+  int lineindex;
   const XCHAR* text;
   int textsize;
   int position;

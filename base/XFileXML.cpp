@@ -33,33 +33,6 @@ void Sub(const XSTRING& text, int start, int end, XSTRING& out)
     text.Copy(start, end, out);
 }
 
-void RemoveBlanks(XSTRING& text)
-{
-  std::u16string kept;
-  const XCHAR* t = text.Get();
-  for (uint32_t c = 0; c < text.GetSize(); c++)
-  {
-    if (!IsBlank(t[c]))
-      kept += t[c];
-  }
-  text.Set(kept.data(), (int)kept.size());
-}
-
-void TrimBlanks(XSTRING& text)
-{
-  const XCHAR* t = text.Get();
-  int n = (int)text.GetSize();
-  int start = 0;
-  while (start < n && IsBlank(t[start]))
-    start++;
-  int end = n;
-  while (end > start && IsBlank(t[end - 1]))
-    end--;
-  XSTRING trimmed;
-  Sub(text, start, end, trimmed);
-  text.Set(trimmed);
-}
-
 void AppendPlainPair(std::u16string& out, XSTRING& name, XSTRING& value, XCHAR quote)
 {
   out.append(name.Get(), name.GetSize());
@@ -83,6 +56,48 @@ void AppendPair(std::u16string& out, XSTRING& name, XSTRING& value)
       single = true;
   }
   AppendPlainPair(out, name, value, single ? u'\'' : u'"');
+}
+
+// Position of what (zero-terminated) in the n characters of text at or after
+// start, or -1.
+int FindIn(const XCHAR* text, int n, const XCHAR* what, int start)
+{
+  int m = XSTRING::GetSize(what);
+  if (start < 0 || !m)
+    return -1;
+  for (int p = start; p + m <= n; p++)
+  {
+    int c = 0;
+    while (c < m && text[p + c] == what[c])
+      c++;
+    if (c == m)
+      return p;
+  }
+  return -1;
+}
+
+// Whether what (no blanks in it) appears in the n characters of text once
+// every blank is taken out of the text.
+bool HoldsWithoutBlanks(const XCHAR* text, int n, const XCHAR* what)
+{
+  int m = XSTRING::GetSize(what);
+  for (int p = 0; p < n; p++)
+  {
+    if (IsBlank(text[p]) || text[p] != what[0])
+      continue;
+    int c = 1;
+    for (int q = p + 1; c < m && q < n; q++)
+    {
+      if (IsBlank(text[q]))
+        continue;
+      if (text[q] != what[c])
+        break;
+      c++;
+    }
+    if (c == m)
+      return true;
+  }
+  return false;
 }
 
 // Adds a newly made element below father; the element, or null (and the
@@ -313,9 +328,27 @@ class XFILEXML::DECODER
       XCHAR ch = text[c];
       if (quote)
       {
-        if (ch == quote)
+        // The quoted run up to and with its closing quote goes in at once.
+        int end = c;
+        while (end < n && text[end] != quote)
+          end++;
+        if (end < n)
+        {
           quote = 0;
-        pending += ch;
+          end++;
+        }
+        pending.append(text + c, (size_t)(end - c));
+        c = end - 1;
+        continue;
+      }
+      if (!IsMarkup(ch))
+      {
+        // A run of plain characters goes in at once.
+        int end = c + 1;
+        while (end < n && !IsMarkup(text[end]))
+          end++;
+        pending.append(text + c, (size_t)(end - c));
+        c = end - 1;
         continue;
       }
       if (ch == u'"' || (ch == u'\'' && OpensValue()))
@@ -373,7 +406,7 @@ class XFILEXML::DECODER
         }
         continue;
       }
-      pending += ch;
+      pending += ch;  // a single quote that opens no value
     }
     return true;
   }
@@ -394,6 +427,9 @@ class XFILEXML::DECODER
     scanned = pending.size();
     return found;
   }
+
+  // The characters the scanner stops at; all others are plain text.
+  static bool IsMarkup(XCHAR ch) { return ch == u'<' || ch == u'>' || ch == u'"' || ch == u'\''; }
 
   // A single quote opens a value only inside a tag right after "=" (blanks
   // between allowed): elsewhere, as in text, it is an apostrophe.
@@ -721,27 +757,27 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
   XCHAR first = after[0];
   if (first == u'!')
   {
-    XSTRING text(t, n);
-    XSTRING stripped(text);
-    RemoveBlanks(stripped);
     bool comment = after[1] == u'-' && after[2] == u'-' && before[1] == u'-' && before[0] == u'-';
-    bool cdata = !comment && FindText(stripped, u"[CDATA[") >= 0;
-    if ((!comment && !cdata) || !current)
+    if (!current || (!comment && !HoldsWithoutBlanks(t, n, u"[CDATA[")))
       return true;
     const XCHAR* opener = comment ? u"<!--" : u"[CDATA[";
     const XCHAR* closer = comment ? u"-->" : u"]]";
     int openerlength = comment ? 4 : 7;
-    int start = FindText(text, opener);
+    int start = FindIn(t, n, opener, 0);
     if (start < 0)
       return true;
     start += openerlength;
-    int end = FindText(text, closer, start);
+    int end = FindIn(t, n, closer, start);
     if (end < 0)
-      end = text.FindCharacter(u'>', 0, true);
-    XSTRING value;
-    Sub(text, start, end, value);
-    XFILEXMLELEMENT* element =
-        new XFILEXMLELEMENT(XSTRING(), value, comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
+    {
+      end = n - 1;
+      while (end >= 0 && t[end] != u'>')
+        end--;
+    }
+    XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
+    element->SetType(comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
+    if (start < end)
+      element->GetValue().Set(t + start, end - start);
     if (!current->AddElement(element))
       delete element;
     return true;

@@ -110,6 +110,22 @@ bool XSTRING::Empty()
   return true;
 }
 
+XCHAR* XSTRING::NewStorage(uint32_t n, uint32_t& capacity)
+{
+  if(n <= inlineCapacity)
+  {
+    capacity = inlineCapacity;
+    return inlineText;
+  }
+  capacity = n;
+  return new(std::nothrow) XCHAR[capacity + 1];
+}
+
+void XSTRING::ReleaseStorage()
+{
+  if(!IsInline()) delete[] text;
+}
+
 bool XSTRING::ReAllocBuffer(uint32_t n)
 {
   if(!n)
@@ -121,11 +137,12 @@ bool XSTRING::ReAllocBuffer(uint32_t n)
 
   if(!text)
   {
-    // A first storage fits the size (rounded to whole 8-byte steps with the
-    // terminator): most strings are set once and never grow.
-    uint32_t capacity = n | 3;
-    XCHAR* mem = new(std::nothrow) XCHAR[capacity + 1]();
+    // A first storage fits the size: most strings are set once and never
+    // grow.
+    uint32_t capacity;
+    XCHAR* mem = NewStorage(n | 3, capacity);
     if(!mem) return false;
+    memset(mem, 0, (capacity + 1) * sizeof(XCHAR));
     text = mem;
     sizeMem = capacity;
   }
@@ -143,12 +160,13 @@ bool XSTRING::ReAllocBuffer(uint32_t n)
     uint64_t wanted = (uint64_t)sizeMem + sizeMem / 2;
     if(wanted < n) wanted = n;
     if(wanted > maxStringSize) wanted = maxStringSize;
-    uint32_t capacity = (uint32_t)wanted | 7;
-    XCHAR* mem = new(std::nothrow) XCHAR[capacity + 1]();
+    uint32_t capacity;
+    XCHAR* mem = NewStorage((uint32_t)wanted | 7, capacity);
     if(!mem) return false;
     uint32_t keep = size < n ? size : n;
     if(keep) memcpy(mem, text, keep * sizeof(XCHAR));
-    delete[] text;
+    memset(mem + keep, 0, (capacity + 1 - keep) * sizeof(XCHAR));
+    ReleaseStorage();
     text = mem;
     sizeMem = capacity;
   }
@@ -160,7 +178,7 @@ bool XSTRING::ReAllocBuffer(uint32_t n)
 bool XSTRING::FreeBuffer()
 {
   if(!text) return false;
-  delete[] text;
+  ReleaseStorage();
   text = nullptr;
   size = 0;
   sizeMem = 0;
@@ -244,8 +262,23 @@ bool XSTRING::SetRaw(const XCHAR* source, uint32_t n)
     if(!copy.SetRaw(source, n)) return false;
     return SetRaw(copy.text, copy.size);
   }
-  if(!ReAllocBuffer(n)) return false;
+  if(n > maxStringSize) return false;
   knownNonZero = 0;
+  if(!text || n > sizeMem)
+  {
+    // New storage: the text copied once, only the rest cleared.
+    uint32_t capacity;
+    XCHAR* mem = NewStorage(text ? n : (n | 3), capacity);
+    if(!mem) return false;
+    memcpy(mem, source, n * sizeof(XCHAR));
+    memset(mem + n, 0, (capacity + 1 - n) * sizeof(XCHAR));
+    if(text) ReleaseStorage();
+    text = mem;
+    sizeMem = capacity;
+    size = n;
+    return true;
+  }
+  if(!ReAllocBuffer(n)) return false;
   memcpy(text, source, n * sizeof(XCHAR));
   return true;
 }

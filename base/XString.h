@@ -1,7 +1,8 @@
 // XSTRING: the framework's string of 16-bit XCHAR characters.
 //
-// A first storage fits the text; growing takes half again as much, and
-// storage is never given back while the string lives. The text is always zero-terminated at index size; the size may
+// A first storage fits the text (a short text is held inside the object);
+// growing takes half again as much, and storage is never given back while
+// the string lives. The text is always zero-terminated at index size; the size may
 // count characters after an embedded zero (see XSTRING(int) and AdjustSize).
 //
 // Order: strings compare by length first (a shorter string orders first), then
@@ -350,9 +351,18 @@ class XSTRING
   bool AddFormatList(const XCHAR* format, ...);
   static bool NumberWords(uint64_t n, XSTRING& out);
 
+  // Short texts live in the string itself (no allocation of their own):
+  // names, words and numbers are most of the strings a document holds.
+  static constexpr uint32_t inlineCapacity = 13;
+  bool IsInline() const { return text == inlineText; }
+  // Storage for at least n characters and the terminator, not cleared.
+  XCHAR* NewStorage(uint32_t n, uint32_t& capacity);
+  void ReleaseStorage();
+
   XCHAR* text;
   uint32_t size;
   uint32_t sizeMem;
   // Characters [0, knownNonZero) are known to be non-zero (an append hint).
   uint32_t knownNonZero;
+  XCHAR inlineText[inlineCapacity + 1];
 };

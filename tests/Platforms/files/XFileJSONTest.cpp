@@ -156,6 +156,32 @@ TEST_F(XFileJSONTest, LenientReaderRules)
   EXPECT_EQ(json.GetNLines(), 0);  // the lines are consumed
 }
 
+// The lines are read as one text joined without separators, each up to its
+// first zero: names, strings (an escape included), numbers and words may run
+// over line ends, empty lines and the characters after a zero count for
+// nothing.
+TEST_F(XFileJSONTest, TokensRunOverLineEnds)
+{
+  XFILEJSON json;
+  const XCHAR zero[] = {u'"', u'x', 0, u'y', u'"'};
+  XSTRING zeroline;
+  zeroline.Set(zero, 5);
+  for (const XCHAR* line : {u"{\"lo", u"ng name\": \"a \\", u"\" b", u"", u"c\", \"n\": -12", u"34",
+                            u", \"f\": 2.", u"5, \"w\": tR", u"uE, \"z\": n", u"ull, \"e\":"})
+    ASSERT_TRUE(json.AddLine(line));
+  ASSERT_TRUE(json.AddLine(zeroline));
+  ASSERT_TRUE(json.AddLine(u"q\"}"));
+  ASSERT_TRUE(json.DecodeAllLines());
+  EXPECT_EQ(Tree(json),
+            "0|long name|3|a \\\" bc\n"
+            "0|n|1|-1234\n"
+            "0|f|2|2.5\n"
+            "0|w|6|true\n"
+            "0|z|7|null\n"
+            "0|e|3|xq\n");
+  EXPECT_EQ(json.GetNLines(), 0);
+}
+
 TEST_F(XFileJSONTest, FindValueEntersContainersInTextOrder)
 {
   XFILEJSON json;
