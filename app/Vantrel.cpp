@@ -5,6 +5,7 @@
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseLEDSync.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
 #include "base/XLog.h"
@@ -35,6 +36,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 12:
+      return new (std::nothrow) TESTBASELEDSYNC(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     default:
