@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -112,10 +113,17 @@ DeviceResult DeviceWrite(int fd, int wake, const uint8_t* buffer, size_t size, i
   if(fd < 0 || !buffer || !size) return DEVICE_ERROR;
   DeviceResult ready = WaitFor(fd, wake, POLLOUT, timeoutms);
   if(ready != DEVICE_OK) return ready;
+  // A socket whose peer has gone must report it, not raise SIGPIPE.
   ssize_t result;
   do
-    result = write(fd, buffer, size);
+    result = send(fd, buffer, size, MSG_NOSIGNAL);
   while(result < 0 && errno == EINTR);
+  if(result < 0 && errno == ENOTSOCK)
+  {
+    do
+      result = write(fd, buffer, size);
+    while(result < 0 && errno == EINTR);
+  }
   if(result >= 0)
   {
     put = (size_t)result;
