@@ -283,3 +283,32 @@ TEST_F(DIOBusStreams, PlatformWithoutBusStreamsLeavesTheControllerIdle)
   EXPECT_FALSE(controller.SetPWMFrequency(60));
   DIOFACTORY::SetInstance(previous);
 }
+
+TEST_F(DIOBusStreams, I2CFailureDisconnectsAndReports)
+{
+  TRACERECORDER trace;
+  FAKEI2CBUS bus;
+  DIOI2CPWMCONTROLERPCA9685 controller;
+  ASSERT_TRUE(controller.Ini(u"/dev/i2c-1", 0x40, 1));
+  DIOSTREAM* stream = controller.GetStream();
+  EVENTRECORDER events(stream, {DIOSTREAMXEVENTTYPE_DISCONNECTED});
+  bus.chip.failing = true;
+  EXPECT_FALSE(controller.SetPWM(0, 0, 100));
+  ASSERT_TRUE(WaitFor([&] { return stream->IsDisconnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return events.Has(DIOSTREAMXEVENTTYPE_DISCONNECTED); }));
+  EXPECT_TRUE(trace.Has(u"I2C transfer failed on /dev/i2c-1"));
+
+  // The platform's own I2C stream: a bus that does not exist refuses the
+  // open at once.
+  DIOWINDOWSFACTORY factory;
+  factory.SetDeviceStreams(true);
+  DIOFACTORY* previous = DIOFACTORY::GetInstance();
+  DIOFACTORY::SetInstance(&factory);
+  DIOI2CPWMCONTROLERPCA9685 nobus;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(nobus.Ini(u"/nonexistent/i2c-9", 0x40, 10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_NE(nobus.GetStream(), nullptr);
+  EXPECT_EQ(nobus.GetStream()->GetType(), DIOSTREAMTYPE_I2C);
+  DIOFACTORY::SetInstance(previous);
+}

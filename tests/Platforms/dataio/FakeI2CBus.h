@@ -4,6 +4,7 @@
 // transaction is recorded in order.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,7 @@ class FAKEI2CCHIP
   unsigned int Write(const unsigned char* data, unsigned int count)
   {
     std::lock_guard<std::mutex> guard(lock);
+    if(failing) return 0;
     writes.emplace_back(data, data + count);
     if(!count) return 0;
     pointer = data[0];
@@ -54,6 +56,8 @@ class FAKEI2CCHIP
   }
   // The 12-bit off count of a PCA9685 channel.
   int OffCount(int channel) { return Register(8 + 4 * channel) | (Register(9 + 4 * channel) << 8); }
+  // While set, every write transaction fails (the chip does not answer).
+  std::atomic<bool> failing{false};
 
  private:
   std::mutex lock;
