@@ -61,6 +61,47 @@ unsigned int DIOWINDOWSSTREAMI2C::TransferRead(unsigned char* data, unsigned int
   return result > 0 ? (unsigned int)result : 0;
 }
 
+DIOWINDOWSSTREAMSPI::DIOWINDOWSSTREAMSPI() : handle(host::kNoDevice) {}
+
+DIOWINDOWSSTREAMSPI::~DIOWINDOWSSTREAMSPI()
+{
+  Close();
+}
+
+bool DIOWINDOWSSTREAMSPI::Open()
+{
+  if(!config) return false;
+  if(!config->IsDirectAccess())
+  {
+    int old = handle.exchange(host::kNoDevice);
+    if(old != host::kNoDevice) host::DeviceClose(old);
+    std::string path = NarrowText(*config->GetLocalDeviceName());
+    if(path.empty()) path = "/dev/spidev" + std::to_string(config->GetPort()) + "." + std::to_string(config->GetChipSelect());
+    int fd = host::SPIOpen(path.c_str(), config->GetMode(), config->GetNBitsWord());
+    if(fd == host::kNoDevice) return false;
+    handle = fd;
+  }
+  return DIOSTREAMSPI::Open();
+}
+
+bool DIOWINDOWSSTREAMSPI::Close()
+{
+  bool closed = DIOSTREAMSPI::Close();
+  int old = handle.exchange(host::kNoDevice);
+  if(old != host::kNoDevice) host::DeviceClose(old);
+  return closed;
+}
+
+bool DIOWINDOWSSTREAMSPI::TransferBuffer(unsigned char* received, const unsigned char* sent, unsigned int count)
+{
+  if(config && !config->IsDirectAccess())
+  {
+    if(nbitsword > 8 && (count % 2)) return false;
+    return host::SPITransfer(handle.load(), sent, received, count, nbitsword);
+  }
+  return DIOSTREAMSPI::TransferBuffer(received, sent, count);
+}
+
 void DIOWINDOWSSTREAMSPI::Delay(unsigned int count)
 {
   volatile unsigned int counter = 0;

@@ -2,7 +2,9 @@
 // the i2c-dev file of its bus (the configuration's device name, else
 // /dev/i2c-<port>), opened only at Open. DIOWINDOWSSTREAMSPI is the
 // software SPI master with a counting delay. The data-I/O factory makes
-// them only when the device streams are enabled.
+// them only when the device streams are enabled. Outside pin mode the SPI
+// stream exchanges its bytes through the spidev file the configuration names
+// (else /dev/spidev<port>.<chip select>), opened only at Open.
 #pragma once
 
 #include <atomic>
@@ -32,9 +34,16 @@ class DIOWINDOWSSTREAMI2C : public DIOSTREAMI2C
 class DIOWINDOWSSTREAMSPI : public DIOSTREAMSPI
 {
  public:
-  DIOWINDOWSSTREAMSPI() {}
-  ~DIOWINDOWSSTREAMSPI() override {}
+  DIOWINDOWSSTREAMSPI();
+  ~DIOWINDOWSSTREAMSPI() override;
 
+  // Outside pin mode: false when the spidev file does not open.
+  bool Open() override;
+  bool Close() override;
+  bool TransferBuffer(unsigned char* received, const unsigned char* sent, unsigned int count) override;
   // Counts a loop of count iterations.
   void Delay(unsigned int count) override;
+
+ private:
+  std::atomic<int> handle;
 };

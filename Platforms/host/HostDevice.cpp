@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
+#include <linux/spi/spidev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -261,6 +262,35 @@ long I2CRead(int fd, uint8_t* data, size_t size)
     result = read(fd, data, size);
   while(result < 0 && errno == EINTR);
   return (long)result;
+}
+
+int SPIOpen(const char* path, uint8_t mode, uint8_t bitsperword)
+{
+  int fd = DeviceOpen(path);
+  if(fd < 0) return kNoDevice;
+  uint8_t spimode = (uint8_t)((mode & 3) | ((mode & 4) ? SPI_CS_HIGH : 0) | ((mode & 8) ? SPI_LSB_FIRST : 0));
+  uint8_t bits = bitsperword ? bitsperword : 8;
+  if(ioctl(fd, SPI_IOC_WR_MODE, &spimode) != 0 || ioctl(fd, SPI_IOC_WR_BITS_PER_WORD, &bits) != 0)
+  {
+    close(fd);
+    return kNoDevice;
+  }
+  return fd;
+}
+
+bool SPITransfer(int fd, const uint8_t* sent, uint8_t* received, size_t size, uint8_t bitsperword)
+{
+  if(fd < 0 || !sent || !received || !size || size > 0xFFFFFFFFu) return false;
+  spi_ioc_transfer transfer{};
+  transfer.tx_buf = (unsigned long)sent;
+  transfer.rx_buf = (unsigned long)received;
+  transfer.len = (uint32_t)size;
+  transfer.bits_per_word = bitsperword ? bitsperword : 8;
+  int result;
+  do
+    result = ioctl(fd, SPI_IOC_MESSAGE(1), &transfer);
+  while(result < 0 && errno == EINTR);
+  return result >= 0;
 }
 
 namespace

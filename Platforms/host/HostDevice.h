@@ -68,6 +68,13 @@ bool I2CSetAddress(int fd, int address);
 long I2CWrite(int fd, const uint8_t* data, size_t size);
 long I2CRead(int fd, uint8_t* data, size_t size);
 
+// Opens an spidev file and sets its mode byte (clock mode, chip select
+// polarity, bit order) and word size; kNoDevice when the file is no SPI
+// device or refuses the settings.
+int SPIOpen(const char* path, uint8_t mode, uint8_t bitsperword);
+// One full-duplex transfer of size bytes; false on failure.
+bool SPITransfer(int fd, const uint8_t* sent, uint8_t* received, size_t size, uint8_t bitsperword);
+
 // One USB device or interface folder of the sysfs tree.
 struct USBEntry
 {

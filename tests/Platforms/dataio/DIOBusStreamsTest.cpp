@@ -8,6 +8,7 @@
 
 #include "FakeI2CBus.h"
 #include "NetFixture.h"
+#include "Platforms/TempFolder.h"
 #include "Platforms/Windows/DIOWindowsStreamBus.h"
 #include "TraceRecorder.h"
 #include "dataio/DIODevice.h"
@@ -205,6 +206,20 @@ TEST_F(DIOBusStreams, FailingSPITransferDisconnectsAndReports)
 
 TEST_F(DIOBusStreams, SPIDeviceNamesFollowTheHardwareKind)
 {
+  // Outside pin mode the stream needs its spidev file: a missing one or a
+  // file that is no SPI device refuses the open.
+  TempFolder folder;
+  TempFolder::WriteText(folder / "plain", "x");
+  for(std::string path : {std::string("/nonexistent/spidev0.0"), folder / "plain"})
+  {
+    DIOSTREAMSPICONFIG file;
+    file.GetLocalDeviceName()->Set(path.c_str());
+    DIOWINDOWSSTREAMSPI stream;
+    stream.SetConfig(&file);
+    EXPECT_FALSE(stream.Open()) << path;
+    EXPECT_FALSE(stream.IsConnected());
+  }
+
   // The platform system reports kind 1.
   DIOSTREAMI2CCONFIG i2c;
   i2c.SetPort(1);
