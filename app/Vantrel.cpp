@@ -6,6 +6,7 @@
 
 #include "TestBase.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
 #include "base/XLog.h"
@@ -38,6 +39,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
   {
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 22:
+      return new (std::nothrow) TESTBASERENDERER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     default:

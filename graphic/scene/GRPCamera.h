@@ -41,6 +41,7 @@ class GRPCAMERA : public GRPNODE
   void SetTarget(GRPNODE* node);
   GRPNODE* GetTarget() { return target; }
   bool HasTarget() const { return hastarget != 0 && target; }
+  void SetHasTarget(int value) { hastarget = value; }
   void SetUpNode(GRPNODE* node) { upnode = node; }
   GRPNODE* GetUpNode() { return upnode; }
   void SetForward(float x, float y, float z) { forward.Set(x, y, z); }

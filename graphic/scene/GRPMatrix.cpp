@@ -108,6 +108,20 @@ void GRPMATRIX::GetMultiplication(const GRPMATRIX* a, const GRPMATRIX* b)
   m[15] = a3 * b12 + a7 * b13 + a11 * b14 + a15 * b15;
 }
 
+void GRPMATRIX::GetMultiplicationPreloaded(const GRPMATRIX* a, const GRPMATRIX* b)
+{
+  float x[16], y[16];
+  for (int i = 0; i < 16; i++)
+  {
+    x[i] = a->m[i];
+    y[i] = b->m[i];
+  }
+  for (int col = 0; col < 4; col++)
+    for (int row = 0; row < 4; row++)
+      m[col * 4 + row] = x[row] * y[col * 4] + x[4 + row] * y[col * 4 + 1] + x[8 + row] * y[col * 4 + 2] +
+                         x[12 + row] * y[col * 4 + 3];
+}
+
 GRPMATRIX GRPMATRIX::operator*(const GRPMATRIX& b) const
 {
   GRPMATRIX result;

@@ -42,6 +42,9 @@ class GRPMATRIX
   // this = a x b (b applies first). this may be a or b.
   void GetMultiplication(const GRPMATRIX* a, const GRPMATRIX* b);
   void GetMultiplication(const GRPMATRIX& a, const GRPMATRIX& b) { GetMultiplication(&a, &b); }
+  // The same product by a second routine: all 32 operand values are copied
+  // into local arrays first, then the 16 sums are computed from them.
+  void GetMultiplicationPreloaded(const GRPMATRIX* a, const GRPMATRIX* b);
   GRPMATRIX operator*(const GRPMATRIX& b) const;
 
   // this = inverse of this. A singular matrix (determinant exactly 0) stays.

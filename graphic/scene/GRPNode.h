@@ -129,6 +129,7 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   bool IsVisible();
   void SetVisible(bool visible) { visibility = visible ? 1.0 : 0.0; }
   double GetVisibility() const { return visibility; }
+  void SetVisibility(double value) { visibility = value; }
   double GetLastVisibility() const { return lastvisibility; }
   bool GetVisibilityInheritance() const { return visibilityinheritance; }
   void SetVisibilityInheritance(bool inherit) { visibilityinheritance = inherit; }

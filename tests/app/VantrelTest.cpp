@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestBase.h"
+#include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "Vantrel.h"
 #include "base/XPathsManager.h"
@@ -87,11 +88,13 @@ TEST(VantrelTest, TestIndexComesFromTheFirstParameter)
   EXPECT_EQ(VANTREL::TestIndexOfParams(nullptr), -1);
 }
 
-TEST(VantrelTest, TestTableGivesScreenTestAndNoTestForTheGaps)
+TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
 {
   VANTREL application;
   std::unique_ptr<TESTBASE> screen(VANTREL::CreateTest(26, &application));
   EXPECT_NE(dynamic_cast<TESTBASESCREEN*>(screen.get()), nullptr);
+  std::unique_ptr<TESTBASE> renderer(VANTREL::CreateTest(22, &application));
+  EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
   for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
     EXPECT_EQ(VANTREL::CreateTest(index, &application), nullptr) << index;
 }

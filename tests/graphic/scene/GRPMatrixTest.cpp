@@ -282,6 +282,17 @@ TEST(GRPMATRIX, MultiplicationOrderAndAliasing)
   GRPMATRIX square = a;
   square.GetMultiplication(&square, &square);
   ExpectMatrixNear(square, RefMultiply(ToRef(a), ToRef(a)), 1e-4, "this is both");
+
+  // The preloaded routine gives the same floats, also when this is an operand.
+  GRPMATRIX preloaded;
+  preloaded.GetMultiplicationPreloaded(&a, &b);
+  ExpectMatrixNear(preloaded, ToRef(product), 0, "preloaded a x b");
+  GRPMATRIX preleft = a;
+  preleft.GetMultiplicationPreloaded(&preleft, &b);
+  ExpectMatrixNear(preleft, ToRef(product), 0, "preloaded, this is a");
+  GRPMATRIX presquare = a;
+  presquare.GetMultiplicationPreloaded(&presquare, &presquare);
+  ExpectMatrixNear(presquare, ToRef(square), 0, "preloaded, this is both");
 }
 
 TEST(GRPMATRIX, InverseMatchesReferenceAndLeavesSingularAlone)

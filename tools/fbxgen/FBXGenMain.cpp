@@ -1,0 +1,94 @@
+// vantrel-fbxgen: writes the FBX scenes of the test bench.
+//   vantrel-fbxgen --list
+//   vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]
+// Every FILE gets the same scene (only its document name differs); the
+// images its textures use are written beside it. The output depends only on
+// the scene and the options, so two runs write the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FBXGenScenes.h"
+#include "FBXGenWriter.h"
+
+namespace
+{
+
+bool Save(const std::string& path, const std::string& data)
+{
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(data.data(), (std::streamsize)data.size());
+  return (bool)file;
+}
+
+std::string Folder(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string Name(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Usage()
+{
+  fprintf(stderr, "usage: vantrel-fbxgen --list\n"
+                  "       vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  fbxgen::OPTIONS options;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; i++)
+  {
+    if (!strcmp(argv[i], "--list"))
+    {
+      for (const fbxgen::SCENEENTRY& entry : fbxgen::Scenes()) printf("%s\t%s\n", entry.name, entry.about);
+      return 0;
+    }
+    if (!strcmp(argv[i], "--megabytes") && i + 1 < argc)
+    {
+      options.megabytes = atof(argv[++i]);
+      if (!(options.megabytes > 0.0) || options.megabytes > 2000.0) return Usage();
+    }
+    else
+      words.push_back(argv[i]);
+  }
+  if (words.size() < 2) return Usage();
+
+  const fbxgen::SCENEENTRY* entry = fbxgen::FindScene(words[0]);
+  if (!entry)
+  {
+    fprintf(stderr, "vantrel-fbxgen: no scene named %s (see --list)\n", words[0].c_str());
+    return 1;
+  }
+  fbxgen::SCENE scene = entry->build(options);
+
+  for (size_t i = 1; i < words.size(); i++)
+  {
+    const std::string& path = words[i];
+    if (!Save(path, fbxgen::FBXGENWRITER::Write(scene, Name(path))))
+    {
+      fprintf(stderr, "vantrel-fbxgen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    for (const fbxgen::TEXTURE& texture : scene.textures)
+      if (!Save(Folder(path) + "/" + texture.file, fbxgen::FBXGENWRITER::WriteTexture(texture)))
+      {
+        fprintf(stderr, "vantrel-fbxgen: cannot write the image %s\n", texture.file.c_str());
+        return 1;
+      }
+  }
+  return 0;
+}

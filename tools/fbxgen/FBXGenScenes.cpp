@@ -1,0 +1,262 @@
+#include "FBXGenScenes.h"
+
+#include <cmath>
+
+#include "FBXGenWriter.h"
+
+namespace fbxgen
+{
+
+namespace
+{
+
+MODEL Model(const std::string& name, int kind, int parent, VEC3 t = {}, VEC3 r = {}, VEC3 s = {1, 1, 1})
+{
+  MODEL model;
+  model.name = name;
+  model.kind = kind;
+  model.parent = parent;
+  model.translation = t;
+  model.rotation = r;
+  model.scaling = s;
+  return model;
+}
+
+MATERIAL Material(const std::string& name, VEC3 diffuse, double opacity = 1.0, int texture = -1)
+{
+  MATERIAL material;
+  material.name = name;
+  material.diffuse = diffuse;
+  material.ambient = {diffuse.x * 0.2, diffuse.y * 0.2, diffuse.z * 0.2};
+  material.opacity = opacity;
+  material.texture = texture;
+  return material;
+}
+
+// A curve node over a model or material property with one curve per
+// channel, all keyed at the same times.
+CURVENODE Curves(int targetkind, int target, const std::string& property, const std::string& word,
+                 const std::vector<std::string>& channels, const std::vector<double>& seconds,
+                 const std::vector<std::vector<float>>& values, int interpolation = INTERPOLATION_LINEAR)
+{
+  CURVENODE node;
+  node.targetkind = targetkind;
+  node.target = target;
+  node.property = property;
+  node.word = word;
+  for (size_t c = 0; c < channels.size(); c++)
+  {
+    CURVE curve;
+    curve.channel = channels[c];
+    curve.seconds = seconds;
+    curve.values = values[c];
+    curve.interpolation = interpolation;
+    node.curves.push_back(curve);
+  }
+  return node;
+}
+
+// The renderer test's scene: a textured floor named Fondo under boxes, a
+// sphere and a torus in a small hierarchy, an instance, a camera, a point
+// and a directional light, a two-bone skinned column, a face with a blend
+// shape, and one animation stack that moves, turns, scales, recolours, bends
+// and morphs.
+SCENE BuildBase(const OPTIONS&)
+{
+  SCENE scene;
+  scene.defaultcamera = "Camera01";
+
+  int floortexture = scene.AddTexture({"Fondo", "fondo.tga", 16, 16, {0.9, 0.9, 0.85}, {0.3, 0.35, 0.4}});
+  int floormaterial = scene.AddMaterial(Material("FondoMat", {1, 1, 1}, 1.0, floortexture));
+  int red = scene.AddMaterial(Material("Red", {0.8, 0.1, 0.1}));
+  int glass = scene.AddMaterial(Material("Glass", {0.1, 0.7, 0.3}, 0.5));
+  int blue = scene.AddMaterial(Material("Blue", {0.1, 0.2, 0.9}));
+  int skin = scene.AddMaterial(Material("Skin", {0.9, 0.7, 0.5}));
+
+  int floormesh = scene.AddMesh(MakePlane("Fondo", 40, 40, 4, 4));
+  int boxmesh = scene.AddMesh(MakeBox("Box01", 2, 2, 2));
+  int spheremesh = scene.AddMesh(MakeSphere("Sphere01", 1.0, 16, 8));
+  int torusmesh = scene.AddMesh(MakeTorus("Torus01", 1.0, 0.3, 16, 8));
+  int columnmesh = scene.AddMesh(MakeColumn("Column01", 0.6, 4.0, 0.6, 4));
+  int facemesh = scene.AddMesh(MakeSphere("Face01", 0.8, 12, 6));
+
+  MODEL floor = Model("Fondo", MODELKIND_MESH, -1, {0, -1, 0});
+  floor.mesh = floormesh;
+  floor.material = floormaterial;
+  scene.AddModel(floor);
+
+  int group = scene.AddModel(Model("Dummy01", MODELKIND_NULL, -1, {0, 0.5, 0}, {0, 15, 0}));
+  MODEL box = Model("Box01", MODELKIND_MESH, group, {-3, 0, 0}, {0, 30, 0});
+  box.mesh = boxmesh;
+  box.material = red;
+  int boxmodel = scene.AddModel(box);
+  MODEL sphere = Model("Sphere01", MODELKIND_MESH, group, {0, 0, 0}, {}, {1.2, 1.2, 1.2});
+  sphere.mesh = spheremesh;
+  sphere.material = glass;
+  int spheremodel = scene.AddModel(sphere);
+  MODEL torus = Model("Torus01", MODELKIND_MESH, -1, {3, 0.5, 0}, {90, 0, 0});
+  torus.mesh = torusmesh;
+  torus.material = blue;
+  int torusmodel = scene.AddModel(torus);
+  MODEL instance = Model("Box02", MODELKIND_MESH, boxmodel, {0, 0, -3}, {10, 0, 0}, {0.5, 0.5, 0.5});
+  instance.mesh = boxmesh;
+  instance.material = red;
+  scene.AddModel(instance);
+
+  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 5, 15});
+  camera.camera.fieldofview = 45.0;
+  camera.camera.aspectwidth = 640;
+  camera.camera.aspectheight = 480;
+  camera.camera.nearplane = 0.5;
+  camera.camera.farplane = 500;
+  scene.AddModel(camera);
+
+  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {5, 8, 5});
+  omni.light.type = LIGHTTYPE_POINT;
+  omni.light.colour = {1.0, 0.9, 0.8};
+  omni.light.intensity = 100.0;
+  omni.light.decay = 0;
+  scene.AddModel(omni);
+  MODEL sun = Model("Sun01", MODELKIND_LIGHT, -1, {0, 10, 0}, {-45, 30, 0});
+  sun.light.type = LIGHTTYPE_DIRECTIONAL;
+  sun.light.colour = {1.0, 1.0, 0.95};
+  sun.light.intensity = 80.0;
+  sun.light.decay = 2;
+  scene.AddModel(sun);
+
+  // A column over two bones: the lower two levels follow the first bone,
+  // the middle level both, the upper two the second.
+  MODEL column = Model("Column01", MODELKIND_MESH, -1, {6, -1, 0});
+  column.mesh = columnmesh;
+  column.material = skin;
+  int columnmodel = scene.AddModel(column);
+  int bone1 = scene.AddModel(Model("Bone01", MODELKIND_LIMB, -1, {6, -1, 0}));
+  int bone2 = scene.AddModel(Model("Bone02", MODELKIND_LIMB, bone1, {0, 2, 0}));
+  scene.models[bone1].limbsize = 2.0;
+  scene.models[bone2].limbsize = 2.0;
+  SKIN columnskin;
+  columnskin.model = columnmodel;
+  CLUSTER lower{bone1, {}, {}}, upper{bone2, {}, {}};
+  for (int level = 0; level <= 4; level++)
+    for (int k = 0; k < 4; k++)
+    {
+      int point = level * 4 + k;
+      if (level <= 2)
+      {
+        lower.indices.push_back(point);
+        lower.weights.push_back(level == 2 ? 0.5 : 1.0);
+      }
+      if (level >= 2)
+      {
+        upper.indices.push_back(point);
+        upper.weights.push_back(level == 2 ? 0.5 : 1.0);
+      }
+    }
+  columnskin.clusters = {lower, upper};
+  scene.skins.push_back(columnskin);
+
+  // A face whose upper points rise with the "Smile" channel.
+  MODEL face = Model("Face01", MODELKIND_MESH, -1, {-6, 0.5, 0});
+  face.mesh = facemesh;
+  face.material = skin;
+  int facemodel = scene.AddModel(face);
+  BLENDSHAPE smile;
+  smile.model = facemodel;
+  smile.channel = "Smile";
+  smile.percent = 25.0;
+  const MESH& facegeometry = scene.meshes[facemesh];
+  for (size_t p = 0; p < facegeometry.points.size(); p++)
+    if (facegeometry.points[p].y > 0.1)
+    {
+      smile.indices.push_back((int)p);
+      smile.offsets.push_back({0.0, 0.25 * facegeometry.points[p].y, 0.1});
+    }
+  scene.blendshapes.push_back(smile);
+
+  STACK stack;
+  stack.name = "Take 001";
+  stack.start = 0.0;
+  stack.stop = 2.0;
+  LAYER layer;
+  layer.name = "BaseLayer";
+  const std::vector<double> keys = {0.0, 1.0, 2.0};
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, boxmodel, "Lcl Translation", "T", {"X", "Y", "Z"}, keys,
+                               {{-3, -3, -3}, {0, 2, 0}, {0, 0, 0}}));
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, torusmodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, keys,
+                               {{90, 90, 90}, {0, 90, 180}, {0, 0, 0}}));
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, spheremodel, "Lcl Scaling", "S", {"X", "Y", "Z"}, keys,
+                               {{1.2f, 1.5f, 1.2f}, {1.2f, 0.8f, 1.2f}, {1.2f, 1.5f, 1.2f}}, INTERPOLATION_CUBIC));
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, bone2, "Lcl Rotation", "R", {"X", "Y", "Z"}, keys,
+                               {{0, 0, 0}, {0, 0, 0}, {0, -40, 0}}));
+  layer.nodes.push_back(Curves(CURVETARGET_MATERIAL, blue, "DiffuseColor", "DiffuseColor", {"R", "G", "B"}, keys,
+                               {{0.1f, 0.9f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.9f, 0.1f, 0.9f}}));
+  layer.nodes.push_back(Curves(CURVETARGET_BLENDCHANNEL, 0, "DeformPercent", "DeformPercent", {"DeformPercent"}, keys,
+                               {{25, 100, 0}}));
+  stack.layers.push_back(layer);
+  scene.stacks.push_back(stack);
+  return scene;
+}
+
+// Many detailed spheres, each with its own geometry, material and a
+// translation curve: tens of megabytes of FBX text for the load benchmark.
+SCENE BuildLarge(const OPTIONS& options)
+{
+  auto build = [](int count) {
+    SCENE scene;
+    scene.application = "Maya";
+    scene.vendor = "Autodesk";
+    STACK stack;
+    stack.name = "Take 001";
+    stack.stop = 4.0;
+    LAYER layer;
+    layer.name = "BaseLayer";
+    int side = (int)std::ceil(std::sqrt((double)count));
+    for (int i = 0; i < count; i++)
+    {
+      std::string name = "Ball" + std::to_string(i + 1);
+      int material = scene.AddMaterial(Material(name + "Mat", {0.2 + 0.6 * (i % 3) / 2.0, 0.5, 0.9 - 0.6 * (i % 5) / 4.0}));
+      int mesh = scene.AddMesh(MakeSphere(name, 1.0, 64, 32));
+      MODEL model = Model(name, MODELKIND_MESH, -1, {3.0 * (i % side), 0, 3.0 * (i / side)});
+      model.mesh = mesh;
+      model.material = material;
+      int index = scene.AddModel(model);
+      std::vector<double> seconds;
+      std::vector<float> ys;
+      for (int k = 0; k <= 120; k++)
+      {
+        seconds.push_back(k / 30.0);
+        ys.push_back((float)std::sin(k / 30.0 * 3.0 + i));
+      }
+      std::vector<float> xs(seconds.size(), (float)(3.0 * (i % side))), zs(seconds.size(), (float)(3.0 * (i / side)));
+      layer.nodes.push_back(Curves(CURVETARGET_MODEL, index, "Lcl Translation", "T", {"X", "Y", "Z"}, seconds, {xs, ys, zs}));
+    }
+    MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 20, 40});
+    scene.AddModel(camera);
+    stack.layers.push_back(layer);
+    scene.stacks.push_back(stack);
+    return scene;
+  };
+  size_t one = FBXGENWRITER::Write(build(1), "large.fbx").size();
+  int count = (int)std::ceil(options.megabytes * 1e6 / (double)(one ? one : 1));
+  return build(count < 1 ? 1 : count);
+}
+
+}  // namespace
+
+const std::vector<SCENEENTRY>& Scenes()
+{
+  static const std::vector<SCENEENTRY> scenes = {
+      {"base", "renderer test: textured floor Fondo, primitives, camera, lights, skin, blend shape, animation", BuildBase},
+      {"large", "benchmark: many detailed animated spheres, about --megabytes MB (40 by default)", BuildLarge},
+  };
+  return scenes;
+}
+
+const SCENEENTRY* FindScene(const std::string& name)
+{
+  for (const SCENEENTRY& entry : Scenes())
+    if (name == entry.name) return &entry;
+  return nullptr;
+}
+
+}  // namespace fbxgen
