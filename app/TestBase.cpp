@@ -6,6 +6,7 @@
 #include "base/XApplication.h"
 #include "base/XDebugCtrl.h"
 #include "base/XPathsManager.h"
+#include "graphic/files/GRPFile3D.h"
 #include "graphic/render/GRPScreen.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "input/INPButton.h"
@@ -137,9 +138,16 @@ GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadfl
                                 int animationstackid)
 {
   if (!owner || !owner->GetMainScene()) return nullptr;
-  // No 3D file reader is built into this program yet.
-  XTRACE_PRINTCOLOR(0x84, u"No reader for the 3D file %s", path ? path : u"");
-  return nullptr;
+  // The 3D file front end picks the reader by the path's extension.
+  GRPFILE3D file;
+  file.SetObject(object);
+#if GRPAPPLICATION_RENDERER
+  file.SetScene(owner->GetMainScene());
+#endif
+  file.SetLoadFlags(loadflags);
+  file.SetVerbose(verboseflags);
+  file.SetAnimationStackId(animationstackid);
+  return file.Load(path);
 }
 
 void TESTBASE::CreateConsole(float textscale)

@@ -27,6 +27,9 @@ class TRACEDRUN(scene.RUN):
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
         env.pop("VANTREL_TRACE_HOST", None)
         env.pop("VANTREL_DEVICE_STREAMS", None)
+        # LeakSanitizer cannot run under ptrace; the plain run below checks
+        # for leaks.
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.opens = os.path.join(self.work, "opens.txt")
         self.process = subprocess.Popen(
             ["strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=open,openat", "-o", self.opens, self.program] + self.args,
@@ -56,6 +59,8 @@ try:
         run.key("Escape")
         code = run.wait_exit(timeout=120)
         check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
+        if code != 0:
+            print(run.output[-3000:])
         count = sum(1 for text in run.texts() if text.endswith("Setting color: 255 128 64"))
         check(count >= 2, "the colour is traced every frame (%d lines)" % count)
     else:
@@ -69,5 +74,19 @@ try:
     check(not opens, "no bus device is opened: %s" % opens)
 finally:
     run.close()
+
+if withscene:
+    # The same without strace: the program ends cleanly (and leak-free).
+    run = scene.RUN(vantrel, resources, 12).start()
+    try:
+        check(run.wait_line("Setting color: 255 128 64", timeout=120), "plain run: the frame traces the colour")
+        run.key("Escape")
+        code = run.wait_exit(timeout=120)
+        check(code == 0, "plain run: Escape ends with exit code 0 (got %s)" % code)
+        if code != 0:
+            print(run.output[-3000:])
+        check("Application closed by user." in run.log(), "plain run: the log says \"Application closed by user.\"")
+    finally:
+        run.close()
 
 scene.finish(failures)
