@@ -7,6 +7,7 @@
 #include "TestBase.h"
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
+#include "TestBaseLEDSync.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
@@ -42,6 +43,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
+    case 12:
+      return new (std::nothrow) TESTBASELEDSYNC(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 26:

@@ -1,5 +1,6 @@
 // Device records and the enumerator bases.
 #include "DIOStreamEnumDevices.h"
+#include "DIOStreamUSB.h"
 
 #include "base/XConsole.h"
 #include "base/XDebugCtrl.h"
@@ -225,4 +226,13 @@ DIOSTREAMDEVICEUSB* DIOSTREAMUSBLOCALENUMDEVICES::FindDevice(uint32_t vendorid, 
   return FindUSB([&](DIOSTREAMDEVICEUSB* usb) {
     return usb->GetVendorID() == vendorid && usb->GetProductID() == productid && usb->GetClass() == deviceclass;
   });
+}
+
+DIOSTREAMDEVICEUSB* DIOSTREAMUSBLOCALENUMDEVICES::FindDevice(DIOSTREAMUSBCONFIG* config)
+{
+  if(!config) return nullptr;
+  if(config->GetVendorID() && config->GetProductID())
+    return FindDevice(config->GetVendorID(), config->GetProductID(), config->GetClass());
+  if(config->GetLocation()->IsEmpty()) return nullptr;
+  return FindDevice(config->GetLocation()->Get(), config->GetClass());
 }

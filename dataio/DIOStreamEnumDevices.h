@@ -13,6 +13,7 @@
 #include "base/XVector.h"
 
 class XCONSOLE;
+class DIOSTREAMUSBCONFIG;
 class XTIMER;
 
 enum DIOSTREAMDEVICETYPE : uint32_t
@@ -201,6 +202,9 @@ class DIOSTREAMUSBLOCALENUMDEVICES : public DIOSTREAMENUMDEVICES
   DIOSTREAMDEVICEUSB* FindDevice(const XCHAR* location, uint32_t deviceclass);
   DIOSTREAMDEVICEUSB* FindDevice(uint32_t vendorid, uint32_t productid);
   DIOSTREAMDEVICEUSB* FindDevice(uint32_t vendorid, uint32_t productid, uint32_t deviceclass);
+  // By vendor, product and class when the configuration names vendor and
+  // product, else by location and class; null for an empty location.
+  DIOSTREAMDEVICEUSB* FindDevice(DIOSTREAMUSBCONFIG* config);
 
  protected:
   bool searching;

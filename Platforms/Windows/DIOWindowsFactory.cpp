@@ -1,17 +1,27 @@
 // DIOWINDOWSFACTORY, the platform URL and the local IP enumerator.
 #include "DIOWindowsFactory.h"
 
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "DIOWindowsNet.h"
 #include "DIOWindowsStreamICMP.h"
+#include "DIOWindowsStreamBus.h"
 #include "DIOWindowsStreamIPLocalEnumDevices.h"
+#include "DIOWindowsStreamUSB.h"
+#include "DIOWindowsStreamUSBLocalEnumDevices.h"
 #include "DIOWindowsStreamTCPIP.h"
 #include "DIOWindowsStreamUDP.h"
 #include "DIOWindowsURL.h"
 #include "Platforms/host/HostNet.h"
+
+DIOWINDOWSFACTORY::DIOWINDOWSFACTORY() : devicestreams(false)
+{
+  const char* setting = getenv(DIOWINDOWSFACTORY_DEVICESTREAMSSETTING);
+  devicestreams = setting && setting[0] == '1' && !setting[1];
+}
 
 DIOURL* DIOWINDOWSFACTORY::CreateURL()
 {
@@ -29,6 +39,7 @@ DIOSTREAMENUMDEVICES* DIOWINDOWSFACTORY::CreateStreamEnumDevices(DIOSTREAMENUMTY
 {
   DIOSTREAMENUMDEVICES* enumdevices = nullptr;
   if(type == DIOSTREAMENUMTYPE_IP_LOCAL) enumdevices = new(std::nothrow) DIOWINDOWSSTREAMIPLOCALENUMDEVICES();
+  if(type == DIOSTREAMENUMTYPE_USB_LOCAL) enumdevices = new(std::nothrow) DIOWINDOWSSTREAMUSBLOCALENUMDEVICES();
   if(enumdevices) enumdevices->SetType(type);
   return enumdevices;
 }
@@ -46,6 +57,19 @@ DIOSTREAM* DIOWINDOWSFACTORY::CreateStreamIO(DIOSTREAMCONFIG* config)
   DIOSTREAM* stream = nullptr;
   switch(config->GetType())
   {
+    case DIOSTREAMTYPE_USB: stream = new(std::nothrow) DIOWINDOWSSTREAMUSB(); break;
+    case DIOSTREAMTYPE_UART:
+      if(!devicestreams) return nullptr;
+      stream = new(std::nothrow) DIOWINDOWSSTREAMUART();
+      break;
+    case DIOSTREAMTYPE_I2C:
+      if(!devicestreams) return nullptr;
+      stream = new(std::nothrow) DIOWINDOWSSTREAMI2C();
+      break;
+    case DIOSTREAMTYPE_SPI:
+      if(!devicestreams) return nullptr;
+      stream = new(std::nothrow) DIOWINDOWSSTREAMSPI();
+      break;
     case DIOSTREAMTYPE_ICMP: stream = new(std::nothrow) DIOWINDOWSSTREAMICMP(); break;
     case DIOSTREAMTYPE_UDP: stream = new(std::nothrow) DIOWINDOWSSTREAMUDP(); break;
     case DIOSTREAMTYPE_TCPIP: stream = new(std::nothrow) DIOWINDOWSSTREAMTCPIP(); break;

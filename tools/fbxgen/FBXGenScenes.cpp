@@ -56,6 +56,46 @@ CURVENODE Curves(int targetkind, int target, const std::string& property, const 
   return node;
 }
 
+// The LED test's scene: the contour of an LED strip (a torus) whose
+// material recolours itself over the stack, with a camera and a light.
+SCENE BuildLedControl(const OPTIONS&)
+{
+  SCENE scene;
+  scene.defaultcamera = "Camera01";
+  int material = scene.AddMaterial(Material("LedContour2", {1.0, 0.5, 0.25}));
+  int mesh = scene.AddMesh(MakeTorus("LedContour2", 2.0, 0.4, 24, 8));
+  MODEL contour = Model("LedContour2", MODELKIND_MESH, -1, {0, 0, 0}, {90, 0, 0});
+  contour.mesh = mesh;
+  contour.material = material;
+  scene.AddModel(contour);
+
+  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 2, 10});
+  camera.camera.fieldofview = 45.0;
+  camera.camera.aspectwidth = 640;
+  camera.camera.aspectheight = 480;
+  camera.camera.nearplane = 0.5;
+  camera.camera.farplane = 100;
+  scene.AddModel(camera);
+  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {4, 6, 6});
+  omni.light.type = LIGHTTYPE_POINT;
+  omni.light.colour = {1.0, 1.0, 1.0};
+  omni.light.intensity = 100.0;
+  omni.light.decay = 0;
+  scene.AddModel(omni);
+
+  STACK stack;
+  stack.name = "Take 001";
+  stack.start = 0.0;
+  stack.stop = 2.0;
+  LAYER layer;
+  std::vector<double> keys = {0.0, 1.0, 2.0};
+  layer.nodes.push_back(Curves(CURVETARGET_MATERIAL, material, "DiffuseColor", "DiffuseColor", {"R", "G", "B"}, keys,
+                               {{1.0f, 0.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, {0.25f, 0.5f, 0.25f}}));
+  stack.layers.push_back(layer);
+  scene.stacks.push_back(stack);
+  return scene;
+}
+
 // The renderer test's scene: a textured floor named Fondo under boxes, a
 // sphere and a torus in a small hierarchy, an instance, a camera, a point
 // and a directional light, a two-bone skinned column, a face with a blend
@@ -247,6 +287,7 @@ const std::vector<SCENEENTRY>& Scenes()
 {
   static const std::vector<SCENEENTRY> scenes = {
       {"base", "renderer test: textured floor Fondo, primitives, camera, lights, skin, blend shape, animation", BuildBase},
+      {"ledcontrol", "LED test: the contour LedContour2 whose material recolours itself", BuildLedControl},
       {"large", "benchmark: many detailed animated spheres, about --megabytes MB (40 by default)", BuildLarge},
   };
   return scenes;
