@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/XString.h"
 
 // Debian's interpreter first: the reference modules the tests use (Pillow,
@@ -22,27 +24,40 @@ inline bool HavePython()
   return found == 0;
 }
 
-// Writes the script beside the test's files and runs it with the arguments;
-// its standard output, or "<failed>" when it did not end with status 0.
+// Writes the script beside the test's files, under a name of its own so
+// tests running side by side in one folder never run each other's script,
+// and runs it with the arguments; its standard output, or "<failed>" when it
+// did not end with status 0.
 inline std::string RunPython(const std::string& folder, const std::string& script, const std::string& arguments)
 {
-  std::string path = folder + "/script.py";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out)
+  std::string path = folder + "/script-XXXXXX.py";
+  int descriptor = mkstemps(path.data(), 3);
+  if (descriptor < 0)
     return "<failed>";
+  FILE* out = fdopen(descriptor, "wb");
+  if (!out)
+  {
+    close(descriptor);
+    unlink(path.c_str());
+    return "<failed>";
+  }
   std::fwrite(script.data(), 1, script.size(), out);
   std::fclose(out);
 
   std::string command = std::string(PythonProgram()) + " '" + path + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
+  {
+    unlink(path.c_str());
     return "<failed>";
+  }
   std::string text;
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
     text.append(chunk, got);
   int status = pclose(pipe);
+  unlink(path.c_str());
   return status == 0 ? text : "<failed>" + text;
 }
 
