@@ -334,3 +334,17 @@ TEST_F(GRPConsoleTest, APrintedLineShowsItsGlyphPixels)
   EXPECT_TRUE(Near(Pixel((int)((left + right + 2.0) / 4.0 * kWidth), (int)((baseline - 0.2 + 1.0) / 2.0 * kHeight)),
                    Rgb(0, 0, 0), 0));
 }
+
+TEST_F(GRPConsoleTest, ASceneThatGoesTakesItsConsoleWithIt)
+{
+  // The console's own scene, deleted by its owner, deletes the console and
+  // its lines once.
+  GRPCONSOLE* owned = new GRPCONSOLE(&screen);
+  owned->SetFont(font);
+  ASSERT_TRUE(owned->Ini(0));
+  owned->Print(u"line");
+  owned->Update();
+  GRPSCENE* own = owned->GetScene();
+  ASSERT_NE(-1, own->GetObjects()->Find(static_cast<GRPOBJECT*>(owned)));
+  delete own;
+}
