@@ -149,6 +149,9 @@ void GRPCONSOLE::Clean()
 
 GRPCONSOLE::~GRPCONSOLE()
 {
+  // A scene that deletes its objects takes the console off its list first:
+  // then the scene is on its way out and is not the console's to delete.
+  const bool listed = scene && scene->GetObjects()->Find(static_cast<GRPOBJECT*>(this)) != -1;
   if (subscribed && screen) UnSubscribeEvent(GRPXEVENT_TYPE_SCREEN_CHANGESIZE, screen);
   subscribed = false;
   if (initialised) RemoveAllLines();
@@ -175,9 +178,9 @@ GRPCONSOLE::~GRPCONSOLE()
   if (scene)
   {
     // The scene must no longer list the console.
-    scene->GetObjects()->Delete(this);
+    scene->GetObjects()->Delete(static_cast<GRPOBJECT*>(this));
     // An own scene that no renderer took over has no other owner.
-    if (ownsscene && !scene->GetRenderer()) delete scene;
+    if (listed && ownsscene && !scene->GetRenderer()) delete scene;
   }
   scene = nullptr;
 }

@@ -334,3 +334,37 @@ TEST_F(GRPConsoleTest, APrintedLineShowsItsGlyphPixels)
   EXPECT_TRUE(Near(Pixel((int)((left + right + 2.0) / 4.0 * kWidth), (int)((baseline - 0.2 + 1.0) / 2.0 * kHeight)),
                    Rgb(0, 0, 0), 0));
 }
+
+TEST_F(GRPConsoleTest, ASceneThatGoesTakesItsConsoleWithIt)
+{
+  // The console's own scene, deleted by its owner, deletes the console and
+  // its lines once.
+  GRPCONSOLE* owned = new GRPCONSOLE(&screen);
+  owned->SetFont(font);
+  ASSERT_TRUE(owned->Ini(0));
+  owned->Print(u"line");
+  owned->Update();
+  GRPSCENE* own = owned->GetScene();
+  ASSERT_NE(-1, own->GetObjects()->Find(static_cast<GRPOBJECT*>(owned)));
+  delete own;
+}
+
+TEST_F(GRPConsoleTest, TheBackgroundPlaneFollowsTheArea)
+{
+  ASSERT_TRUE(console->Ini(GRPCONSOLE_INI_BACKGROUND));
+  GRPELEMENT* background = console->GetBackground();
+  ASSERT_NE(nullptr, background);
+  EXPECT_EQ(0, background->GetName()->Compare(u"Console Background"));
+  EXPECT_NE(-1, console->GetScene()->GetMainPass()->GetElements()->Find(background));
+  // Half the window wide and a quarter high (the window is square).
+  console->SetArea(0.25f, 0.5f, 0.75f, 0.75f);
+  const GRPVECTOR* scale = background->GetNode()->GetScale();
+  EXPECT_FLOAT_EQ(0.5f, scale->x);
+  EXPECT_FLOAT_EQ(0.25f, scale->y);
+  const GRPVECTOR* at = console->GetNode()->GetPosition();
+  EXPECT_FLOAT_EQ(0.0f, at->x);
+  EXPECT_FLOAT_EQ(0.25f, at->y);
+  // A box whose minimum passes its maximum changes nothing.
+  console->SetArea(0.8f, 0.0f, 0.2f, 1.0f);
+  EXPECT_FLOAT_EQ(0.5f, background->GetNode()->GetScale()->x);
+}
