@@ -11,6 +11,7 @@
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "base/XDebugCtrl.h"
+#include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
 #include "base/XPathsManager.h"
 #include "graphic/scene/GRPXEvent.h"
@@ -105,6 +106,8 @@ bool VANTREL::SetTraceTargets()
 bool VANTREL::Ini()
 {
   if (!GetSystem()) return false;
+  // The object library, made at its first use, owns a scene loader.
+  GRPLOADER::Install();
   GetApplicationName()->Set(VANTREL_APPLICATIONNAME);
 
   if (!XPATHSMANAGER::GetInstance().ReAdjustRootPathDefault(GetApplicationName()->Get(), u"resources"))

@@ -33,6 +33,7 @@ std::vector<std::pair<std::string, std::string>> TestModels()
   std::error_code ec;
   for (auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/assimp/models/FBX", ec))
   {
+    if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Text files only, and those without texture images (which the
