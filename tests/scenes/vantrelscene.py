@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TRACE_PORT = 10225
@@ -90,6 +91,8 @@ class RUN:
         self.width, self.height = (int(v) for v in config.split()[:2])
         self.trace = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        # Room for a burst of trace lines (the system may cap it lower).
+        self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         self.trace.bind(("127.0.0.1", TRACE_PORT))
         self.trace.setblocking(False)
         self.lines = {}      # line number -> (level, text); targets may repeat a line
@@ -109,18 +112,33 @@ class RUN:
         env.update(settings or {})
         self.process = subprocess.Popen([self.program] + self.args, cwd=self.work, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # The output is read all along, so that a full pipe never holds the
+        # program up while the trace is drained.
+        self.outputparts = []
+        self.outputreader = threading.Thread(target=self._read_output, daemon=True)
+        self.outputreader.start()
         return self
 
+    def _read_output(self):
+        for chunk in iter(lambda: self.process.stdout.read1(65536), b""):
+            self.outputparts.append(chunk)
+
     def wait_exit(self, timeout=60):
-        try:
-            out, _ = self.process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        """Waits for the end of the program, draining the trace meanwhile: a
+        program that ends right after start-up sends more packets than the
+        socket keeps unread."""
+        end = time.time() + timeout
+        while self.process.poll() is None and time.time() < end:
+            self.read_trace()
+            time.sleep(0.02)
+        if self.process.poll() is None:
             self.process.kill()
-            out, _ = self.process.communicate()
+            self.process.wait()
             self.exitcode = None
         else:
             self.exitcode = self.process.returncode
-        self.output = out.decode(errors="replace")
+        self.outputreader.join(timeout=10)
+        self.output = b"".join(self.outputparts).decode(errors="replace")
         self.read_trace()
         return self.exitcode
 
