@@ -24,7 +24,7 @@ try:
     times = [i for i, t in enumerate(texts) if re.search(r"\btime: \d+", t)]
     check(len(sizes) == 1 and sizes[0] >= 64, "one \"Size of matrix\" line of at least 16 floats: %s" % sizes)
     check(len(times) == 2, "exactly two \"time:\" lines (%d)" % len(times))
-    first = next((i for i, t in enumerate(texts) if t.startswith("Size of matrix")), None)
+    first = next((i for i, t in enumerate(texts) if "Size of matrix" in t), None)
     check(first is not None and all(i > first for i in times), "the times follow the matrix size")
     check(not run.has_line("Loading FBX Failed!"), "the scene loaded")
     run.key("Escape")
