@@ -13,6 +13,7 @@
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseRenderer.h"
+#include "TestBaseLEDSync.h"
 #include "TestBaseScreen.h"
 #include "Vantrel.h"
 #include "base/XPathsManager.h"
@@ -102,6 +103,8 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   EXPECT_NE(dynamic_cast<TESTBASEDIOFUNCTIONS*>(dio.get()), nullptr);
   std::unique_ptr<TESTBASE> renderer(VANTREL::CreateTest(22, &application));
   EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
+  std::unique_ptr<TESTBASE> leds(VANTREL::CreateTest(12, &application));
+  EXPECT_NE(dynamic_cast<TESTBASELEDSYNC*>(leds.get()), nullptr);
   for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
     EXPECT_EQ(VANTREL::CreateTest(index, &application), nullptr) << index;
 }
