@@ -14,12 +14,10 @@
 #include "input/INPManager.h"
 #include "Sound/SNDFactory.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPPass.h"
 #include "graphic/render/GRPRenderStatistics.h"
 #include "graphic/render/GRPRenderer.h"
 #include "graphic/render/GRPScene.h"
-#endif
 
 GRPAPPLICATION::GRPAPPLICATION()
     : XAPPLICATION(),
@@ -32,11 +30,6 @@ GRPAPPLICATION::GRPAPPLICATION()
       windowheight(600),
       samplecount(4),
       fullscreen(0)
-#if !GRPAPPLICATION_RENDERER
-      ,
-      clearcolor(0.1f, 0.1f, 0.1f, 1.0f),
-      rendererready(false)
-#endif
 {
 }
 
@@ -54,22 +47,12 @@ bool GRPAPPLICATION::Update()
   SNDFACTORY* sound = SNDFACTORY::GetInstance();
   if (sound && sound->IsActive()) sound->UpdateFrame();
 
-#if GRPAPPLICATION_RENDERER
   if (mainscene && mainscene->GetRenderer()) mainscene->GetRenderer()->Render();
-#else
-  if (rendererready)
-  {
-    glClearColor(clearcolor.GetRed(), clearcolor.GetGreen(), clearcolor.GetBlue(), clearcolor.GetAlpha());
-    glClear(GRPAPPLICATION_CLEARMASK);
-  }
-#endif
 
   if (screen && !screen->Update()) return false;
   if (context && !context->Update()) return false;
 
-#if GRPAPPLICATION_RENDERER
   GRPRENDERSTATISTICS::Update();
-#endif
   return true;
 }
 
@@ -106,7 +89,6 @@ bool GRPAPPLICATION::IniRenderer()
 {
   XTRACE_PRINTCOLOR(0x80, u"Creating Renderer %x %x", (unsigned int)(uintptr_t)screen,
                     (unsigned int)(uintptr_t)context);
-#if GRPAPPLICATION_RENDERER
   renderer = new (std::nothrow) GRPRENDERER(screen, context, false);
   if (!renderer) return false;
 
@@ -129,17 +111,6 @@ bool GRPAPPLICATION::IniRenderer()
   renderer->SetClearMask(GRPAPPLICATION_CLEARMASK);
   renderer->Clear();
   return true;
-#else
-  XTRACE_PRINTCOLOR(0x80, u"Creating Scene");
-  XTRACE_PRINTCOLOR(0x80, u"Initializing Renderer");
-  if (!IniScene(screen, nullptr)) return false;
-  if (!screen || !context) return false;
-  rendererready = true;
-  clearcolor = GRPCOLOR(0.1f, 0.1f, 0.1f, 1.0f);
-  glClearColor(clearcolor.GetRed(), clearcolor.GetGreen(), clearcolor.GetBlue(), clearcolor.GetAlpha());
-  glClear(GRPAPPLICATION_CLEARMASK);
-  return true;
-#endif
 }
 
 bool GRPAPPLICATION::IniInputManager()
@@ -162,20 +133,17 @@ bool GRPAPPLICATION::IniInputManager()
 
 bool GRPAPPLICATION::EndScene()
 {
-#if GRPAPPLICATION_RENDERER
   if (renderer) renderer->End();
   if (mainscene)
   {
     const unsigned int events[] = {0x200A, 0x200B, 0x200C, 0x200D, 0x200F};
     for (unsigned int event : events) UnSubscribeEvent(event, mainscene);
   }
-#endif
   return true;
 }
 
 bool GRPAPPLICATION::EndRenderer()
 {
-#if GRPAPPLICATION_RENDERER
   if (!renderer) return true;
   renderer->SetClearMask(GRPAPPLICATION_CLEARMASK);
   renderer->Clear();
@@ -185,12 +153,6 @@ bool GRPAPPLICATION::EndRenderer()
   mainscene = nullptr;
   GRPRENDERSTATISTICS::End();
   return true;
-#else
-  if (!rendererready) return true;
-  glClear(GRPAPPLICATION_CLEARMASK);
-  rendererready = false;
-  return EndScene();
-#endif
 }
 
 bool GRPAPPLICATION::EndScreen()

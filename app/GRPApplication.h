@@ -13,14 +13,6 @@
 #include "graphic/scene/GRPColor.h"
 #include "graphic/scene/GRPObserver.h"
 
-// The renderer, scenes and passes come with the render library; until it has
-// them the frame clears the window with the clear colour set here.
-#if __has_include("graphic/render/GRPRenderer.h")
-#define GRPAPPLICATION_RENDERER 1
-#else
-#define GRPAPPLICATION_RENDERER 0
-#endif
-
 class GRPCONTEXT;
 class GRPPROPERTIES;
 class GRPRENDERER;
@@ -65,12 +57,6 @@ class GRPAPPLICATION : public XAPPLICATION, public XFSMACHINE, public GRPOBSERVE
   bool IsFullScreen() const { return fullscreen != 0; }
   void SetFullScreen(bool value) { fullscreen = value ? 1 : 0; }
 
-#if !GRPAPPLICATION_RENDERER
-  // The colour the frame clears to while the render library has no scenes.
-  void SetFrameClearColor(const GRPCOLOR& colour) { clearcolor = colour; }
-  const GRPCOLOR& GetFrameClearColor() const { return clearcolor; }
-#endif
-
  protected:
   GRPSCREEN* screen;
   GRPCONTEXT* context;
@@ -80,8 +66,4 @@ class GRPAPPLICATION : public XAPPLICATION, public XFSMACHINE, public GRPOBSERVE
   int32_t windowheight;
   int32_t samplecount;
   uint8_t fullscreen;
-#if !GRPAPPLICATION_RENDERER
-  GRPCOLOR clearcolor;
-  bool rendererready;
-#endif
 };

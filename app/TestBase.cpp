@@ -13,12 +13,10 @@
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPObject.h"
-#endif
 
 namespace
 {
@@ -83,7 +81,6 @@ bool TESTBASE::ManageInput()
   if (owner && ButtonIs(keyboard, TESTBASE_BUTTON_ESCAPE, INPBUTTON_STATE_RELEASED))
     owner->SetExitType(XAPPLICATIONEXITTYPE_BYUSER);
 
-#if GRPAPPLICATION_RENDERER
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   if (scene)
   {
@@ -131,7 +128,6 @@ bool TESTBASE::ManageInput()
     GRPVECTOR* rotation = camera->GetRotation();
     camera->SetRotation(rotation->x + ny, 0.0f, rotation->z - nx);
   }
-#endif
   return true;
 }
 
@@ -139,7 +135,6 @@ GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadfl
                                 int animationstackid)
 {
   if (!owner || !owner->GetMainScene() || !path) return nullptr;
-#if GRPAPPLICATION_RENDERER
   // A failed load leaves the object as it was given: one made here is
   // deleted here, one of the caller stays the caller's.
   bool made = false;
@@ -165,9 +160,6 @@ GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadfl
   delete file;
   if (!loaded && made) delete object;
   return loaded;
-#else
-  return nullptr;
-#endif
 }
 
 void TESTBASE::CreateConsole(float textscale)

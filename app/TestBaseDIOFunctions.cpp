@@ -17,12 +17,10 @@
 #include "dataio/DIOURL.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPRenderer.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/scene/GRPCamera.h"
-#endif
 
 TESTBASEDIOFUNCTIONS::TESTBASEDIOFUNCTIONS(GRPAPPLICATION* owner)
     : TESTBASE(owner), timer(nullptr), thread(nullptr), consolescene(nullptr), rand(nullptr), serverport(0),
@@ -119,7 +117,6 @@ bool TESTBASEDIOFUNCTIONS::LoadConsoleResources()
 
 bool TESTBASEDIOFUNCTIONS::CreateConsoleScene()
 {
-#if GRPAPPLICATION_RENDERER
   GRPRENDERER* renderer = owner->GetRenderer();
   GRPSCENE* mainscene = owner->GetMainScene();
   if (!renderer || !mainscene) return false;
@@ -152,7 +149,6 @@ bool TESTBASEDIOFUNCTIONS::CreateConsoleScene()
     return false;
   }
   consolescene = scene;
-#endif
   return true;
 }
 

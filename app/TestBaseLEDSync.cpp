@@ -12,9 +12,7 @@
 #include "graphic/scene/GRPAnimationStack.h"
 #include "graphic/scene/GRPObject.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPScene.h"
-#endif
 
 TESTBASELEDSYNC::TESTBASELEDSYNC(GRPAPPLICATION* owner)
     : TESTBASE(owner), GRPINTERFACEANIMABLE(), red(0), green(0), blue(0), intensity(1), controller(nullptr)
@@ -79,9 +77,7 @@ bool TESTBASELEDSYNC::IniResources()
     XTRACE_PRINTCOLOR(132, u"Loading FBX Failed!");
     return false;
   }
-#if GRPAPPLICATION_RENDERER
   owner->GetMainScene()->AddObject(object);
-#endif
 
   if(!IniController(TESTBASELEDSYNC_BUS)) return false;
 

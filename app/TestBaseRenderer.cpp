@@ -9,18 +9,15 @@
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "graphic/scene/GRPMatrix.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPPass.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPShader.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/scene/GRPElement.h"
 #include "graphic/scene/GRPObject.h"
-#endif
 
 bool TESTBASERENDERER::IniResources()
 {
-#if GRPAPPLICATION_RENDERER
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   if (!scene) return false;
 
@@ -70,9 +67,6 @@ bool TESTBASERENDERER::IniResources()
   xfactory->DeleteTimer(timer);
   timer = nullptr;
   return true;
-#else
-  return false;
-#endif
 }
 
 bool TESTBASERENDERER::EndResources()

@@ -5,10 +5,8 @@
 #include "GRPApplication.h"
 #include "graphic/scene/GRPColor.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPPass.h"
 #include "graphic/render/GRPScene.h"
-#endif
 
 GRPCOLOR TESTBASESCREEN::ColorAt(double t)
 {
@@ -18,14 +16,10 @@ GRPCOLOR TESTBASESCREEN::ColorAt(double t)
 bool TESTBASESCREEN::SetClearColor(const GRPCOLOR& colour)
 {
   if (!owner) return false;
-#if GRPAPPLICATION_RENDERER
   GRPSCENE* scene = owner->GetMainScene();
   GRPPASS* pass = scene ? scene->GetCurrentPass() : nullptr;
   if (!pass) return false;
   pass->SetClearColor(colour);
-#else
-  owner->SetFrameClearColor(colour);
-#endif
   return true;
 }
 

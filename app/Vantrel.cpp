@@ -17,9 +17,7 @@
 #include "graphic/scene/GRPXEvent.h"
 #include "Sound/SNDManager.h"
 
-#if GRPAPPLICATION_RENDERER
 #include "graphic/render/GRPRenderer.h"
-#endif
 
 XAPPLICATION* XAPPLICATION::Create()
 {
@@ -147,19 +145,15 @@ bool VANTREL::Ini()
 bool VANTREL::FirstUpdate()
 {
   if (!GetScreen()) return false;
-#if GRPAPPLICATION_RENDERER
   if (!GetMainScene()) return false;
-#endif
   if (testindex == -1) testindex = VANTREL_DEFAULTTEST;
 
   test = CreateTest((uint32_t)testindex, this);
   if (!test) return false;
   if (!test->IniResources()) return false;
 
-#if GRPAPPLICATION_RENDERER
   renderer->Update();
   renderer->SetClearMask(GRPAPPLICATION_CLEARMASK);
-#endif
   SetEvent(1);
   XTRACE_PRINTCOLOR(0x80, u"Render Started");
   return true;

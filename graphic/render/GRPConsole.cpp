@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "GRPBlendingPass.h"
 #include "GRPPass.h"
 #include "GRPRenderer.h"
 #include "GRPScene.h"
@@ -32,37 +33,6 @@ GRPSHADERPROGRAM* Program(const char* key)
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
   return services ? services->GetProgramByKey(key) : nullptr;
 }
-
-// Transparent elements drawn after the opaque ones with alpha blending and
-// without depth writes; blending goes off again when the pass ends.
-class CONSOLEBLENDINGPASS : public GRPPASS
-{
- public:
-  CONSOLEBLENDINGPASS(const XCHAR* name, int mode) : GRPPASS(name)
-  {
-    SetFlags(GRPPASS_STATE_BLENDING | GRPPASS_STATE_DEPTHWRITE | GRPPASS_STATE_DEPTHTEST);
-    SetDepthWrite(false);
-    SetDepthTest(true);
-    SetBlending(true, mode);
-    SetSingleProgram(false);
-    SetUploadLights(false);
-    SetPriority(200);
-    SetClearFlags(0);
-    passtype = GRPPASS_TYPE_BLENDING;
-  }
-  void Begin() override
-  {
-    blending = true;
-    depthwrite = false;
-    GRPPASS::Begin();
-  }
-  void End() override
-  {
-    blending = false;
-    depthwrite = true;
-    ApplyState();
-  }
-};
 
 class SCOPEDLOCK
 {
@@ -236,7 +206,7 @@ bool GRPCONSOLE::Ini(int flags)
     ownsscene = true;
     scene->SetName(u"Console");
     scene->CreateViewport(GRPSCENE_SETUP_ALL);
-    CONSOLEBLENDINGPASS* blending = new (std::nothrow) CONSOLEBLENDINGPASS(u"ConsoleBlendingPass", 5);
+    GRPBLENDINGPASS* blending = new (std::nothrow) GRPBLENDINGPASS(u"ConsoleBlendingPass", 5);
     if (blending)
     {
       blending->SetScene(scene);

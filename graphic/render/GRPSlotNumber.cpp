@@ -7,6 +7,7 @@
 #include "GRPOpenGL.h"
 #include "GRPPass.h"
 #include "GRPScene.h"
+#include "GRPStencilPass.h"
 #include "GRPTextFont.h"
 #include "base/XDebugCtrl.h"
 #include "base/XInterpolator.h"
@@ -17,62 +18,6 @@
 #include "graphic/scene/GRPObject.h"
 #include "graphic/scene/GRPRenderServices.h"
 
-namespace
-{
-// Writes a clipping mask: its elements go into the stencil buffer only, and
-// the stencil test then passes where the stencil equals 1, without stencil
-// writes, for the passes that follow in the frame.
-class SLOTSTENCILPASS : public GRPPASS
-{
- public:
-  explicit SLOTSTENCILPASS(const XCHAR* name) : GRPPASS(name)
-  {
-    SetPriority(0);
-    SetIterations(1);
-    AddFlags(GRPPASS_STATE_STENCILTEST | GRPPASS_STATE_STENCILFUNCTION | GRPPASS_STATE_STENCILMASK |
-             GRPPASS_STATE_STENCILOP | GRPPASS_STATE_COLORWRITE | GRPPASS_STATE_DEPTHWRITE);
-    SetClearFlags(0);
-    GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
-    SetProgram(services ? services->GetProgramByKey("BAS") : nullptr);
-  }
-
-  void Begin() override
-  {
-    SetStencilTest(true);
-    SetStencilFailOp(GL_KEEP);
-    SetStencilDepthFailOp(GL_KEEP);
-    SetStencilPassOp(GL_REPLACE);
-    SetStencilFunction(GL_ALWAYS, 1);
-    SetStencilMask(255);
-    SetClearFlags(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    SetUploadLights(false);
-    SetSingleProgram(true);
-    SetDepthTest(false);
-    SetDepthWrite(false);
-    SetColorMask(false);
-    GRPPASS::Begin();
-    passtype = GRPPASS_TYPE_STENCIL;
-  }
-
-  void OnElement(GRPELEMENT* element) override
-  {
-    (void)element;
-    const int64_t tag = GetTag();
-    GLSetStencilFunc(GL_ALWAYS, tag ? static_cast<int>(static_cast<uint32_t>(tag)) : 1);
-  }
-
-  void OnDrawEnd() override
-  {
-    SetStencilTest(true);
-    SetStencilFunction(GL_EQUAL, 1);
-    SetStencilMask(0);
-    SetStencilFailOp(GL_KEEP);
-    SetStencilDepthFailOp(GL_KEEP);
-    SetStencilPassOp(GL_REPLACE);
-    GRPPASS::Begin();
-  }
-};
-}  // namespace
 
 GRPSLOTNUMBER::GRPSLOTNUMBER(int newid) : counter(nullptr)
 {
@@ -192,7 +137,7 @@ bool GRPSLOTNUMBER::Create(unsigned int newcount, GRPSCENE* newscene, const XCHA
   GRPELEMENT* window = cube ? new (std::nothrow) GRPELEMENT() : nullptr;
   GRPNODE* windownode = window ? newobject->CreateNode() : nullptr;
   GRPPASS* stencil = givenpass;
-  if (window && windownode && !stencil) stencil = new (std::nothrow) SLOTSTENCILPASS(u"StencilPass");
+  if (window && windownode && !stencil) stencil = new (std::nothrow) GRPSTENCILPASS(u"StencilPass");
   if (!window || !windownode || !stencil)
   {
     delete window;
