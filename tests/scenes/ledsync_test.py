@@ -22,19 +22,13 @@ class TRACEDRUN(scene.RUN):
     """A run whose file opens strace records."""
 
     def start(self):
-        env = dict(os.environ)
-        env.setdefault("ALSOFT_DRIVERS", "null")
-        env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
-        env.pop("VANTREL_TRACE_HOST", None)
-        env.pop("VANTREL_DEVICE_STREAMS", None)
         # LeakSanitizer cannot run under ptrace; the plain run below checks
         # for leaks.
-        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.opens = os.path.join(self.work, "opens.txt")
-        self.process = subprocess.Popen(
-            ["strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=open,openat", "-o", self.opens, self.program] + self.args,
-            cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        return self
+        asan = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        return super().start(settings={"ASAN_OPTIONS": asan, "VANTREL_DEVICE_STREAMS": "0"},
+                             prefix=["strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=open,openat",
+                                     "-o", self.opens])
 
     def bus_opens(self):
         try:

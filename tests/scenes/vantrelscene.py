@@ -1,7 +1,8 @@
 """Scene-test driver of the test bench.
 
 Runs the real vantrel program on a generated resources folder in a scratch
-folder, on the X display of the tests, and lets a scene test:
+folder, on an X server of its own (a private Xvfb, so no window of another
+test takes its key events or covers its pixels), and lets a scene test:
 
   - receive the trace on the loopback UDP target (127.0.0.1:10225) and read
     its packets (magic, size, addresses, level, line number, date and time,
@@ -16,6 +17,7 @@ check() for each expectation; run main() at its end. Timing is never finer
 than a few frames: every wait polls for an outcome with a generous limit.
 """
 
+import atexit
 import ctypes
 import os
 import shutil
@@ -29,6 +31,43 @@ import threading
 import time
 
 TRACE_PORT = 10225
+
+
+def private_display():
+    """Starts a private Xvfb for this scene test and points DISPLAY at it;
+    the server ends with the script."""
+    if os.environ.get("VANTREL_SCENE_DISPLAY"):
+        os.environ["DISPLAY"] = os.environ["VANTREL_SCENE_DISPLAY"]
+        return
+    reader, writer = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
+                               "+extension", "GLX", "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    number = b""
+    end = time.time() + 30
+    while not number.endswith(b"\n") and time.time() < end:
+        chunk = os.read(reader, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(reader)
+    if not number.strip():
+        server.kill()
+        sys.exit("no private Xvfb could be started")
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    os.environ["VANTREL_SCENE_DISPLAY"] = os.environ["DISPLAY"]
+
+    def stop():
+        server.terminate()
+        try:
+            server.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+    atexit.register(stop)
+
+
+private_display()
 PACKET_MAGIC = 0xAADEB055
 PACKET_HEADER = 49
 PACKET_MIN = 53
@@ -102,15 +141,16 @@ class RUN:
         self.exitcode = None
 
     # ---- process ------------------------------------------------------
-    def start(self, settings=None):
+    def start(self, settings=None, prefix=None):
         """settings: environment variables given to the program on top of
-        the test's own (the sound driver, the program's settings)."""
+        the test's own (the sound driver, the program's settings); prefix:
+        a command the program runs under (a tracer)."""
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
         env.pop("VANTREL_TRACE_HOST", None)
         env.update(settings or {})
-        self.process = subprocess.Popen([self.program] + self.args, cwd=self.work, env=env,
+        self.process = subprocess.Popen((prefix or []) + [self.program] + self.args, cwd=self.work, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         # The output is read all along, so that a full pipe never holds the
         # program up while the trace is drained.
