@@ -353,7 +353,7 @@ class XSTRING
 
   // Short texts live in the string itself (no allocation of their own):
   // names, words and numbers are most of the strings a document holds.
-  static constexpr uint32_t inlineCapacity = 13;
+  static constexpr uint32_t inlineCapacity = 9;
   bool IsInline() const { return text == inlineText; }
   // Storage for at least n characters and the terminator, not cleared.
   XCHAR* NewStorage(uint32_t n, uint32_t& capacity);
