@@ -24,6 +24,7 @@
 #include "graphic/scene/GRPNode.h"
 #include "graphic/scene/GRPObject.h"
 #include "../tests/graphic/files/FBXTriangulate.h"
+#include "../tests/graphic/files/LoadedObject.h"
 
 namespace fbxtestmodels
 {
@@ -44,25 +45,6 @@ std::vector<std::pair<std::string, std::string>> TestModels()
   return files;
 }
 
-void Release(GRPOBJECT* object)
-{
-  std::set<void*> owned;
-  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) owned.insert(object->GetCameras()->Get(c));
-  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) owned.insert(object->GetLights()->Get(c));
-  std::vector<GRPNODE*> nodes;
-  std::set<void*> seen;
-  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
-  {
-    GRPNODE* node = object->GetNodes()->Get(c);
-    if (node && !owned.count(node) && seen.insert(node).second) nodes.push_back(node);
-  }
-  if (object->GetNode() && !owned.count(object->GetNode()) && seen.insert(object->GetNode()).second)
-    nodes.push_back(object->GetNode());
-  delete object;
-  for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
-  for (GRPNODE* node : nodes) delete node;
-}
-
 GRPOBJECT* LoadOurs(const std::string& text)
 {
   static XWINDOWSFACTORY factory;
@@ -79,7 +61,7 @@ GRPOBJECT* LoadOurs(const std::string& text)
   delete reader;
   if (!result)
   {
-    Release(object);
+    DeleteLoadedObject(object);
     return nullptr;
   }
   return object;
@@ -101,7 +83,7 @@ void FBXTestModels_ours(benchmark::State& state)
     for (auto& file : files)
     {
       GRPOBJECT* object = fbxtestmodels::LoadOurs(file.second);
-      if (object) fbxtestmodels::Release(object);
+      if (object) DeleteLoadedObject(object);
       GRPMATERIALLIBRARY::DelInstance();
     }
 }

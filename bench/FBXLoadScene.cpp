@@ -9,6 +9,7 @@
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
 #include "FBXLoadBench.h"
+#include "../tests/graphic/files/LoadedObject.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
@@ -65,23 +66,7 @@ void FreeOurs(GRPOBJECT* object)
 {
   if (object)
   {
-    // The object deletes its cameras and lights; its other nodes belong to
-    // the scene it would have been added to.
-    std::set<void*> owned;
-    for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) owned.insert(object->GetCameras()->Get(c));
-    for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) owned.insert(object->GetLights()->Get(c));
-    std::vector<GRPNODE*> nodes;
-    std::set<void*> seen;
-    for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
-    {
-      GRPNODE* node = object->GetNodes()->Get(c);
-      if (node && !owned.count(node) && seen.insert(node).second) nodes.push_back(node);
-    }
-    if (object->GetNode() && !owned.count(object->GetNode()) && seen.insert(object->GetNode()).second)
-      nodes.push_back(object->GetNode());
-    delete object;
-    for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
-    for (GRPNODE* node : nodes) delete node;
+    DeleteLoadedObject(object);
   }
   GRPMATERIALLIBRARY::DelInstance();
 }

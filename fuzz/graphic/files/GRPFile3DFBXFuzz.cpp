@@ -14,28 +14,8 @@
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "graphic/scene/GRPNode.h"
 #include "graphic/scene/GRPObject.h"
+#include "tests/graphic/files/LoadedObject.h"
 
-namespace
-{
-void Release(GRPOBJECT* object)
-{
-  std::set<void*> owned;
-  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) owned.insert(object->GetCameras()->Get(c));
-  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) owned.insert(object->GetLights()->Get(c));
-  std::vector<GRPNODE*> nodes;
-  std::set<void*> seen;
-  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
-  {
-    GRPNODE* node = object->GetNodes()->Get(c);
-    if (node && !owned.count(node) && seen.insert(node).second) nodes.push_back(node);
-  }
-  if (object->GetNode() && !owned.count(object->GetNode()) && seen.insert(object->GetNode()).second)
-    nodes.push_back(object->GetNode());
-  delete object;
-  for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
-  for (GRPNODE* node : nodes) delete node;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -61,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
       FUZZ_CHECK(result == object);
   }
-  Release(object);
+  DeleteLoadedObject(object);
   GRPMATERIALLIBRARY::DelInstance();
   return 0;
 }

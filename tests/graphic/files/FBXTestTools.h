@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FBXTriangulate.h"
+#include "LoadedObject.h"
 #include "Platforms/TempFolder.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
@@ -56,28 +57,6 @@ inline std::string U8(const XSTRING& text)
     }
   }
   return out;
-}
-
-// Deletes an object together with the nodes it lists (a scene would own
-// them), each once.
-inline void DeleteLoadedObject(GRPOBJECT* object)
-{
-  if (!object) return;
-  std::set<void*> ownedbyobject;
-  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) ownedbyobject.insert(object->GetCameras()->Get(c));
-  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) ownedbyobject.insert(object->GetLights()->Get(c));
-  std::vector<GRPNODE*> nodes;
-  std::set<void*> seen;
-  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
-  {
-    GRPNODE* node = object->GetNodes()->Get(c);
-    if (node && !ownedbyobject.count(node) && seen.insert(node).second) nodes.push_back(node);
-  }
-  if (object->GetNode() && !ownedbyobject.count(object->GetNode()) && seen.insert(object->GetNode()).second)
-    nodes.push_back(object->GetNode());
-  delete object;
-  for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
-  for (GRPNODE* node : nodes) delete node;
 }
 
 // Brings every node's local and world matrix up to date.
