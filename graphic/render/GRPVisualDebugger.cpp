@@ -338,13 +338,16 @@ GRPOBJECT* GRPVISUALDEBUGGER::CreateNormalViewerObject(GRPOBJECT* source)
   return object;
 }
 
-GRPOBJECT* GRPVISUALDEBUGGER::CreateLocatorObject(GRPNODE* node)
+GRPOBJECT* GRPVISUALDEBUGGER::CreateMarkerObject(GRPELEMENT* element, GRPNODE* node, const XCHAR* nameformat,
+                                                 const char* program)
 {
-  if (!node || !scene) return nullptr;
   GRPOBJECT* object = new (std::nothrow) GRPOBJECT();
-  if (!object) return nullptr;
-  if (!Place(object, CreateLocatorElement(), node) ||
-      !Register(object, nullptr, u"DebugObject::Locator::%s", node->GetName()->Get(), node, "GRN"))
+  if (!object)
+  {
+    delete element;
+    return nullptr;
+  }
+  if (!Place(object, element, node) || !Register(object, nullptr, nameformat, node->GetName()->Get(), node, program))
   {
     delete object;
     return nullptr;
@@ -352,18 +355,16 @@ GRPOBJECT* GRPVISUALDEBUGGER::CreateLocatorObject(GRPNODE* node)
   return object;
 }
 
+GRPOBJECT* GRPVISUALDEBUGGER::CreateLocatorObject(GRPNODE* node)
+{
+  if (!node || !scene) return nullptr;
+  return CreateMarkerObject(CreateLocatorElement(), node, u"DebugObject::Locator::%s", "GRN");
+}
+
 GRPOBJECT* GRPVISUALDEBUGGER::CreateLightLocatorObject(GRPLIGHT* light)
 {
   if (!light || !scene) return nullptr;
-  GRPOBJECT* object = new (std::nothrow) GRPOBJECT();
-  if (!object) return nullptr;
-  if (!Place(object, CreateLightLocatorElement(), light) ||
-      !Register(object, nullptr, u"Debug Object::LightLocator::%s", light->GetName()->Get(), light, "YLW"))
-  {
-    delete object;
-    return nullptr;
-  }
-  return object;
+  return CreateMarkerObject(CreateLightLocatorElement(), light, u"Debug Object::LightLocator::%s", "YLW");
 }
 
 GRPOBJECT* GRPVISUALDEBUGGER::CreateCameraObject(GRPCAMERA* camera)

@@ -85,6 +85,9 @@ class GRPVISUALDEBUGGER
   // Puts the element on the node and into the object; false (element
   // deleted) for a null node.
   static bool Place(GRPOBJECT* object, GRPELEMENT* element, GRPNODE* node);
+  // A debug object of one element standing on the node (locators), named
+  // from the node's name; null when it cannot be made.
+  GRPOBJECT* CreateMarkerObject(GRPELEMENT* element, GRPNODE* node, const XCHAR* nameformat, const char* program);
 
   double scale;
   GRPSCENE* scene;
