@@ -6,6 +6,7 @@
 #include "base/XDebugCtrl.h"
 #include "base/XPath.h"
 #include "base/XThread.h"
+#include "graphic/render/GRPConsole.h"
 #include "graphic/scene/GRPObject.h"
 #include "graphic/scene/GRPObjectLibrary.h"
 
@@ -194,10 +195,10 @@ XLOADERTASK* GRPLOADER::CreateTask(const XCHAR* path)
 
 void GRPLOADER::TaskMessage(uint8_t level, const XCHAR* text)
 {
-  // The on-screen console that shows these lines belongs to the rendering
-  // side; without one there is nothing to print on.
-  (void)level;
-  (void)text;
+  // A task's log line goes to the console set as the log target, in the
+  // colour of its level's index; without a target there is nothing to print
+  // on (the task has traced the line already).
+  if (logtarget && text) logtarget->PrintColorIndex(level, text);
 }
 
 bool GRPLOADER::Notify(int type, GRPSUBJECT* subject)

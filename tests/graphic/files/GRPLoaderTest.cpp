@@ -7,6 +7,7 @@
 
 #include "FBXTestTools.h"
 #include "graphic/files/GRPLoader.h"
+#include "graphic/render/GRPConsole.h"
 
 namespace
 {
@@ -116,4 +117,34 @@ TEST_F(FBXTEST, SeveralTasksLoadAtOnce)
   std::lock_guard<std::mutex> guard(listener.lock);
   EXPECT_EQ(3, listener.complete);
   EXPECT_EQ(1, listener.failed);
+}
+
+// A console that keeps what it is asked to print, with its colour index.
+class RECORDINGCONSOLE : public GRPCONSOLE
+{
+ public:
+  bool PrintColorIndex(int index, const XCHAR* text) override
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.emplace_back(index, std::u16string(text));
+    return true;
+  }
+  std::mutex lock;
+  std::vector<std::pair<int, std::u16string>> lines;
+};
+
+TEST_F(FBXTEST, TaskLogLinesReachTheLogTargetInTheirLevelsColour)
+{
+  GRPLOADER loader;
+  const std::string path = Write("log.fbx", SmallScene("Maya", "0,1,-3"));
+  GRPLOADERTASK* task = static_cast<GRPLOADERTASK*>(loader.CreateTask(U16(path).c_str()));
+  loader.AddTask(task);
+  task->Log(2, u"before any target");
+  RECORDINGCONSOLE console;
+  loader.SetLogTarget(&console);
+  task->Log(3, u"Loading line");
+  std::lock_guard<std::mutex> guard(console.lock);
+  ASSERT_EQ(1u, console.lines.size());
+  EXPECT_EQ(3, console.lines[0].first);
+  EXPECT_EQ(u"Loading line", console.lines[0].second);
 }
