@@ -13,6 +13,7 @@
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
 
+#include "graphic/render/GRPConsole.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/scene/GRPCamera.h"
@@ -164,7 +165,23 @@ GRPOBJECT* TESTBASE::LoadObject(GRPOBJECT* object, const XCHAR* path, int loadfl
 
 void TESTBASE::CreateConsole(float textscale)
 {
-  // The on-screen console is not part of this program yet: the field stays
-  // null, as for a console whose set-up failed.
-  console = nullptr;
+  // The console makes a scene of its own; adding it to the main scene hands
+  // that scene to the renderer, which draws it after the main one and owns
+  // it (and so the console) from then on.
+  console = new (std::nothrow) GRPCONSOLE();
+  if (!console) return;
+  console->SetScreen(owner ? owner->GetScreen() : nullptr);
+  if (!console->Ini(0))
+  {
+    delete console;
+    console = nullptr;
+    return;
+  }
+  console->SetTextSize(textscale);
+  GRPBB area(0.0f, 0.0f, 1.0f, 1.0f, 0.05f, 0.05f, 0.05f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f);
+  console->SetArea(&area);
+  XSTRING title;
+  title.Format(u"%s %d.%d.%d", u"Vantrel Demo", 0, 2, 0);
+  console->PrintColorIndex(0, title.Get());
+  if (owner && owner->GetMainScene()) owner->GetMainScene()->AddObject(console);
 }
