@@ -10,6 +10,7 @@
 #include "TestBaseLEDSync.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
+#include "TestBaseShaderLoader.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -48,6 +49,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 32:
+      return new (std::nothrow) TESTBASESHADERLOADER(owner);
     default:
       // The other test cases of the table are not part of this program yet.
       return nullptr;
