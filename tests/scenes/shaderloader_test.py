@@ -146,6 +146,22 @@ def read_capture(path):
     return []
 
 
+def lines_seen(pixel):
+    """Whether a grab of the 800 x 600 window shows the white title (at
+    (-0.97, 0.48) of a view 2 wide and 1.5 high: baseline 108 pixels from
+    the top, left edge 12 from the left), the author's line in (0.56, 0, 1)
+    at the bottom left and the thanks line in (0.7, 0, 0) at the bottom
+    right (baselines 492 from the top)."""
+    def near(colour, wanted):
+        return all(abs(a - b) <= 1 for a, b in zip(colour, wanted))
+
+    def any_in(xs, ys, wanted):
+        return any(near(pixel(x, y), wanted) for y in ys for x in xs)
+    return (any_in(range(8, 420, 2), range(60, 125, 2), (255, 255, 255)),
+            any_in(range(8, 300, 2), range(450, 505, 2), (143, 0, 255)),
+            any_in(range(500, 790, 2), range(450, 505, 2), (179, 0, 0)))
+
+
 class PLAYGROUND:
     """The runs of one resources folder."""
 
@@ -187,7 +203,7 @@ run = playground.run
 
 def frames_group():
     # ---- The default run: "800 600 0 1", the counting shader, the wave
-    # driver. Grabs of the title's corner while it runs.
+    # driver. Grabs of the whole window while it runs.
     playground.write("graphics/shader.txt", COUNTING_SHADER)
     capture = os.path.join(run.work, "capture.wav")
     conf = os.path.join(run.work, "alsoft.conf")
@@ -195,40 +211,39 @@ def frames_group():
         file.write("[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=%d\n"
                    "[wave]\nfile=%s\n" % (RATE, capture))
     ox, oy = run.window_origin()
-    # The title stands at (-0.97, 0.48) of a view 2 wide and 1.5 high: its
-    # baseline is 108 pixels from the top, its left edge 12 from the left.
-    # The grab covers the top part of the window, the left column (x < 8)
-    # and the first rows stay background.
-    gx, gy, gw, gh = 0, 0, 800, 130
     started = time.time()
     playground.start({"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf})
-    frames = {}   # frame number -> whether the title's white is there
+    frames = {}   # frame number -> which credit lines are seen
     wrong = []
     while run.running() and time.time() - started < 60:
         run.read_trace()
-        pixel = grabber.grab(ox + gx, oy + gy, gw, gh)
+        pixel = grabber.grab(ox, oy, run.width, run.height)
         if not pixel:
             continue
         left, right = pixel(2, 2), pixel(797, 2)
-        # Only a grab of a drawn frame of the counting shader counts.
+        # Only a grab of a drawn frame of the counting shader counts: the
+        # halves of the first row tell that iResolution is 800 x 600.
         if left[1:] != (191, 64) or right[1:] != (191, 191) or left[0] != right[0]:
             continue
         frame = left[0]
-        white = any(pixel(x, y) == (255, 255, 255) for y in range(40, 125, 2) for x in range(8, 420, 2))
-        frames.setdefault(frame, white)
-        if frames[frame] != white:
+        seen = lines_seen(pixel)
+        frames.setdefault(frame, seen)
+        if frames[frame] != seen:
             wrong.append(frame)
     code = run.wait_exit()
     elapsed = time.time() - started
     check(code == 0, "the default run ends by itself with exit code 0 (got %s)" % code)
     check("Completed application." in run.log(), "the log says \"Completed application.\"")
-    seen = sorted(frames)
-    check(bool(seen) and max(seen) <= 101, "frames seen on the screen: %s" % seen)
-    shown = [n for n in seen if frames[n]]
-    hidden = [n for n in seen if not frames[n]]
-    check(bool(shown) and max(shown) <= 90, "the title stands in frames %s" % shown)
-    check(bool(hidden) and min(hidden) >= 91, "the title is gone in frames %s" % hidden)
-    check(not wrong, "one frame never shows both: %s" % wrong)
+    numbers = sorted(frames)
+    check(bool(numbers) and max(numbers) <= 101, "frames seen on the screen: %s" % numbers)
+    shown = [n for n in numbers if frames[n] == (True, True, True)]
+    hidden = [n for n in numbers if frames[n] == (False, False, False)]
+    check(bool(shown) and max(shown) <= 90, "the white title, the purple author line and the red thanks "
+          "line stand in frames %s" % shown)
+    check(bool(hidden) and min(hidden) >= 91, "all are gone in frames %s" % hidden)
+    check(len(shown) + len(hidden) == len(numbers) and not wrong,
+          "no frame shows only some of them: %s" % [(n, frames[n]) for n in numbers
+                                                     if n not in shown and n not in hidden or n in wrong])
 
     # The tune sounds through the wave driver while the run lasts.
     mono = read_capture(capture)
