@@ -303,20 +303,21 @@ def start_group():
               "a shader file %s: the run still ends as completed (exit code %s)" % (what, code))
         check(run.has_line("tst not linked"), "a shader file %s: the library traces the failed build" % what)
 
-    # ---- Missing resources end the start-up with exit code 1.
-    for what, relative, traced in (("font", "fonts/arial.ttf", "TTF file not loaded!"),
-                                   ("tune", "sounds/music.ogg", None)):
+    # ---- Missing resources end the start-up with exit code 1, with the
+    # trace of what failed: the test's own for the font, the sound
+    # factory's for the tune.
+    for what, relative, traced in (("font", "fonts/arial.ttf", ("TTF file not loaded!",)),
+                                   ("tune", "sounds/music.ogg", ("Couldn't load", "music.ogg"))):
         playground.restore()
         os.remove(playground.path(relative))
         playground.start()
         code = run.wait_exit()
         check(code == 1, "without the %s the program ends with exit code 1 (got %s)" % (what, code))
         check(not run.has_line("Render Started"), "without the %s nothing is rendered" % what)
-        if traced:
-            check(run.has_line(traced), "without the %s the trace says \"%s\"" % (what, traced))
-        else:
-            check(not run.has_line("TTF file not loaded!"), "without the %s the font is not blamed" % what)
-
+        check(any(all(part in text for part in traced) for text in run.texts()),
+              "without the %s the trace says \"%s\"" % (what, " ... ".join(traced)))
+        check("No information closing." in run.log(), "without the %s the log says \"No information closing.\""
+              % what)
 
 try:
     if "--frames" in groups:
