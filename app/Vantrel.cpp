@@ -7,9 +7,12 @@
 #include "TestBase.h"
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
+#include "TestBaseFontTTF.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseObjectBuilder.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
+#include "TestBaseSpline.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -38,6 +41,10 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 1:
+      return new (std::nothrow) TESTBASEFONTTTF(owner);
+    case 3:
+      return new (std::nothrow) TESTBASESPLINE(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
@@ -46,6 +53,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASELEDSYNC(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
+    case 25:
+      return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     default:

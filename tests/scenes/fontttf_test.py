@@ -1,0 +1,110 @@
+"""Test 1 (TrueType text) through the real program: the extruded glyph "X"
+stands on the node "Model::Point003" of the generated scene, which the
+scene's camera looks at (so the node is drawn at the centre of the window):
+the glyph's pixels rise from the node's row, centred on its column, in the
+hue of the gold texture "oro_512.tga" (its mean colour read by ImageMagick).
+Without the node the scene shows without text; without the font the start
+fails with its trace."""
+
+import colorsys
+import os
+import subprocess
+import time
+
+import vantrelscene as scene
+
+vantrel, resources = scene.arguments()
+failures = scene.FAILURES()
+check = failures.check
+
+
+def hue(rgb):
+    h, s, v = colorsys.rgb_to_hsv(*(c / 255.0 for c in rgb))
+    return h * 360.0, s, v
+
+
+def texture_hue(path):
+    out = subprocess.run(["convert", path, "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    return hue(tuple(255.0 * float(v) for v in out))[0]
+
+
+def gold_pixels(run, shot, wanted):
+    """Pixels of a saturated colour within 10 degrees of the wanted hue."""
+    found = []
+    for y in range(run.height):
+        for x in range(run.width):
+            h, s, v = hue(shot(x, y))
+            if s > 0.35 and v > 0.25 and abs(h - wanted) <= 10:
+                found.append((x, y))
+    return found
+
+
+def graphics(run):
+    return os.path.join(run.work, "resources", "fontttf", "graphics")
+
+
+run = scene.RUN(vantrel, resources, 1, config="320 240 0 0")
+wanted = texture_hue(os.path.join(graphics(run), "oro_512.tga"))
+check(35 <= wanted <= 55, "the texture is gold (mean hue %.1f)" % wanted)
+run.start()
+try:
+    check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
+    check(not run.has_line("TTF file not loaded!") and not run.has_line("Error loading Texture data"),
+          "the font and the texture loaded")
+    time.sleep(3.0)
+    shot = run.screenshot()
+    pixels = gold_pixels(run, shot, wanted)
+    check(len(pixels) > 60, "the glyph shows in the texture's hue (%d pixels)" % len(pixels))
+    if pixels:
+        xs = [p[0] for p in pixels]
+        ys = [p[1] for p in pixels]
+        cx, cy = run.width / 2.0, run.height / 2.0
+        left, right, top, bottom = min(xs), max(xs) + 1, min(ys), max(ys) + 1
+        check(abs(bottom - cy) <= 4, "the glyph's foot is on the node's row %.0f (bottom %d)" % (cy, bottom))
+        check(top < cy - 10, "the glyph rises above the node (top %d)" % top)
+        check(abs((left + right) / 2.0 - cx) <= 4, "the glyph is centred on the node's column %.0f (%d..%d)"
+              % (cx, left, right))
+        # An "X": its two strokes cross in the middle, so the middle row is
+        # narrow and the top and bottom rows are wide.
+        middle = (top + bottom) // 2
+        width_at = lambda row: len([p for p in pixels if p[1] == row])
+        check(width_at(middle) < width_at(top + 1) + width_at(bottom - 2),
+              "the glyph is an X (row widths %d, %d, %d)" % (width_at(top + 1), width_at(middle), width_at(bottom - 2)))
+    run.key("Escape")
+    code = run.wait_exit()
+    check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
+finally:
+    run.close()
+
+# Without the node the scene is shown without the text, and runs.
+run = scene.RUN(vantrel, resources, 1)
+fbx = os.path.join(graphics(run), "test_fonts.FBX")
+with open(fbx, encoding="utf-8") as file:
+    text = file.read()
+with open(fbx, "w", encoding="utf-8") as file:
+    file.write(text.replace("Point003", "Point004"))
+run.start()
+try:
+    check(run.wait_line("Render Started", timeout=120), "without the node the program still starts")
+    time.sleep(2.0)
+    shot = run.screenshot()
+    check(len(gold_pixels(run, shot, wanted)) < 5, "without the node no glyph is drawn")
+    run.key("Escape")
+    code = run.wait_exit()
+    check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
+finally:
+    run.close()
+
+# Without the font the start fails with its trace.
+run = scene.RUN(vantrel, resources, 1)
+os.remove(os.path.join(run.work, "resources", "fontttf", "fonts", "arial.ttf"))
+run.start()
+try:
+    code = run.wait_exit(timeout=120)
+    check(code == 1, "without arial.ttf the program ends with exit code 1 (got %s)" % code)
+    check(run.has_line("TTF file not loaded!"), "the trace says \"TTF file not loaded!\"")
+finally:
+    run.close()
+
+scene.finish(failures)
