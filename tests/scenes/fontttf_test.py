@@ -1,6 +1,8 @@
 """Test 1 (TrueType text) through the real program: the extruded glyph "X"
-stands on the node "Model::Point003" of the generated scene, which the
-scene's camera looks at (so the node is drawn at the centre of the window):
+stands on the node "Model::Point003" of the generated scene, on top of a
+plinth; the scene's camera stands at the node's height and looks straight
+along -z at it, so the node is drawn at the centre of the window whatever
+the field of view:
 the glyph's pixels rise from the node's row, centred on its column, in the
 hue of the gold texture "oro_512.tga" (its mean colour read by ImageMagick).
 Without the node the scene shows without text; without the font the start
@@ -40,6 +42,29 @@ def gold_pixels(run, shot, wanted):
     return found
 
 
+def glyph_aspect(font):
+    """Height over width of the glyph "X" of the font, by fontTools (run by
+    the system's Python, where Debian's python3-fonttools lives)."""
+    script = ("import sys\n"
+              "from fontTools.ttLib import TTFont\n"
+              "from fontTools.pens.boundsPen import BoundsPen\n"
+              "font = TTFont(sys.argv[1])\n"
+              "glyphs = font.getGlyphSet()\n"
+              "pen = BoundsPen(glyphs)\n"
+              "glyphs[font.getBestCmap()[ord('X')]].draw(pen)\n"
+              "print(*pen.bounds)\n")
+    out = subprocess.run(["/usr/bin/python3", "-c", script, font], capture_output=True, text=True,
+                         check=True).stdout.split()
+    xmin, ymin, xmax, ymax = (float(v) for v in out)
+    return (ymax - ymin) / (xmax - xmin)
+
+
+def runs(pixels, row):
+    """Separate stretches of glyph pixels on a row."""
+    xs = sorted(p[0] for p in pixels if p[1] == row)
+    return sum(1 for i, x in enumerate(xs) if i == 0 or x != xs[i - 1] + 1)
+
+
 def graphics(run):
     return os.path.join(run.work, "resources", "fontttf", "graphics")
 
@@ -65,12 +90,16 @@ try:
         check(top < cy - 10, "the glyph rises above the node (top %d)" % top)
         check(abs((left + right) / 2.0 - cx) <= 4, "the glyph is centred on the node's column %.0f (%d..%d)"
               % (cx, left, right))
-        # An "X": its two strokes cross in the middle, so the middle row is
-        # narrow and the top and bottom rows are wide.
+        # An "X": two strokes apart near its top and foot, one where they
+        # cross; as tall for its width as the font's own glyph.
         middle = (top + bottom) // 2
-        width_at = lambda row: len([p for p in pixels if p[1] == row])
-        check(width_at(middle) < width_at(top + 1) + width_at(bottom - 2),
-              "the glyph is an X (row widths %d, %d, %d)" % (width_at(top + 1), width_at(middle), width_at(bottom - 2)))
+        counts = (runs(pixels, top + 3), runs(pixels, middle), runs(pixels, bottom - 4))
+        check(counts == (2, 1, 2), "the glyph is an X: 2, 1 and 2 strokes across its top, middle and foot %s"
+              % (counts,))
+        aspect = glyph_aspect(os.path.join(run.work, "resources", "fontttf", "fonts", "arial.ttf"))
+        drawn = (bottom - top) / float(right - left)
+        check(abs(drawn / aspect - 1.0) <= 0.08, "the glyph's height over width %.3f is the font's %.3f"
+              % (drawn, aspect))
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
