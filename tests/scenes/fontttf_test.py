@@ -4,9 +4,10 @@ plinth; the scene's camera stands at the node's height and looks straight
 along -z at it, so the node is drawn at the centre of the window whatever
 the field of view:
 the glyph's pixels rise from the node's row, centred on its column, in the
-hue of the gold texture "oro_512.tga" (its mean colour read by ImageMagick).
-Without the node the scene shows without text; without the font the start
-fails with its trace."""
+hue of the gold texture "oro_512.tga" (its mean colour read by ImageMagick),
+as tall for its width as fontTools measures the font's "X". Without the
+node the scene shows without text; without the font, the scene or the
+texture the start fails with its trace."""
 
 import colorsys
 import os
@@ -69,11 +70,20 @@ def graphics(run):
     return os.path.join(run.work, "resources", "fontttf", "graphics")
 
 
-run = scene.RUN(vantrel, resources, 1, config="320 240 0 0")
+run = scene.RUN(vantrel, resources, 1)
 wanted = texture_hue(os.path.join(graphics(run), "oro_512.tga"))
 check(35 <= wanted <= 55, "the texture is gold (mean hue %.1f)" % wanted)
-run.start()
+
+
+def restart():
+    """The same resources serve every run: each changes one file and starts
+    the program again."""
+    run.lines = {}
+    run.start()
+
+
 try:
+    restart()
     check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
     check(not run.has_line("TTF file not loaded!") and not run.has_line("Error loading Texture data"),
           "the font and the texture loaded")
@@ -103,36 +113,36 @@ try:
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
-finally:
-    run.close()
 
-# Without the node the scene is shown without the text, and runs.
-run = scene.RUN(vantrel, resources, 1)
-fbx = os.path.join(graphics(run), "test_fonts.FBX")
-with open(fbx, encoding="utf-8") as file:
-    text = file.read()
-with open(fbx, "w", encoding="utf-8") as file:
-    file.write(text.replace("Point003", "Point004"))
-run.start()
-try:
+    # Without the node the scene is shown without the text, and runs.
+    fbx = os.path.join(graphics(run), "test_fonts.FBX")
+    with open(fbx, encoding="utf-8") as file:
+        original = file.read()
+    with open(fbx, "w", encoding="utf-8") as file:
+        file.write(original.replace("Point003", "Point004"))
+    restart()
     check(run.wait_line("Render Started", timeout=120), "without the node the program still starts")
     time.sleep(2.0)
     shot = run.screenshot()
     check(len(gold_pixels(run, shot, wanted)) < 5, "without the node no glyph is drawn")
     run.key("Escape")
     code = run.wait_exit()
-    check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
-finally:
-    run.close()
+    check(code == 0, "without the node Escape ends with exit code 0 (got %s)" % code)
+    with open(fbx, "w", encoding="utf-8") as file:
+        file.write(original)
 
-# Without the font the start fails with its trace.
-run = scene.RUN(vantrel, resources, 1)
-os.remove(os.path.join(run.work, "resources", "fontttf", "fonts", "arial.ttf"))
-run.start()
-try:
-    code = run.wait_exit(timeout=120)
-    check(code == 1, "without arial.ttf the program ends with exit code 1 (got %s)" % code)
-    check(run.has_line("TTF file not loaded!"), "the trace says \"TTF file not loaded!\"")
+    # Without the font, the scene or the texture the start fails with its
+    # trace.
+    for folder, name, trace in (("fonts", "arial.ttf", "TTF file not loaded!"),
+                                ("graphics", "test_fonts.FBX", "Loading FBX Failed!"),
+                                ("graphics", "oro_512.tga", "Error loading Texture data")):
+        path = os.path.join(run.work, "resources", "fontttf", folder, name)
+        os.rename(path, path + ".away")
+        restart()
+        code = run.wait_exit(timeout=120)
+        os.rename(path + ".away", path)
+        check(code == 1, "without %s the program ends with exit code 1 (got %s)" % (name, code))
+        check(run.has_line(trace), "without %s the trace says \"%s\"" % (name, trace))
 finally:
     run.close()
 

@@ -3,7 +3,7 @@ lies where its node puts it with "coord.png" the right way up; key 2 before
 key 1 makes nothing; key 1 makes the "master" cube at the origin and two
 presses of key 2 place instances at x = 0 and x = 0.1, each drawn where the
 default camera shows it. Keys 3 and 4 run without harm, Escape ends the
-program, and without "coord.png" the start fails with its trace."""
+program, and without either texture the start fails with its trace."""
 
 import os
 import time
@@ -125,18 +125,19 @@ try:
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
     check("Application closed by user." in run.log(), "the log tells the user closed it")
-finally:
-    run.close()
 
-# Without "coord.png" the start fails with the test's trace.
-run = scene.RUN(vantrel, resources, 25)
-os.remove(os.path.join(run.work, "resources", "objectbuilder", "graphics", "coord.png"))
-run.start()
-try:
-    code = run.wait_exit(timeout=120)
-    check(code == 1, "without coord.png the program ends with exit code 1 (got %s)" % code)
-    check(run.has_line("TESTBASEOBJECTBUILDER::IniResources() : Error loading Texture data"),
-          "the trace tells the texture did not load")
+    # Without either texture the start fails with the test's trace; the same
+    # resources serve, one file taken away at a time.
+    for name in ("coord.png", "qor_logo.jpg"):
+        path = os.path.join(graphics, name)
+        os.rename(path, path + ".away")
+        run.lines = {}
+        run.start()
+        code = run.wait_exit(timeout=120)
+        os.rename(path + ".away", path)
+        check(code == 1, "without %s the program ends with exit code 1 (got %s)" % (name, code))
+        check(run.has_line("TESTBASEOBJECTBUILDER::IniResources() : Error loading Texture data"),
+              "without %s the trace tells the texture did not load" % name)
 finally:
     run.close()
 
