@@ -7,10 +7,13 @@
 #include "TestBase.h"
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
+#include "TestBaseFontTTF.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseObjectBuilder.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
+#include "TestBaseSpline.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -39,6 +42,10 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 1:
+      return new (std::nothrow) TESTBASEFONTTTF(owner);
+    case 3:
+      return new (std::nothrow) TESTBASESPLINE(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
@@ -47,6 +54,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASELEDSYNC(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
+    case 25:
+      return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     case 32:

@@ -138,6 +138,13 @@ class GRPOBJECTBUILDER
   GRPSHAPE* SubdivideShape(GRPSHAPE* shape, int segments);
   // A cubic path sampled into straight pieces.
   GRPSPLINE* SampleCubic(GRPSPLINE* path, int segments);
+  // A new spline of sampled points: an anchor of type 0 is copied; an anchor
+  // of type 2 starts a cubic segment over itself, two controls and its end,
+  // sampled with points per segment (the samples include both ends); the
+  // sampling then steps over that group. Anchors of other types are left
+  // out. Null when the spline is null, a cubic group is incomplete or memory
+  // runs out.
+  GRPSPLINE* SampleSpline(GRPSPLINE* spline, int points);
 
   // The contour that holds contour index as a hole, or -1.
   int GetContainerContour(int index, GRPSHAPE* shape);

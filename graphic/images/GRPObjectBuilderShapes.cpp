@@ -133,6 +133,56 @@ GRPSPLINE* GRPOBJECTBUILDER::SampleCubic(GRPSPLINE* path, int segments)
   return sampled;
 }
 
+GRPSPLINE* GRPOBJECTBUILDER::SampleSpline(GRPSPLINE* spline, int points)
+{
+  if (!spline) return nullptr;
+  GRPSPLINE* result = new (std::nothrow) GRPSPLINE();
+  if (!result) return nullptr;
+  const uint32_t count = spline->GetNAnchors();
+  for (uint32_t i = 0; i < count; i++)
+  {
+    const GRPANCHORPOINT* anchor = spline->GetAnchor(i);
+    if (!anchor) continue;
+    if (anchor->type == GRPANCHORPOINTTYPE_LINE)
+    {
+      if (!result->Add(0, anchor->value))
+      {
+        delete result;
+        return nullptr;
+      }
+      continue;
+    }
+    if (anchor->type != GRPANCHORPOINTTYPE_CUBIC) continue;
+    if (i + 3 >= count)
+    {
+      // A cubic segment needs its two controls and its end.
+      delete result;
+      return nullptr;
+    }
+    GRPSPLINE path;
+    for (uint32_t c = i; c < i + 4; c++)
+    {
+      const GRPANCHORPOINT* source = spline->GetAnchor(c);
+      if (!source || !path.Add(source->type, source->value))
+      {
+        delete result;
+        return nullptr;
+      }
+    }
+    i += 3;
+    GRPSPLINE* sampled = SampleCubic(&path, points);
+    bool copied = sampled != nullptr;
+    for (uint32_t c = 0; copied && c < sampled->GetNAnchors(); c++) copied = result->Add(0, sampled->GetAnchor(c)->value);
+    delete sampled;
+    if (!copied)
+    {
+      delete result;
+      return nullptr;
+    }
+  }
+  return result;
+}
+
 // ---- Seams ---------------------------------------------------------------------------
 
 int GRPOBJECTBUILDER::GetContainerContour(int index, GRPSHAPE* shape)

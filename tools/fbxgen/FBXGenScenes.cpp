@@ -281,6 +281,79 @@ SCENE BuildLarge(const OPTIONS& options)
   return build(count < 1 ? 1 : count);
 }
 
+// The font test's scene: a grey floor with a plinth whose top carries the
+// null Point003, on which the test stands its text; a camera at the height
+// of that node, looking straight along -z at it (so the node is drawn at the
+// centre of the window); a point light in front; and a small box off to the
+// side that turns over the one stack.
+SCENE BuildTestFonts(const OPTIONS&)
+{
+  SCENE scene;
+  scene.defaultcamera = "Camera01";
+  int floormaterial = scene.AddMaterial(Material("FloorMat", {0.35, 0.35, 0.4}));
+  int plinthmaterial = scene.AddMaterial(Material("PlinthMat", {0.3, 0.45, 0.5}));
+  int boxmaterial = scene.AddMaterial(Material("BoxMat", {0.1, 0.3, 0.8}));
+  int floormesh = scene.AddMesh(MakePlane("Floor", 200, 200, 2, 2));
+  int plinthmesh = scene.AddMesh(MakeBox("Plinth", 40, 20, 10));
+  int boxmesh = scene.AddMesh(MakeBox("Box01", 8, 8, 8));
+
+  MODEL floor = Model("Floor", MODELKIND_MESH, -1, {0, 0, 0});
+  floor.mesh = floormesh;
+  floor.material = floormaterial;
+  scene.AddModel(floor);
+  MODEL plinth = Model("Plinth", MODELKIND_MESH, -1, {0, 10, 0});
+  plinth.mesh = plinthmesh;
+  plinth.material = plinthmaterial;
+  scene.AddModel(plinth);
+  scene.AddModel(Model("Point003", MODELKIND_NULL, -1, {0, 20, 0}));
+  MODEL box = Model("Box01", MODELKIND_MESH, -1, {-60, 4, -20});
+  box.mesh = boxmesh;
+  box.material = boxmaterial;
+  int boxmodel = scene.AddModel(box);
+
+  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 20, 120});
+  camera.camera.fieldofview = 45.0;
+  camera.camera.aspectwidth = 640;
+  camera.camera.aspectheight = 480;
+  camera.camera.nearplane = 1.0;
+  camera.camera.farplane = 1000;
+  camera.camera.interest = {0, 20, 0};
+  scene.AddModel(camera);
+  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {0, 50, 100});
+  omni.light.type = LIGHTTYPE_POINT;
+  omni.light.colour = {1.0, 1.0, 1.0};
+  omni.light.intensity = 100.0;
+  omni.light.decay = 0;
+  scene.AddModel(omni);
+
+  STACK stack;
+  stack.name = "Take 001";
+  stack.start = 0.0;
+  stack.stop = 2.0;
+  LAYER layer;
+  layer.name = "BaseLayer";
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, boxmodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, {0.0, 2.0},
+                               {{0, 0}, {0, 180}, {0, 0}}));
+  stack.layers.push_back(layer);
+  scene.stacks.push_back(stack);
+  return scene;
+}
+
+// The object-builder test names this scene without loading it: one box with
+// a camera.
+SCENE BuildObj1(const OPTIONS&)
+{
+  SCENE scene;
+  scene.defaultcamera = "Camera01";
+  int material = scene.AddMaterial(Material("Obj1Mat", {0.8, 0.6, 0.2}));
+  MODEL box = Model("Obj1", MODELKIND_MESH, -1, {0, 0, 0});
+  box.mesh = scene.AddMesh(MakeBox("Obj1", 1, 1, 1));
+  box.material = material;
+  scene.AddModel(box);
+  scene.AddModel(Model("Camera01", MODELKIND_CAMERA, -1, {0, 2, 5}));
+  return scene;
+}
+
 }  // namespace
 
 const std::vector<SCENEENTRY>& Scenes()
@@ -288,6 +361,8 @@ const std::vector<SCENEENTRY>& Scenes()
   static const std::vector<SCENEENTRY> scenes = {
       {"base", "renderer test: textured floor Fondo, primitives, camera, lights, skin, blend shape, animation", BuildBase},
       {"ledcontrol", "LED test: the contour LedContour2 whose material recolours itself", BuildLedControl},
+      {"testfonts", "font test: floor, plinth, the null Point003 the text stands on, camera, light, a turning box", BuildTestFonts},
+      {"obj1", "object-builder test: one box the test names but does not load", BuildObj1},
       {"large", "benchmark: many detailed animated spheres, about --megabytes MB (40 by default)", BuildLarge},
   };
   return scenes;

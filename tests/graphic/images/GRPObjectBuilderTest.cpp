@@ -655,3 +655,48 @@ TEST_F(GRPObjectBuilderTest, ContourPredicates)
   EXPECT_EQ(square->GetAnchor(0), minx);
   EXPECT_EQ(square->GetAnchor(1), maxx);
 }
+
+TEST_F(GRPObjectBuilderTest, SampledSplinesFollowTheirCubicSegments)
+{
+  // A straight start, one cubic segment (start, two controls, end) and a
+  // straight end.
+  const float controls[4][2] = {{0, 0}, {0, 1}, {0, 1}, {1, 1}};
+  GRPSPLINE spline;
+  spline.Add(0, GRPPOINT(-1, 0, 0));
+  spline.Add(2, GRPPOINT(controls[0][0], controls[0][1], 0));
+  spline.Add(3, GRPPOINT(controls[1][0], controls[1][1], 0));
+  spline.Add(3, GRPPOINT(controls[2][0], controls[2][1], 0));
+  spline.Add(2, GRPPOINT(controls[3][0], controls[3][1], 0));
+  spline.Add(0, GRPPOINT(2, 1, 0));
+
+  const int points = 10;
+  std::unique_ptr<GRPSPLINE> sampled(builder->SampleSpline(&spline, points));
+  ASSERT_NE(nullptr, sampled);
+  ASSERT_EQ(1u + (points + 1) + 1u, sampled->GetNAnchors());
+  EXPECT_FLOAT_EQ(-1.0f, sampled->GetAnchor(0)->value.x);
+  EXPECT_FLOAT_EQ(2.0f, sampled->GetAnchor(sampled->GetNAnchors() - 1)->value.x);
+  for (int i = 0; i <= points; i++)
+  {
+    // Bernstein form of the cubic at t = i / points.
+    const double t = (double)i / points, s = 1.0 - t;
+    const double w[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+    double x = 0, y = 0;
+    for (int k = 0; k < 4; k++)
+    {
+      x += w[k] * controls[k][0];
+      y += w[k] * controls[k][1];
+    }
+    const GRPANCHORPOINT* anchor = sampled->GetAnchor(1 + i);
+    EXPECT_EQ(0, anchor->type);
+    EXPECT_NEAR(x, anchor->value.x, 1e-5) << "sample " << i;
+    EXPECT_NEAR(y, anchor->value.y, 1e-5) << "sample " << i;
+  }
+
+  // A cubic segment without its end, and no spline, give nothing.
+  GRPSPLINE broken;
+  broken.Add(2, GRPPOINT(0, 0, 0));
+  broken.Add(3, GRPPOINT(0, 1, 0));
+  broken.Add(3, GRPPOINT(1, 1, 0));
+  EXPECT_EQ(nullptr, builder->SampleSpline(&broken, points));
+  EXPECT_EQ(nullptr, builder->SampleSpline(nullptr, points));
+}
