@@ -7,6 +7,7 @@
 #include "TestBase.h"
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
+#include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
@@ -48,6 +49,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 29:
+      return new (std::nothrow) TESTBASEINPUT(owner);
     default:
       // The other test cases of the table are not part of this program yet.
       return nullptr;
