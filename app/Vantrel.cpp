@@ -8,6 +8,7 @@
 #include "TestBaseAudio.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
+#include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseObjectBuilder.h"
 #include "TestBaseRenderer.h"
@@ -58,6 +59,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 29:
+      return new (std::nothrow) TESTBASEINPUT(owner);
     case 32:
       return new (std::nothrow) TESTBASESHADERLOADER(owner);
     default:

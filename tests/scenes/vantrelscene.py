@@ -247,6 +247,20 @@ class RUN:
         time.sleep(hold)
         subprocess.run(["xdotool", "keyup", name], check=True)
 
+    def pointer_to(self, fx, fy):
+        """Moves the pointer to a point of the window given as fractions of
+        its size, x from the left and y from the bottom (as the program's
+        mouse reports positions)."""
+        ox, oy = self.window_origin()
+        x = ox + min(int(fx * self.width), self.width - 1)
+        y = oy + self.height - 1 - min(int(fy * self.height), self.height - 1)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+
+    def pointer_button(self, button, down):
+        """Presses (down) or lets go of a pointer button: 1 left, 2 middle,
+        3 right."""
+        subprocess.run(["xdotool", "mousedown" if down else "mouseup", str(button)], check=True)
+
     def close_window(self):
         """Sends the window the close request a window manager sends."""
         window = self.window_id()
