@@ -6,6 +6,7 @@
 
 #include "TestBase.h"
 #include "TestBaseAudio.h"
+#include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseRenderer.h"
@@ -38,6 +39,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 6:
+      return new (std::nothrow) TESTBASECONSOLE(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
