@@ -411,3 +411,4 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large"));
+INSTANTIATE_TEST_SUITE_P(ConsoleCube, FBXGENASSIMP, ::testing::Values("testcube"));
