@@ -186,10 +186,45 @@ try:
           (background_share(held, AROUND), background_share(before, AROUND)))
     check(background_share(held, QUARTER) < 0.2, "while held the console has left its quarter (%.2f)" %
           background_share(held, QUARTER))
-    lines = console_lines(run)
-    check(lines == ["Mouse RELEASED 0 [300.000000,200.000000]"],
-          "the release of the right button is printed alone, with its position: %s" % lines)
     check(background_share(run.screenshot(), QUARTER) > 0.5, "after the release the console is back in its quarter")
+
+    # F3 prints a blue numbered line every half second until F4.
+    tap(run, "F3")
+    time.sleep(1.5)
+    tap(run, "F4")
+    settle()
+    lines = console_lines(run)
+    check(lines[:1] == ["Mouse RELEASED 0 [300.000000,200.000000]"],
+          "the release of the right button is printed alone, with its position: %s" % lines[:1])
+    check(len(lines) >= 3 and lines[1:] == ["Line%d" % n for n in range(len(lines) - 1)],
+          "F3 prints numbered lines until F4: %s" % lines[1:])
+    time.sleep(0.6)
+    check(console_lines(run) == lines, "after F4 no line is added")
+
+    def hold_right(x, y):
+        """The window while the right button is held at (x, y)."""
+        xdotool("mousemove", ox + x, oy + y)
+        time.sleep(0.2)
+        xdotool("mousedown", 3)
+        time.sleep(0.6)
+        shot = run.screenshot()
+        xdotool("mouseup", 3)
+        settle()
+        return shot
+
+    # In the right tenth the pointer's height scales the console: at an
+    # eighth of the height (y = 38 from the bottom) to half its size around
+    # the quarter's centre (100, 225).
+    shot = hold_right(385, 262)
+    check(background_share(shot, (65, 200, 135, 250)) > 0.5 and background_share(shot, (5, 155, 45, 185)) < 0.05
+          and background_share(shot, (160, 265, 195, 295)) < 0.05,
+          "the right tenth scales the console to half its size around its centre")
+    # In the left tenth the height turns it: near the bottom by about 84
+    # degrees, so that it stands upright, taller than its quarter.
+    shot = hold_right(20, 290)
+    check(background_share(shot, (30, 130, 60, 148)) > 0.5 and background_share(shot, (180, 160, 196, 290)) < 0.05,
+          "the left tenth turns the console upright (%.2f above the quarter, %.2f at its right side)" %
+          (background_share(shot, (30, 130, 60, 148)), background_share(shot, (180, 160, 196, 290))))
 
     tap(run, "Escape")
     code = run.wait_exit()
