@@ -40,8 +40,8 @@ def xdotool(*args):
 def tap(run, name):
     """A key held for a few frames, then a few frames up: a slow frame must
     not see the press and the release of one key, or two taps, as one."""
-    run.key(name, hold=0.4)
-    time.sleep(0.3)
+    run.key(name, hold=0.5)
+    time.sleep(0.4)
 
 
 def shifted(run, name):
@@ -148,7 +148,10 @@ try:
 
     # Numbered lines continue from the line count; the console keeps its end
     # in view, Home goes back to the first (red) line.
+    # The frame after F2 builds twenty lines and may be slow: the second F2
+    # waits for it.
     tap(run, "F2")
+    settle()
     tap(run, "F2")
     lines = console_lines(run)
     expected = ["abA1"] + ["[%d]Line" % n for n in range(1, 41)]
