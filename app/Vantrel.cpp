@@ -6,6 +6,7 @@
 
 #include "TestBase.h"
 #include "TestBaseAudio.h"
+#include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
@@ -47,6 +48,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEFONTTTF(owner);
     case 3:
       return new (std::nothrow) TESTBASESPLINE(owner);
+    case 6:
+      return new (std::nothrow) TESTBASECONSOLE(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:

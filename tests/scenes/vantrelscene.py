@@ -134,7 +134,10 @@ class RUN:
         self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         self.trace.bind(("127.0.0.1", TRACE_PORT))
         self.trace.setblocking(False)
-        self.lines = {}      # line number -> (level, text); targets may repeat a line
+        # Two targets deliver here, so every line comes twice; line numbers
+        # are not unique either (more than one counter numbers lines).
+        self.lines = {}      # (line number, level, text) -> (level, text)
+        self.sequence = []   # (level, text) of each distinct line, in arrival order
         self.packets = 0
         self.badpackets = 0
         self.process = None
@@ -201,7 +204,9 @@ class RUN:
                 self.badpackets += 1
                 continue
             level, nline, text = parsed
-            self.lines[nline] = (level, text)
+            if (nline, level, text) not in self.lines:
+                self.sequence.append((level, text))
+            self.lines[(nline, level, text)] = (level, text)
 
     def texts(self):
         self.read_trace()

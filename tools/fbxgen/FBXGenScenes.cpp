@@ -96,6 +96,49 @@ SCENE BuildLedControl(const OPTIONS&)
   return scene;
 }
 
+// The console test's model: a cube that turns about its vertical axis and
+// nods about x over a four-second stack, with a camera and a light; it
+// stands in the upper-left quarter of the view, clear of the console's
+// lower-left quarter.
+SCENE BuildTestCube(const OPTIONS&)
+{
+  SCENE scene;
+  scene.defaultcamera = "Camera01";
+  int material = scene.AddMaterial(Material("CubeMat", {0.2, 0.6, 0.9}));
+  int mesh = scene.AddMesh(MakeBox("Cube01", 1.5, 1.5, 1.5));
+  MODEL cube = Model("Cube01", MODELKIND_MESH, -1, {-2.5, 1.8, 0}, {20, 0, 0});
+  cube.mesh = mesh;
+  cube.material = material;
+  int cubemodel = scene.AddModel(cube);
+
+  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 0, 12});
+  camera.camera.fieldofview = 45.0;
+  camera.camera.aspectwidth = 640;
+  camera.camera.aspectheight = 480;
+  camera.camera.nearplane = 0.5;
+  camera.camera.farplane = 200;
+  scene.AddModel(camera);
+  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {4, 6, 8});
+  omni.light.type = LIGHTTYPE_POINT;
+  omni.light.colour = {1.0, 1.0, 1.0};
+  omni.light.intensity = 100.0;
+  omni.light.decay = 0;
+  scene.AddModel(omni);
+
+  STACK stack;
+  stack.name = "Take 001";
+  stack.start = 0.0;
+  stack.stop = 4.0;
+  LAYER layer;
+  layer.name = "BaseLayer";
+  const std::vector<double> keys = {0.0, 1.0, 2.0, 3.0, 4.0};
+  layer.nodes.push_back(Curves(CURVETARGET_MODEL, cubemodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, keys,
+                               {{20, 35, 20, 5, 20}, {0, 90, 180, 270, 360}, {0, 0, 0, 0, 0}}));
+  stack.layers.push_back(layer);
+  scene.stacks.push_back(stack);
+  return scene;
+}
+
 // The renderer test's scene: a textured floor named Fondo under boxes, a
 // sphere and a torus in a small hierarchy, an instance, a camera, a point
 // and a directional light, a two-bone skinned column, a face with a blend
@@ -363,6 +406,7 @@ const std::vector<SCENEENTRY>& Scenes()
       {"ledcontrol", "LED test: the contour LedContour2 whose material recolours itself", BuildLedControl},
       {"testfonts", "font test: floor, plinth, the null Point003 the text stands on, camera, light, a turning box", BuildTestFonts},
       {"obj1", "object-builder test: one box the test names but does not load", BuildObj1},
+      {"testcube", "console test: a turning cube with a camera and a light", BuildTestCube},
       {"large", "benchmark: many detailed animated spheres, about --megabytes MB (40 by default)", BuildLarge},
   };
   return scenes;
