@@ -258,11 +258,6 @@ bool TESTBASEDIOFUNCTIONS::IsToContinue() const
   return !thread || thread->GetStatus() == XTHREADSTATUS_RUN;
 }
 
-bool TESTBASEDIOFUNCTIONS::KeyWaiting() const
-{
-  return testconsole && testconsole->KBHit();
-}
-
 void TESTBASEDIOFUNCTIONS::Pause(int milliseconds)
 {
   if (xsleep) xsleep->MilliSeconds(milliseconds);
@@ -364,17 +359,21 @@ bool TESTBASEDIOFUNCTIONS::TCPExchange(bool server)
 
 void TESTBASEDIOFUNCTIONS::TCPServer(DIOSTREAMTCPIP* stream, DIOSTREAMUDPLOCALENUMSERVERS* discovery)
 {
+  // The waits of both roles end by the connection, by the line or by the
+  // worker's end: the console takes no keys, and it is not the worker's to
+  // touch.
   // While it waits for a client, the stream announces the server.
   stream->SetEnumServers(discovery);
   if (!stream->Open()) return;
 
-  while (!stream->IsConnected() && !KeyWaiting() && IsToContinue()) Pause();
+  // A server that cannot listen (a port in use) is disconnected at once.
+  while (stream->GetConnectStatus() == DIOSTREAMSTATUS_GETTINGCONNECTION && IsToContinue()) Pause();
   XTRACE_PRINTCOLOR(129, u"Open Server...");
 
   // The first line that is not empty, taking what a client sent before it
   // went; a client gone with nothing more buffered ends the wait.
   XSTRING line;
-  while (!KeyWaiting() && IsToContinue())
+  while (IsToContinue())
   {
     if (stream->ReadStr(line))
     {
@@ -395,7 +394,7 @@ void TESTBASEDIOFUNCTIONS::TCPClient(DIOSTREAMTCPIP* stream, DIOSTREAMTCPIPCONFI
 {
   // The search stops at the first server that announces itself.
   discovery->Search();
-  while (discovery->IsSearching() && !KeyWaiting() && IsToContinue()) Pause();
+  while (discovery->IsSearching() && IsToContinue()) Pause();
   discovery->StopSearch(true);
 
   DIOSTREAMDEVICE* device = discovery->GetDevices()->GetSize() ? discovery->GetDevices()->Get(0) : nullptr;

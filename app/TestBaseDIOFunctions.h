@@ -134,8 +134,6 @@ class TESTBASEDIOFUNCTIONS : public TESTBASE
   static void ThreadFunction(void* param);
   // True while the worker is to go on (always true without a worker).
   bool IsToContinue() const;
-  // Whether the console reports a waiting key.
-  bool KeyWaiting() const;
   // Sleeps one polling step.
   static void Pause(int milliseconds = TESTBASEDIOFUNCTIONS_POLL);
   bool LoadConsoleResources();

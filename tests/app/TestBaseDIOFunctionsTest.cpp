@@ -259,6 +259,29 @@ TEST_F(TestBaseDIOFunctionsTest, WaitingTCPRolesEndWithTheirWorker)
   client.reset();
 }
 
+TEST_F(TestBaseDIOFunctionsTest, TCPServerOnAPortInUseLeaves)
+{
+  // Something else listens on the data port.
+  int holder = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(holder, (sockaddr*)&address, sizeof(address)), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  socklen_t length = sizeof(address);
+  getsockname(holder, (sockaddr*)&address, &length);
+  setenv(TESTBASEDIOFUNCTIONS_PORTSETTING, std::to_string(ntohs(address.sin_port)).c_str(), 1);
+
+  TRACERECORDER trace;
+  auto server = Exercise(TESTBASEDIOFUNCTIONS_EXERCISE_TCPSERVER, FreePort(SOCK_DGRAM));
+  ASSERT_TRUE(server->GetThread()->Ini(true));
+  EXPECT_TRUE(Finished(*server, 5000)) << "the server does not wait for ever";
+  EXPECT_TRUE(Has(trace, u"Close..."));
+  EXPECT_FALSE(Has(trace, u"< Line: "));
+  server.reset();
+  close(holder);
+}
+
 TEST_F(TestBaseDIOFunctionsTest, PingSeriesTracesEachReply)
 {
   bool pingsocket = false;
