@@ -81,13 +81,23 @@ try:
     check(len(set(datagrams)) == len(datagrams), "every block is new random data")
     check(len(set(b"".join(datagrams))) > 200, "the blocks use the whole byte range")
 
+    # The program's own end is its last trace line, once the worker, the
+    # scenes and the files are gone; the sanitizers' exit checks of a test
+    # build come after it and are not timed.
     run.send_signal(signal.SIGTERM)
     start = time.time()
+    took = None
+    while took is None and time.time() < start + 30:
+        if run.has_line("ALL FILES HAVE BEEN CLOSED"):
+            took = time.time() - start
+        elif not run.running():
+            took = time.time() - start if run.has_line("ALL FILES HAVE BEEN CLOSED") else 99.0
+        else:
+            time.sleep(0.01)
     code = run.wait_exit(timeout=30)
-    took = time.time() - start
     log = run.log()
     check(code == 0, "SIGTERM ends with exit code 0 (got %s)" % code)
-    check(took < 2.0, "the program ends %.2f s after SIGTERM" % took)
+    check(took is not None and took < 2.0, "the program ends %.2f s after SIGTERM" % (took or -1))
     check(run.has_line("Close ..."), "the worker closes its stream and leaves")
     check("Application closed by S.O. shutdown." in log and "Closing the application ..." in log,
           "the log is complete")
