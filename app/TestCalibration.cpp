@@ -8,6 +8,7 @@
 #include "base/XString.h"
 #include "base/XTimer.h"
 #include "dataio/DIODevice.h"
+#include "graphic/render/GRPConsole.h"
 #include "input/INPButton.h"
 #include "input/INPDevice.h"
 
@@ -74,7 +75,7 @@ bool TESTCALIBRATION::Pressed(int id)
 
 void TESTCALIBRATION::Print(const XCHAR* text, int colourindex)
 {
-  lines.push_back({std::u16string(text ? text : u""), colourindex});
+  if(console) console->PrintColorIndex(colourindex, text);
 }
 
 void TESTCALIBRATION::WriteChannels(int r, int g, int b)
@@ -133,7 +134,7 @@ bool TESTCALIBRATION::Update()
   clamp(alpha);
   if(blinkrate < 1) blinkrate = 1;
 
-  lines.clear();
+  if(console) console->Clear();
   XSTRING text;
   text.Format(u"Red %d ", (int)red);
   Print(text.Get(), 4);
@@ -152,11 +153,16 @@ bool TESTCALIBRATION::Update()
   {
     if(blinkcounter >= 2 * blinkrate) blinkcounter = 0;
     WriteChannels(0, 0, 0);
+    if(console) console->Update();
     return true;
   }
 
-  resultcolor = GRPCOLOR(alpha * red / 10000.0, alpha * green / 10000.0, alpha * blue / 10000.0, alpha / 100.0);
-  Print(u"Result", -1);
+  if(console)
+  {
+    GRPCOLOR result(alpha * red / 10000.0, alpha * green / 10000.0, alpha * blue / 10000.0, alpha / 100.0);
+    console->PrintInColor(result, u"Result");
+    console->Update();
+  }
   if(controller)
   {
     float r = (float)(red / 100.0), g = (float)(green / 100.0), b = (float)(blue / 100.0), a = (float)(alpha / 100.0);

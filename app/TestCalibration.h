@@ -2,13 +2,12 @@
 // against the screen. Keys set the red, green, blue and alpha percentages
 // (1/Q, 2/W, 3/E, 4/R up and down by 1, 10 with left Shift, 50 with left
 // Alt; A, S, D pure red, green, blue), T and 5 change the blink rate and B
-// switches blinking; the console lines show the values and the controller's
-// channels 0 to 2 get the colour. Not in the application's test table.
+// switches blinking; the test base's console shows the values and a line
+// in the resulting colour, and the controller's channels 0 to 2 get the
+// colour. Not in the application's test table.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "TestBase.h"
 #include "base/XVector.h"
@@ -39,14 +38,6 @@ enum TESTCALIBRATION_BUTTON
   TESTCALIBRATION_BUTTON_W = 71
 };
 
-// One console line: its text and the console colour index (-1: printed in
-// the resulting colour).
-struct TESTCALIBRATIONLINE
-{
-  std::u16string text;
-  int colourindex;
-};
-
 class TESTCALIBRATION : public TESTBASE
 {
  public:
@@ -70,8 +61,6 @@ class TESTCALIBRATION : public TESTBASE
   bool IsBlinking() const { return blinking; }
   int GetBlinkRate() const { return blinkrate; }
   const GRPCOLOR& GetLEDColor() const { return ledcolor; }
-  // What the console shows after the last update.
-  const std::vector<TESTCALIBRATIONLINE>& GetConsoleLines() const { return lines; }
   DIOI2CPWMCONTROLERPCA9685* GetController() { return controller; }
 
   // The blink frame counter, shared by every instance.
@@ -80,6 +69,7 @@ class TESTCALIBRATION : public TESTBASE
 
  private:
   bool Pressed(int id);
+  // Prints a line in a colour of the console's table (no console: nothing).
   void Print(const XCHAR* text, int colourindex);
   void WriteChannels(int red, int green, int blue);
 
@@ -95,8 +85,6 @@ class TESTCALIBRATION : public TESTBASE
   double alpha;
   bool blinking;
   int32_t blinkrate;
-  std::vector<TESTCALIBRATIONLINE> lines;
-  GRPCOLOR resultcolor;
 
   static inline int32_t blinkcounter = 0;
 };

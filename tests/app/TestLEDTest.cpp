@@ -1,8 +1,9 @@
 // The LED synchronisation test and the colour calibration test against an
 // in-process PCA9685 chip: duty counts, the animated values, the key table
-// of the calibration and its blinking.
+// of the calibration, the lines its console shows and its blinking.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "TraceRecorder.h"
 #include "base/XSleep.h"
 #include "dataio/DIODevice.h"
+#include "graphic/render/GRPConsole.h"
+#include "graphic/render/TextTestTools.h"
+#include "graphic/scene/GRPMaterial.h"
 #include "input/INPButton.h"
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
@@ -81,6 +85,60 @@ class LEDTests : public ::testing::Test
 
   PlatformFactory platform;
   bool ownsleep = false;
+};
+
+// The calibration with an on-screen console of its own in place of the one
+// the test base makes over the application's scene.
+class CALIBRATIONWITHCONSOLE : public TESTCALIBRATION
+{
+ public:
+  explicit CALIBRATIONWITHCONSOLE(GRPCONSOLE* value) : TESTCALIBRATION(nullptr) { console = value; }
+};
+
+// A console drawn with Debian's DejaVu Sans in the drawing fixture, and the
+// text and colour of each line it shows.
+class CalibrationConsole : public TEXTFIXTURE
+{
+ protected:
+  struct LINE
+  {
+    std::string text;
+    GRPCOLOR colour;
+  };
+
+  void SetUp() override
+  {
+    TEXTFIXTURE::SetUp();
+    if(IsSkipped() || HasFatalFailure()) return;
+    console = std::make_unique<GRPCONSOLE>(&screen);
+    console->SetFont(font);
+    ASSERT_TRUE(console->Ini(0));
+    console->SetTextSize(0.05f);
+    console->Maximize();
+  }
+  void TearDown() override
+  {
+    INPMANAGER::DelInstance();
+    console.reset();
+    TEXTFIXTURE::TearDown();
+  }
+
+  std::vector<LINE> Lines()
+  {
+    std::vector<LINE> out;
+    for(uint32_t index = 0; index < console->GetLines()->GetSize(); index++)
+    {
+      LINE line;
+      XSTRING* text = console->GetLineText(index);
+      for(uint32_t c = 0; text && c < text->GetSize(); c++) line.text += (char)text->Get()[c];
+      GRPNODE* node = console->GetLines()->Get(index)->GetNode();
+      if(node && node->GetMaterial()) line.colour = *node->GetMaterial()->GetAttributes()->GetDiffuse();
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  std::unique_ptr<GRPCONSOLE> console;
 };
 
 }  // namespace
@@ -158,14 +216,15 @@ TEST_F(LEDTests, LEDSyncWithoutBusDoesNoBusTraffic)
   DIOFACTORY::SetInstance(previous);
 }
 
-TEST_F(LEDTests, CalibrationKeyTable)
+TEST_F(CalibrationConsole, KeyTableAndConsoleLines)
 {
   using namespace std;
   auto* keys = new FAKEKEYBOARD({8, 12, 40, 41, 42, 43, 44, 49, 50, 52, 53, 65, 66, 67, 68, 71});
   ASSERT_TRUE(INPMANAGER::GetInstance()->AddDevice(keys));
   TESTCALIBRATION::SetBlinkCounter(0);
-  TESTCALIBRATION test(nullptr);
+  CALIBRATIONWITHCONSOLE test(console.get());
   ASSERT_EQ(test.GetKeyboard(), keys);
+  ASSERT_EQ(test.GetConsole(), console.get());
   EXPECT_FALSE(test.IniResources()) << "no application, no main scene";
 
   auto frame = [&](std::initializer_list<int> down) {
@@ -173,19 +232,24 @@ TEST_F(LEDTests, CalibrationKeyTable)
     EXPECT_TRUE(test.Update());
   };
 
+  // Each frame the console shows the values in the colours of its table
+  // (4, 2, 1, 0, 0) and "Result" in the resulting colour, all printed and
+  // turned into lines within the frame.
   frame({});
-  const vector<TESTCALIBRATIONLINE>& lines = test.GetConsoleLines();
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0].text, u"Red 100 ");
-  EXPECT_EQ(lines[0].colourindex, 4);
-  EXPECT_EQ(lines[1].text, u"Green 100 ");
-  EXPECT_EQ(lines[1].colourindex, 2);
-  EXPECT_EQ(lines[2].text, u"Blue 100 ");
-  EXPECT_EQ(lines[2].colourindex, 1);
-  EXPECT_EQ(lines[3].text, u"Alpha 100 ");
-  EXPECT_EQ(lines[3].colourindex, 0);
-  EXPECT_EQ(lines[4].text, u"Blinking Off rate 10");
-  EXPECT_EQ(lines[5].text, u"Result");
+  EXPECT_EQ(console->GetQueueSize(), 0u);
+  vector<LINE> lines = Lines();
+  const vector<string> texts = {"Red 100 ", "Green 100 ", "Blue 100 ", "Alpha 100 ", "Blinking Off rate 10", "Result"};
+  const vector<GRPCOLOR> colours = {GRPCOLOR(1.0f, 0.5f, 0.5f, 1.0f), GRPCOLOR(0.5f, 1.0f, 0.5f, 1.0f),
+                                    GRPCOLOR(0.5f, 0.5f, 1.0f, 1.0f), GRPCOLOR(1.0f, 1.0f, 1.0f, 1.0f),
+                                    GRPCOLOR(1.0f, 1.0f, 1.0f, 1.0f), GRPCOLOR(1.0f, 1.0f, 1.0f, 1.0f)};
+  ASSERT_EQ(lines.size(), texts.size());
+  for(size_t index = 0; index < texts.size(); index++)
+  {
+    EXPECT_EQ(lines[index].text, texts[index]) << index;
+    EXPECT_TRUE(lines[index].colour == colours[index]) << index;
+  }
+  frame({});
+  EXPECT_EQ(Lines().size(), texts.size()) << "the console is cleared every frame";
 
   // Q with left Alt: red - 50; then 1 with left Shift for three frames:
   // + 30; three more reach 100 and no further.
@@ -228,6 +292,21 @@ TEST_F(LEDTests, CalibrationKeyTable)
     EXPECT_EQ(test.GetBlue(), p.b);
     EXPECT_EQ(test.GetAlpha(), 100);
   }
+  // Red 100 at alpha 100: "Result" in pure red.
+  lines = Lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].text, "Red 100 ");
+  EXPECT_EQ(lines[1].text, "Green 0 ");
+  EXPECT_TRUE(lines[5].colour == GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  // At alpha 50 the result colour is halved, alpha included.
+  frame({});
+  frame({66, 12});
+  lines = Lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3].text, "Alpha 50 ");
+  EXPECT_TRUE(lines[5].colour == GRPCOLOR(0.5f, 0.0f, 0.0f, 0.5f));
+  frame({});
+  frame({43, 12});
 
   // Blink rate: T up, 5 down, never below 1.
   frame({});
@@ -240,7 +319,9 @@ TEST_F(LEDTests, CalibrationKeyTable)
   frame({50});
   frame({});
   EXPECT_TRUE(test.IsBlinking());
-  EXPECT_EQ(lines[4].text, u"Blinking On rate 10");
+  lines = Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[4].text, "Blinking On rate 10");
   // Switched off above the rate, the counter stays there.
   frame({50});
   TESTCALIBRATION::SetBlinkCounter(15);
@@ -248,7 +329,10 @@ TEST_F(LEDTests, CalibrationKeyTable)
   EXPECT_FALSE(test.IsBlinking());
   frame({});
   EXPECT_EQ(TESTCALIBRATION::GetBlinkCounter(), 15);
+  lines = Lines();
   EXPECT_EQ(lines.size(), 5u) << "no result line while dark";
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[4].text, "Blinking Off rate 10");
   TESTCALIBRATION::SetBlinkCounter(0);
 }
 

@@ -1,6 +1,7 @@
 """Test 11 (the data-I/O test) through the real program: its worker streams
 200-byte datagrams of random bytes to the server of its settings, the local
-host by default, and SIGTERM ends the program with the worker stopped."""
+host by default, its console shows its two lines over its texture, and
+SIGTERM ends the program with the worker stopped."""
 
 import os
 import signal
@@ -12,6 +13,27 @@ import vantrelscene as scene
 vantrel, resources = scene.arguments()
 failures = scene.FAILURES()
 check = failures.check
+
+
+
+def console_rows(pixel, width, height):
+    """The runs of text rows in the window's top band: rows with bright
+    pixels (well above the dark top of the background) in the left half,
+    as (first row, last row, leftmost x, rightmost x); and whether the
+    right half of the band is free of them."""
+    runs, current, right_clear = [], None, True
+    for y in range(0, min(40, height)):
+        bright = [x for x in range(width) if sum(pixel(x, y)) > 450]
+        right_clear = right_clear and not [x for x in bright if x >= width // 2]
+        if len([x for x in bright if x < width // 2]) >= 8:
+            if current and current[1] == y - 1:
+                current = (current[0], y, min(current[2], bright[0]), max(current[3], bright[-1]))
+            else:
+                current = (y, y, bright[0], bright[-1])
+                runs.append(current)
+            runs[-1] = current
+    return runs, right_clear
+
 
 # The test server: a loopback listener on a free port, named to the program
 # by its port setting only, so the address is the default one.
@@ -26,6 +48,22 @@ try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
     check(run.wait_line("Modo Servidor: No", timeout=20), "the worker runs the client role")
     check(run.wait_line("Open ...", timeout=20), "the UDP stream opens")
+
+    # "Esto es una prueba..." twice: two text rows of the same width at the
+    # top left, over the texture (its gradient lightens downwards).
+    end = time.time() + 10
+    while True:
+        pixel = run.screenshot()
+        runs, right_clear = console_rows(pixel, run.width, run.height)
+        if len(runs) >= 2 or time.time() > end:
+            break
+        time.sleep(0.2)
+    check(len(runs) == 2, "the console shows two lines: %s" % runs)
+    check(len(runs) == 2 and abs((runs[0][3] - runs[0][2]) - (runs[1][3] - runs[1][2])) <= 2
+          and runs[0][3] < run.width // 2, "both lines hold the same short text: %s" % runs)
+    check(right_clear, "nothing else is written at the top")
+    top, bottom = sum(pixel(run.width // 2, 30)), sum(pixel(run.width // 2, run.height - 10))
+    check(bottom > top + 100, "the console's background texture covers the window (%d, %d)" % (top, bottom))
 
     datagrams, senders = [], set()
     end = time.time() + 10
@@ -43,13 +81,23 @@ try:
     check(len(set(datagrams)) == len(datagrams), "every block is new random data")
     check(len(set(b"".join(datagrams))) > 200, "the blocks use the whole byte range")
 
+    # The program's own end is its last trace line, once the worker, the
+    # scenes and the files are gone; the sanitizers' exit checks of a test
+    # build come after it and are not timed.
     run.send_signal(signal.SIGTERM)
     start = time.time()
+    took = None
+    while took is None and time.time() < start + 30:
+        if run.has_line("ALL FILES HAVE BEEN CLOSED"):
+            took = time.time() - start
+        elif not run.running():
+            took = time.time() - start if run.has_line("ALL FILES HAVE BEEN CLOSED") else 99.0
+        else:
+            time.sleep(0.01)
     code = run.wait_exit(timeout=30)
-    took = time.time() - start
     log = run.log()
     check(code == 0, "SIGTERM ends with exit code 0 (got %s)" % code)
-    check(took < 2.0, "the program ends %.2f s after SIGTERM" % took)
+    check(took is not None and took < 2.0, "the program ends %.2f s after SIGTERM" % (took or -1))
     check(run.has_line("Close ..."), "the worker closes its stream and leaves")
     check("Application closed by S.O. shutdown." in log and "Closing the application ..." in log,
           "the log is complete")
