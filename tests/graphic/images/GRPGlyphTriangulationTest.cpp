@@ -91,13 +91,16 @@ struct GLYPHCASE
 class GRPGlyphTriangulationTest : public BUILDERTEST
 {
  protected:
-  static void TearDownTestSuite()
+  // The fonts go before the builder fixture removes the factory their
+  // buffers were made with.
+  void TearDown() override
   {
     for (GRPFILETTF*& file : files)
     {
       delete file;
       file = nullptr;
     }
+    BUILDERTEST::TearDown();
   }
 
   void SetUp() override
@@ -109,8 +112,8 @@ class GRPGlyphTriangulationTest : public BUILDERTEST
       GTEST_SKIP() << "python3-shapely is not installed";
   }
 
-  // The font, read on first use and kept for the suite's other tests.
-  static GRPFILETTF* File(int font)
+  // The font, read on first use.
+  GRPFILETTF* File(int font)
   {
     if (!files[font])
     {
@@ -173,10 +176,8 @@ class GRPGlyphTriangulationTest : public BUILDERTEST
     return RunPython(folder.path, kCheck, "'" + (folder / "glyphs.jsonl") + "'");
   }
 
-  static GRPFILETTF* files[kNFonts];
+  GRPFILETTF* files[kNFonts] = {};
 };
-
-GRPFILETTF* GRPGlyphTriangulationTest::files[kNFonts] = {};
 
 class GRPGlyphTriangulationSweepTest : public GRPGlyphTriangulationTest, public ::testing::WithParamInterface<int>
 {
