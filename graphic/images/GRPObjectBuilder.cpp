@@ -1,5 +1,6 @@
 #include "GRPObjectBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -442,21 +443,28 @@ bool GRPOBJECTBUILDER::IsPointInTriangle(const GRPPOINT* q, const GRPPOINT* a, c
   e.Set(c->x - a->x, c->y - a->y, c->z - a->z);
   f.Set(b->x - a->x, b->y - a->y, b->z - a->z);
   w.Set(q->x - a->x, q->y - a->y, q->z - a->z);
-  if (e.GetLengthSquared() <= EPSILON || f.GetLengthSquared() <= EPSILON || w.GetLengthSquared() <= EPSILON)
-  {
-    return false;
-  }
 
-  const float dee = GRPVECTOR::DotProduct(e, e);
-  const float def = GRPVECTOR::DotProduct(e, f);
-  const float dew = GRPVECTOR::DotProduct(e, w);
-  const float dff = GRPVECTOR::DotProduct(f, f);
-  const float dfw = GRPVECTOR::DotProduct(f, w);
-  const double den = static_cast<double>(dee * dff) - static_cast<double>(def * def);
-  if (!(den > static_cast<double>(EPSILON))) return false;
+  // The products are formed in double and the degeneracy limits are taken
+  // relative to the triangle's size: glyph outlines are a fraction of a unit
+  // across, and fixed limits made every slender triangle of theirs look empty.
+  auto dot = [](const GRPVECTOR& u, const GRPVECTOR& v) {
+    return static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y + static_cast<double>(u.z) * v.z;
+  };
+  const double dee = dot(e, e);
+  const double dff = dot(f, f);
+  const double dww = dot(w, w);
+  const double limit = static_cast<double>(EPSILON);
+  const double scale = std::max(dee, dff);
+  if (!(dee > limit * scale) || !(dff > limit * scale) || !(dww > limit * scale)) return false;
+
+  const double def = dot(e, f);
+  const double dew = dot(e, w);
+  const double dfw = dot(f, w);
+  const double den = dee * dff - def * def;
+  if (!(den > limit * dee * dff)) return false;
   const double inverse = 1.0 / den;
-  const double s = static_cast<double>(dff * dew - def * dfw) * inverse;
+  const double s = (dff * dew - def * dfw) * inverse;
   if (s < 0.0) return false;
-  const double t = static_cast<double>(dee * dfw - def * dew) * inverse;
+  const double t = (dee * dfw - def * dew) * inverse;
   return t >= 0.0 && s + t < 1.0;
 }

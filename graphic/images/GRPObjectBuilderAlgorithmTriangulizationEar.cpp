@@ -116,10 +116,16 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsEar(XVECTOR<GRPPOINT*>* poly
   if (!next || !previous) return false;
 
   // Clockwise contours give convex vertices a negative turn; straight ones
-  // (0) pass.
-  const float turn =
-      (vertex->x - previous->x) * (next->y - previous->y) - (vertex->y - previous->y) * (next->x - previous->x);
-  if (turn >= EPSILON) return false;
+  // (0) pass. The turn is formed in double and compared relative to the two
+  // sides, so a slightly reflex vertex of a small contour (a glyph outline
+  // is a fraction of a unit across) is not taken for a straight one.
+  const double ux = static_cast<double>(vertex->x) - previous->x;
+  const double uy = static_cast<double>(vertex->y) - previous->y;
+  const double vx = static_cast<double>(next->x) - previous->x;
+  const double vy = static_cast<double>(next->y) - previous->y;
+  const double turn = ux * vy - uy * vx;
+  const double sides = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  if (turn > 0.0 && turn >= static_cast<double>(EPSILON) * sides) return false;
 
   const EARBOX box(vertex, next, previous);
   for (int q = 0; q < count; q++)

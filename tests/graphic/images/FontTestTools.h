@@ -17,6 +17,7 @@
 // fonts-liberation2, fonts-lmodern).
 #define FONT_DEJAVU "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 #define FONT_LIBERATION "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+#define FONT_LIBERATION_SERIF "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"
 #define FONT_LMODERN "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf"
 
 inline std::u16string U16(const std::string& text)

@@ -246,27 +246,43 @@ TEST_F(GRPFileTTFTest, MetricsGlyphIndicesAndKerningMatchFontTools)
 TEST_F(GRPFileTTFTest, GlyphFrontAreasKeepTheirHolesAndMatchTheOutlines)
 {
   if (!HavePython()) GTEST_SKIP() << "python3 missing";
-  // Six straight pieces per curve: at the default four, the chords of the
-  // round Liberation glyphs alone lose 1.5 % of their area.
-  GRPFONTATTRIBUTES attributes;
-  attributes.quality = 6;
+  // At least six straight pieces per curve: at the default four, the chords
+  // of the round Liberation glyphs alone lose 1.5 % of their area. The loss
+  // falls with the square of the count, and so does the tolerance.
+  const struct
+  {
+    int quality;
+    double tolerance;
+  } settings[] = {{6, 0.01}, {16, 0.003}};
   for (const char* path : {FONT_DEJAVU, FONT_LIBERATION})
   {
     SCOPED_TRACE(path);
     REFERENCE ref = Dump(path);
     ASSERT_TRUE(ref.ok);
-    GRPFONT* font = Font(path, path, &attributes);
+    for (const auto& setting : settings)
+    {
+      SCOPED_TRACE(setting.quality);
+      GRPFONTATTRIBUTES attributes;
+      attributes.quality = setting.quality;
+      const std::string name = std::string(path) + " " + std::to_string(setting.quality);
+      GRPFONT* font = Font(path, name.c_str(), &attributes);
+      ASSERT_NE(nullptr, font);
+      for (const auto& [cp, expected] : ref.areas)
+      {
+        std::unique_ptr<GRPELEMENT> glyph(font->CreateGlyph((XCHAR)cp));
+        ASSERT_NE(nullptr, glyph) << (char)cp;
+        int backwards = 0;
+        double area = FrontArea(glyph.get(), &backwards);
+        double want = expected.area / ((double)kScale * kScale);
+        EXPECT_NEAR(want, area, want * setting.tolerance) << "glyph " << (char)cp;
+        EXPECT_EQ(0, backwards) << "glyph " << (char)cp;
+      }
+    }
+    // The outlines themselves do not depend on the count.
+    GRPFONT* font = fonts->Get(U16(std::string(path) + " 6").c_str());
     ASSERT_NE(nullptr, font);
     for (const auto& [cp, expected] : ref.areas)
     {
-      std::unique_ptr<GRPELEMENT> glyph(font->CreateGlyph((XCHAR)cp));
-      ASSERT_NE(nullptr, glyph) << (char)cp;
-      int backwards = 0;
-      double area = FrontArea(glyph.get(), &backwards);
-      double want = expected.area / ((double)kScale * kScale);
-      EXPECT_NEAR(want, area, want * 0.01) << "glyph " << (char)cp;
-      EXPECT_EQ(0, backwards) << "glyph " << (char)cp;
-
       GRPSHAPE* shape = font->GetGlyphShape((XCHAR)cp);
       ASSERT_NE(nullptr, shape);
       EXPECT_EQ((uint32_t)expected.contours, shape->GetNSplines()) << "glyph " << (char)cp;
