@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "XBuffer.h"
+
 namespace
 {
 
@@ -282,7 +284,7 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 
 // ---- XFILEJSON --------------------------------------------------------------
 
-XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), lineindex(0), text(nullptr), textsize(0), position(0)
+XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), joined(nullptr), lineindex(0), text(nullptr), textsize(0), position(0)
 {
 }
 
@@ -349,6 +351,17 @@ bool XFILEJSON::More()
 {
   while (position >= textsize)
   {
+    if (joined)
+    {
+      position = 0;
+      if (!joined->Next(text, textsize))
+      {
+        text = nullptr;
+        textsize = 0;
+        return false;
+      }
+      continue;
+    }
     // The text of the line passed is given back at once, so the text and
     // the tree never both stand whole in memory.
     if (lineindex >= 0 && lineindex < GetNLines())
@@ -680,11 +693,9 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
   }
 }
 
-bool XFILEJSON::DecodeAllLines()
+bool XFILEJSON::DecodeText()
 {
   DeleteRoot();
-  // The lines are read in place, as one text, and given back as the scanner
-  // passes them.
   lineindex = -1;
   text = nullptr;
   textsize = 0;
@@ -705,6 +716,36 @@ bool XFILEJSON::DecodeAllLines()
   textsize = 0;
   position = 0;
   return status;
+}
+
+bool XFILEJSON::DecodeAllLines()
+{
+  // The lines are read in place, as one text, and given back as the scanner
+  // passes them.
+  return DecodeText();
+}
+
+bool XFILEJSON::DecodeBytes(int decodeformat, const uint8_t* data, int size)
+{
+  DeleteAllLines();
+  JOINEDLINES source(*this, decodeformat, data, size, true);
+  joined = &source;
+  bool status = DecodeText();
+  joined = nullptr;
+  source.Finish();
+  return status;
+}
+
+bool XFILEJSON::DecodeBuffer(int newformat, XBUFFER& buffer)
+{
+  SetFormat(newformat);
+  if (!buffer.GetSize())
+  {
+    DeleteAllLines();
+    DeleteRoot();
+    return false;
+  }
+  return DecodeBytes(newformat, buffer.Get(), (int)buffer.GetSize());
 }
 
 bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth)
@@ -818,9 +859,11 @@ bool XFILEJSON::ReadAndDecodeAllLines()
 {
   if (!IsOpen())
     return false;
-  if (!ReadAllFile())
+  std::vector<uint8_t> data;
+  int detected = XFILETXTFORMAT_ASCII;
+  if (!ReadFileBytes(data, detected))
     return false;
-  return DecodeAllLines();
+  return DecodeBytes(detected, data.data(), (int)data.size());
 }
 
 bool XFILEJSON::EncodeAndWriteAllLines(bool indent)

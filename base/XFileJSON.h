@@ -147,7 +147,13 @@ class XFILEJSON : public XFILETXT
   bool DecodeAllLines();
   // The tree into lines, added after the lines held.
   bool EncodeAllLines(bool indent = true);
+  // Reads the whole file and decodes it as ReadAllFile and DecodeAllLines
+  // would, without holding it as lines.
   bool ReadAndDecodeAllLines();
+  // The bytes in the given format into the tree, as AddBufferLines and
+  // DecodeAllLines would make it (the lines held are deleted first), without
+  // holding them as lines.
+  bool DecodeBuffer(int format, XBUFFER& buffer);
   // Writes the tree as the whole file (the lines held before are dropped).
   bool EncodeAndWriteAllLines(bool indent = true);
   bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
@@ -181,10 +187,14 @@ class XFILEJSON : public XFILETXT
   void ReadNumber(XSTRING& out, bool& isfloat);
   void ReadWord(XSTRING& out);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
+  // The text the scanner stands at (lines or joined bytes) into the tree.
+  bool DecodeText();
+  bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 
   // The scanner reads the lines one after another as if joined (each up to
-  // its first zero), giving each back once it has passed it.
+  // its first zero), giving each back once it has passed it; or, decoding
+  // bytes, the pieces of joined.
   bool More();
   // Appends to piece the characters of the token run from start to the
   // position; whole when the run ended inside the line.
@@ -197,6 +207,7 @@ class XFILEJSON : public XFILETXT
   int encodingindent;
 
   // Scanner state: the line being read and the position in it.
+  JOINEDLINES* joined;
   int lineindex;
   const XCHAR* text;
   int textsize;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "XBuffer.h"
 #include "XDebugCtrl.h"
 #include "XFactory.h"
 #include "XTimer.h"
@@ -910,13 +911,44 @@ bool XFILEXML::DecodeAllLines()
   return DecodeOutcome(decoder.Unfinished());
 }
 
+bool XFILEXML::DecodeBytes(int decodeformat, const uint8_t* data, int size)
+{
+  DeleteAllLines();
+  StartDecoding();
+  DECODER decoder(*this, false);
+  JOINEDLINES joined(*this, decodeformat, data, size, false);
+  const XCHAR* text = nullptr;
+  int n = 0;
+  while (joined.Next(text, n))
+  {
+    if (!decoder.Feed(text, n))
+      break;
+  }
+  joined.Finish();
+  return DecodeOutcome(decoder.Unfinished());
+}
+
+bool XFILEXML::DecodeBuffer(int newformat, XBUFFER& buffer)
+{
+  SetFormat(newformat);
+  if (!buffer.GetSize())
+  {
+    DeleteAllLines();
+    StartDecoding();
+    return false;
+  }
+  return DecodeBytes(newformat, buffer.Get(), (int)buffer.GetSize());
+}
+
 bool XFILEXML::ReadAndDecodeAllLines()
 {
   if (!IsOpen())
     return false;
-  if (!ReadAllFile())
+  std::vector<uint8_t> data;
+  int detected = XFILETXTFORMAT_ASCII;
+  if (!ReadFileBytes(data, detected))
     return false;
-  return DecodeAllLines();
+  return DecodeBytes(detected, data.data(), (int)data.size());
 }
 
 bool XFILEXML2::ReadAndDecodeAllLines()

@@ -121,7 +121,13 @@ class XFILEXML : public XFILETXT
   virtual bool DecodeAllLines();
   // The tree into lines (replacing the lines held).
   virtual bool EncodeAllLines(bool indent = true);
+  // Reads the whole file and decodes it as ReadAllFile and DecodeAllLines
+  // would, without holding it as lines.
   virtual bool ReadAndDecodeAllLines();
+  // The bytes in the given format into the tree, as AddBufferLines and
+  // DecodeAllLines would make it (the lines held are deleted first), without
+  // holding them as lines.
+  bool DecodeBuffer(int format, XBUFFER& buffer);
 
   XFILEXMLELEMENT* GetRoot() { return root; }
   // Takes the element as the root (the old tree is deleted); false for null.
@@ -160,6 +166,8 @@ class XFILEXML : public XFILETXT
   static void ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                          XFILEXMLELEMENT* element);
   bool EncodeElement(XFILEXMLELEMENT* element, bool indent, int depth);
+  // Decodes size bytes read from a file or buffer in decodeformat.
+  bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   // Empties the tree and the declaration before a decode.
   void StartDecoding();
   // Answer of a finished decode: something was read, nothing left open.
