@@ -112,7 +112,10 @@ void XFILEJSONVALUE::FreeData()
 {
   switch (type)
   {
-    case XFILEJSONVALUETYPE_STRING: delete data.string; break;
+    case XFILEJSONVALUETYPE_STRING:
+      data.string->~XSTRING();
+      XNODEPOOL::Free(data.string, sizeof(XSTRING));
+      break;
     case XFILEJSONVALUETYPE_OBJECT:
     case XFILEJSONVALUETYPE_ARRAY: delete data.object; break;
     default: break;
@@ -146,7 +149,8 @@ bool XFILEJSONVALUE::Set(const XCHAR* value)
 
 bool XFILEJSONVALUE::Set(const XSTRING& value)
 {
-  XSTRING* copy = new XSTRING(value);
+  // The string object comes from the node pool like the value itself.
+  XSTRING* copy = new (XNODEPOOL::Allocate(sizeof(XSTRING))) XSTRING(value);
   FreeData();
   type = XFILEJSONVALUETYPE_STRING;
   data.string = copy;
@@ -570,6 +574,34 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
 {
   if (depth > XFILEJSON_MAXDEPTH)
     return false;
+  // The values are gathered on a stack shared by all levels and go into the
+  // container at once, in storage of their number: no list grows in steps,
+  // and none keeps room it does not use.
+  size_t base = decoded.size();
+  bool status = DecodeValues(isarray, depth);
+  size_t n = decoded.size() - base;
+  if (n)
+  {
+    XVECTOR<XFILEJSONVALUE*>& values = container->GetValues();
+    uint32_t step = values.GetGrowStep();
+    if (values.IsEmpty() && n < UINT32_MAX)
+      values.SetGrowStep((uint32_t)n);
+    for (size_t c = base; c < decoded.size(); c++)
+    {
+      // A value made here holds a new container, never one above it: it
+      // goes in without the check of Add (one the list cannot take is
+      // deleted).
+      if (!XADDTOLONGLIST(values, decoded[c]))
+        status = false;
+    }
+    values.SetGrowStep(step);
+    decoded.resize(base);
+  }
+  return status;
+}
+
+bool XFILEJSON::DecodeValues(bool isarray, int depth)
+{
   int closing = isarray ? CLASS_CLOSEARRAY : CLASS_CLOSEOBJECT;
 
   // An empty object or array.
@@ -663,12 +695,7 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
     }
 
     if (keep)
-    {
-      // A value made here holds a new container, never one above it: it
-      // goes in without the check of Add.
-      if (!XADDTOLONGLIST(container->GetValues(), value))
-        return false;
-    }
+      decoded.push_back(value);
     else
     {
       delete value;
@@ -711,6 +738,8 @@ bool XFILEJSON::DecodeText()
   work.Empty();
   piece.clear();
   piece.shrink_to_fit();
+  decoded.clear();
+  decoded.shrink_to_fit();
   lineindex = 0;
   text = nullptr;
   textsize = 0;

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "XFileTXT.h"
+#include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
 
@@ -34,6 +36,7 @@ class XFILEJSONARRAY;
 class XFILEJSONVALUE
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEJSONVALUE();
   virtual ~XFILEJSONVALUE();
 
@@ -93,6 +96,7 @@ class XFILEJSONVALUE
 class XFILEJSONOBJECT
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEJSONOBJECT();
   // Deletes every value and everything below (without recursion).
   virtual ~XFILEJSONOBJECT();
@@ -187,6 +191,8 @@ class XFILEJSON : public XFILETXT
   void ReadNumber(XSTRING& out, bool& isfloat);
   void ReadWord(XSTRING& out);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
+  // The values of the container being read, onto decoded.
+  bool DecodeValues(bool isarray, int depth);
   // The text the scanner stands at (lines or joined bytes) into the tree.
   bool DecodeText();
   bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
@@ -204,6 +210,7 @@ class XFILEJSON : public XFILETXT
   XFILEJSONOBJECT* root;
   XSTRING work;  // the name, string or number being read, its storage kept
   std::u16string piece;  // a token that runs over a line end, its storage kept
+  std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
   int encodingindent;
 
   // Scanner state: the line being read and the position in it.

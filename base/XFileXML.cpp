@@ -610,8 +610,10 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
     }
     return -1;
   };
-  // The element's pairs, gathered before they go into its list.
-  std::vector<XFILEXMLATTRIBUTE*> found;
+  // The element's pairs, gathered before they go into its list (the
+  // storage kept from one element to the next).
+  thread_local std::vector<XFILEXMLATTRIBUTE*> found;
+  found.clear();
   int position = start;
   for (;;)
   {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "XFileTXT.h"
+#include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
 
@@ -29,6 +30,7 @@ enum XFILEXMLELEMENTTYPE
 class XFILEXMLATTRIBUTE
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEXMLATTRIBUTE() {}
   explicit XFILEXMLATTRIBUTE(const XSTRING& newname) { name.Set(newname); }
   XFILEXMLATTRIBUTE(const XSTRING& newname, const XSTRING& newvalue)
@@ -51,6 +53,7 @@ class XFILEXMLATTRIBUTE
 class XFILEXMLELEMENT
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEXMLELEMENT();
   XFILEXMLELEMENT(const XSTRING& name, int type);
   XFILEXMLELEMENT(const XSTRING& name, const XSTRING& value, int type);
