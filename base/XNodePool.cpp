@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 // Under the address sanitizer a freed block is poisoned until it is handed
 // out again, so a use after free is still found.
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,13 +27,24 @@
 namespace
 {
 
-// Blocks in steps of 16 bytes (the heap's alignment) up to 256 bytes.
-constexpr size_t kStep = 16;
+// Blocks in steps of 8 bytes up to 256 bytes: the nodes hold nothing
+// aligned wider than a pointer, and a finer step wastes less per node.
+constexpr size_t kStep = 8;
 constexpr size_t kLargest = 256;
 constexpr size_t kClasses = kLargest / kStep;
-// Slabs of 64 KB: few enough heap calls, little left unused for a size that
-// is rarely asked for.
-constexpr size_t kSlabBytes = 64 * 1024;
+// Slabs of 256 KB mapped from the system, outside the heap: a slab the
+// pool keeps would otherwise sit between the heap's free blocks and stop it
+// from giving back or reusing large stretches (other large allocations then
+// fault in fresh pages every time). Only the pages touched count as memory.
+constexpr size_t kSlabBytes = 256 * 1024;
+
+char* NewSlab()
+{
+  void* slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED)
+    throw std::bad_alloc();
+  return (char*)slab;
+}
 
 struct FREEBLOCK
 {
@@ -88,7 +101,7 @@ void* XNODEPOOL::Allocate(size_t size)
       sizeclass.free = block->next;
       return block;
     }
-    if (sizeclass.fresh + bytes <= sizeclass.freshend && sizeclass.fresh)
+    if ((size_t)(sizeclass.freshend - sizeclass.fresh) >= bytes)
     {
       void* block = sizeclass.fresh;
       sizeclass.fresh += bytes;
@@ -98,9 +111,7 @@ void* XNODEPOOL::Allocate(size_t size)
   }
   // A new slab, taken outside the lock; the few blocks left at the end of
   // the slab it replaces stay unused.
-  char* slab = (char*)std::malloc(kSlabBytes);
-  if (!slab)
-    throw std::bad_alloc();
+  char* slab = NewSlab();
   XNODEPOOL_POISON(slab + bytes, kSlabBytes - bytes);
   LOCK lock(sizeclass.lock);
   sizeclass.fresh = slab + bytes;

@@ -18,13 +18,15 @@
 class XNODEPOOL
 {
  public:
-  // A block of at least size bytes (aligned for any object); larger sizes
+  // A block of at least size bytes, aligned to 8 bytes (enough for objects
+  // of pointers, integers and floats; not for wider types); larger sizes
   // than the pool serves go to the heap. Throws std::bad_alloc as new does.
   static void* Allocate(size_t size);
   // Gives back a block of Allocate with the same size.
   static void Free(void* block, size_t size);
 };
 
+// (Only for classes aligned to at most 8 bytes.)
 #define XNODEPOOL_OPERATORS                                                                  \
   static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
