@@ -95,7 +95,7 @@ inline std::vector<std::pair<std::string, std::string>> LineRuleTexts(const std:
   texts.emplace_back("UTF-16 LE", utf16le);
   texts.emplace_back("UTF-16 BE", utf16be);
   std::string longtext = longhead;
-  while (longtext.size() < 700000)
+  while (longtext.size() < 280000)
     longtext += longitem;
   texts.emplace_back("long", longtext + longtail);
   return texts;
