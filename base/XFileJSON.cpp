@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "XBuffer.h"
+
 namespace
 {
 
@@ -110,7 +112,10 @@ void XFILEJSONVALUE::FreeData()
 {
   switch (type)
   {
-    case XFILEJSONVALUETYPE_STRING: delete data.string; break;
+    case XFILEJSONVALUETYPE_STRING:
+      data.string->~XSTRING();
+      XNODEPOOL::Free(data.string, sizeof(XSTRING));
+      break;
     case XFILEJSONVALUETYPE_OBJECT:
     case XFILEJSONVALUETYPE_ARRAY: delete data.object; break;
     default: break;
@@ -144,7 +149,8 @@ bool XFILEJSONVALUE::Set(const XCHAR* value)
 
 bool XFILEJSONVALUE::Set(const XSTRING& value)
 {
-  XSTRING* copy = new XSTRING(value);
+  // The string object comes from the node pool like the value itself.
+  XSTRING* copy = new (XNODEPOOL::Allocate(sizeof(XSTRING))) XSTRING(value);
   FreeData();
   type = XFILEJSONVALUETYPE_STRING;
   data.string = copy;
@@ -282,7 +288,7 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 
 // ---- XFILEJSON --------------------------------------------------------------
 
-XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), lineindex(0), text(nullptr), textsize(0), position(0)
+XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), joined(nullptr), lineindex(0), text(nullptr), textsize(0), position(0)
 {
 }
 
@@ -349,6 +355,17 @@ bool XFILEJSON::More()
 {
   while (position >= textsize)
   {
+    if (joined)
+    {
+      position = 0;
+      if (!joined->Next(text, textsize))
+      {
+        text = nullptr;
+        textsize = 0;
+        return false;
+      }
+      continue;
+    }
     // The text of the line passed is given back at once, so the text and
     // the tree never both stand whole in memory.
     if (lineindex >= 0 && lineindex < GetNLines())
@@ -557,6 +574,34 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
 {
   if (depth > XFILEJSON_MAXDEPTH)
     return false;
+  // The values are gathered on a stack shared by all levels and go into the
+  // container at once, in storage of their number: no list grows in steps,
+  // and none keeps room it does not use.
+  size_t base = decoded.size();
+  bool status = DecodeValues(isarray, depth);
+  size_t n = decoded.size() - base;
+  if (n)
+  {
+    XVECTOR<XFILEJSONVALUE*>& values = container->GetValues();
+    uint32_t step = values.GetGrowStep();
+    if (values.IsEmpty() && n < UINT32_MAX)
+      values.SetGrowStep((uint32_t)n);
+    for (size_t c = base; c < decoded.size(); c++)
+    {
+      // A value made here holds a new container, never one above it: it
+      // goes in without the check of Add (one the list cannot take is
+      // deleted).
+      if (!XADDTOLONGLIST(values, decoded[c]))
+        status = false;
+    }
+    values.SetGrowStep(step);
+    decoded.resize(base);
+  }
+  return status;
+}
+
+bool XFILEJSON::DecodeValues(bool isarray, int depth)
+{
   int closing = isarray ? CLASS_CLOSEARRAY : CLASS_CLOSEOBJECT;
 
   // An empty object or array.
@@ -650,12 +695,7 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
     }
 
     if (keep)
-    {
-      // A value made here holds a new container, never one above it: it
-      // goes in without the check of Add.
-      if (!XADDTOLONGLIST(container->GetValues(), value))
-        return false;
-    }
+      decoded.push_back(value);
     else
     {
       delete value;
@@ -680,11 +720,9 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
   }
 }
 
-bool XFILEJSON::DecodeAllLines()
+bool XFILEJSON::DecodeText()
 {
   DeleteRoot();
-  // The lines are read in place, as one text, and given back as the scanner
-  // passes them.
   lineindex = -1;
   text = nullptr;
   textsize = 0;
@@ -700,11 +738,43 @@ bool XFILEJSON::DecodeAllLines()
   work.Empty();
   piece.clear();
   piece.shrink_to_fit();
+  decoded.clear();
+  decoded.shrink_to_fit();
   lineindex = 0;
   text = nullptr;
   textsize = 0;
   position = 0;
   return status;
+}
+
+bool XFILEJSON::DecodeAllLines()
+{
+  // The lines are read in place, as one text, and given back as the scanner
+  // passes them.
+  return DecodeText();
+}
+
+bool XFILEJSON::DecodeBytes(int decodeformat, const uint8_t* data, int size)
+{
+  DeleteAllLines();
+  JOINEDLINES source(*this, decodeformat, data, size, true);
+  joined = &source;
+  bool status = DecodeText();
+  joined = nullptr;
+  source.Finish();
+  return status;
+}
+
+bool XFILEJSON::DecodeBuffer(int newformat, XBUFFER& buffer)
+{
+  SetFormat(newformat);
+  if (!buffer.GetSize())
+  {
+    DeleteAllLines();
+    DeleteRoot();
+    return false;
+  }
+  return DecodeBytes(newformat, buffer.Get(), (int)buffer.GetSize());
 }
 
 bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth)
@@ -818,9 +888,11 @@ bool XFILEJSON::ReadAndDecodeAllLines()
 {
   if (!IsOpen())
     return false;
-  if (!ReadAllFile())
+  std::vector<uint8_t> data;
+  int detected = XFILETXTFORMAT_ASCII;
+  if (!ReadFileBytes(data, detected))
     return false;
-  return DecodeAllLines();
+  return DecodeBytes(detected, data.data(), (int)data.size());
 }
 
 bool XFILEJSON::EncodeAndWriteAllLines(bool indent)

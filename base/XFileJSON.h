@@ -9,8 +9,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "XFileTXT.h"
+#include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
 
@@ -34,6 +36,7 @@ class XFILEJSONARRAY;
 class XFILEJSONVALUE
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEJSONVALUE();
   virtual ~XFILEJSONVALUE();
 
@@ -93,6 +96,7 @@ class XFILEJSONVALUE
 class XFILEJSONOBJECT
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEJSONOBJECT();
   // Deletes every value and everything below (without recursion).
   virtual ~XFILEJSONOBJECT();
@@ -147,7 +151,13 @@ class XFILEJSON : public XFILETXT
   bool DecodeAllLines();
   // The tree into lines, added after the lines held.
   bool EncodeAllLines(bool indent = true);
+  // Reads the whole file and decodes it as ReadAllFile and DecodeAllLines
+  // would, without holding it as lines.
   bool ReadAndDecodeAllLines();
+  // The bytes in the given format into the tree, as AddBufferLines and
+  // DecodeAllLines would make it (the lines held are deleted first), without
+  // holding them as lines.
+  bool DecodeBuffer(int format, XBUFFER& buffer);
   // Writes the tree as the whole file (the lines held before are dropped).
   bool EncodeAndWriteAllLines(bool indent = true);
   bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
@@ -181,10 +191,16 @@ class XFILEJSON : public XFILETXT
   void ReadNumber(XSTRING& out, bool& isfloat);
   void ReadWord(XSTRING& out);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
+  // The values of the container being read, onto decoded.
+  bool DecodeValues(bool isarray, int depth);
+  // The text the scanner stands at (lines or joined bytes) into the tree.
+  bool DecodeText();
+  bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 
   // The scanner reads the lines one after another as if joined (each up to
-  // its first zero), giving each back once it has passed it.
+  // its first zero), giving each back once it has passed it; or, decoding
+  // bytes, the pieces of joined.
   bool More();
   // Appends to piece the characters of the token run from start to the
   // position; whole when the run ended inside the line.
@@ -194,9 +210,11 @@ class XFILEJSON : public XFILETXT
   XFILEJSONOBJECT* root;
   XSTRING work;  // the name, string or number being read, its storage kept
   std::u16string piece;  // a token that runs over a line end, its storage kept
+  std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
   int encodingindent;
 
   // Scanner state: the line being read and the position in it.
+  JOINEDLINES* joined;
   int lineindex;
   const XCHAR* text;
   int textsize;

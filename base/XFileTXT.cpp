@@ -313,23 +313,28 @@ static bool IsValidUTF8(const uint8_t* data, int size)
   return true;
 }
 
-// UTF-8 into 16-bit characters. A whole, shortest-form sequence gives its
-// character (one beyond U+FFFF gives its surrogate pair, so such characters
-// survive a read and a write back); a stray continuation byte is skipped; a
-// lead byte without its continuation bytes, an overlong form or an encoded
-// surrogate gives a question mark and only the lead byte is taken. So no byte
-// serves two characters and no malformed sequence turns into a line end or
-// another control character that the line splitter has already passed.
-static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
+// UTF-8 into 16-bit characters, appended to units. A whole, shortest-form
+// sequence gives its character (one beyond U+FFFF gives its surrogate pair,
+// so such characters survive a read and a write back); a stray continuation
+// byte is skipped; a lead byte without its continuation bytes, an overlong
+// form or an encoded surrogate gives a question mark and only the lead byte
+// is taken. So no byte serves two characters and no malformed sequence turns
+// into a line end or another control character that the line splitter has
+// already passed.
+static void AppendUTF8(const uint8_t* data, int size, std::u16string& units)
 {
-  std::vector<XCHAR> units;
-  units.reserve((size_t)size);
+  // Never more units than bytes: the room is taken once and cut to what
+  // was written.
+  size_t at = units.size();
+  units.resize(at + (size_t)size);
+  XCHAR* out = units.data() + at;
+  XCHAR* start = out;
   for (int c = 0; c < size; c++)
   {
     unsigned b = data[c];
     if (b < 0x80)
     {
-      units.push_back((XCHAR)b);
+      *out++ = (XCHAR)b;
       continue;
     }
     if (b < 0xC0)
@@ -357,7 +362,7 @@ static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
     }
     else
     {
-      units.push_back(0);
+      *out++ = 0;
       continue;
     }
     bool whole = c + follow < size;
@@ -370,21 +375,38 @@ static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
     }
     if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
     {
-      units.push_back(u'?');
+      *out++ = u'?';
       continue;
     }
     if (code >= 0x10000)
     {
       code -= 0x10000;
-      units.push_back((XCHAR)(0xD800 | (code >> 10)));
-      units.push_back((XCHAR)(0xDC00 | (code & 0x3FF)));
+      *out++ = (XCHAR)(0xD800 | (code >> 10));
+      *out++ = (XCHAR)(0xDC00 | (code & 0x3FF));
     }
     else
-      units.push_back((XCHAR)code);
+      *out++ = (XCHAR)code;
     c += follow;
   }
+  units.resize(at + (size_t)(out - start));
+}
+
+static void DecodeUTF8(const uint8_t* data, int size, XSTRING& line)
+{
+  std::u16string units;
+  AppendUTF8(data, size, units);
   if (!units.empty())
     line.Set(units.data(), (int)units.size());
+}
+
+// Each byte as one character (8-bit text that is no UTF-8, or plain ASCII).
+static void AppendBytes(const uint8_t* data, int size, std::u16string& units)
+{
+  size_t at = units.size();
+  units.resize(at + (size_t)size);
+  XCHAR* out = units.data() + at;
+  for (int c = 0; c < size; c++)
+    out[c] = data[c];
 }
 
 bool XFILETXT::DecodeLine(int format, const uint8_t* data, int size, XSTRING& line, bool* multibyte)
@@ -571,18 +593,22 @@ void XFILETXT::KeepUnmarkedUTF8(int decodeformat, bool multibyte)
   }
 }
 
-bool XFILETXT::ReadAllFile()
+bool XFILETXT::ReadFileBytes(std::vector<uint8_t>& data, int& detected)
 {
+  data.clear();
   if (!IsOpen())
     return false;
   int marklength = 0;
-  int detected = StartReading(marklength);
+  detected = StartReading(marklength);
   if (!file->SetPosition(marklength))
     return false;
 
   // The whole file in blocks; a short block is the end. Splitting the joined
   // bytes keeps a CR LF pair or a 16-bit unit that straddles two blocks whole.
-  std::vector<uint8_t> data;
+  // The size the file tells is taken at once, so a whole read copies nothing.
+  int known = file->GetSize() - marklength;
+  if (known > 0)
+    data.reserve((size_t)known + 1);
   for (;;)
   {
     size_t at = data.size();
@@ -595,8 +621,145 @@ bool XFILETXT::ReadAllFile()
     if (!full || got < XFILETXT_MAXBUFFER)
       break;
   }
+  return true;
+}
 
+bool XFILETXT::ReadAllFile()
+{
+  std::vector<uint8_t> data;
+  int detected = XFILETXTFORMAT_ASCII;
+  if (!ReadFileBytes(data, detected))
+    return false;
   return SplitIntoLines(detected, data.data(), (int)data.size());
+}
+
+// ---- Joined lines -------------------------------------------------------------
+
+XFILETXT::JOINEDLINES::JOINEDLINES(XFILETXT& file, int decodeformat, const uint8_t* bytes, int n, bool zero)
+    : owner(file),
+      format(decodeformat),
+      data(bytes),
+      size(bytes && n > 0 ? n : 0),
+      offset(0),
+      uptozero(zero),
+      multibyte(false),
+      finished(false)
+{
+}
+
+void XFILETXT::JOINEDLINES::NoteLineEnd(int type)
+{
+  if (owner.lineendtype == XFILETXTTYPELF_UNKNOWN || owner.lineendfromopen)
+  {
+    owner.lineendtype = type;
+    owner.lineendfromopen = false;
+  }
+}
+
+void XFILETXT::JOINEDLINES::AddLine(const uint8_t* bytes, int n, bool high)
+{
+  size_t at = piece.size();
+  if (!high)
+    AppendBytes(bytes, n, piece);
+  else if (format == XFILETXTFORMAT_UTF8)
+    AppendUTF8(bytes, n, piece);
+  else if (IsValidUTF8(bytes, n))
+  {
+    multibyte = true;
+    AppendUTF8(bytes, n, piece);
+  }
+  else
+    AppendBytes(bytes, n, piece);
+  if (uptozero)
+  {
+    size_t zero = piece.find(u'\0', at);
+    if (zero != std::u16string::npos)
+      piece.resize(zero);
+  }
+}
+
+bool XFILETXT::JOINEDLINES::Next(const XCHAR*& text, int& n)
+{
+  if (!Fill())
+  {
+    Finish();
+    return false;
+  }
+  text = piece.data();
+  n = (int)piece.size();
+  return true;
+}
+
+bool XFILETXT::JOINEDLINES::Fill()
+{
+  piece.clear();
+  bool eightbit = format == XFILETXTFORMAT_ASCII || format == XFILETXTFORMAT_UTF8;
+  while (offset < size && piece.size() < XFILETXT_MAXBUFFER)
+  {
+    if (eightbit)
+    {
+      // The line up to its end, noting whether it holds bytes above 0x7F.
+      const uint8_t* p = data + offset;
+      int left = size - offset;
+      int end = 0;
+      unsigned high = 0;
+      while (end < left && p[end] != 0x0A && p[end] != 0x0D)
+        high |= p[end++];
+      int advance = end;
+      if (end < left)
+      {
+        uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
+        bool two = end + 1 < left && p[end + 1] == pair;
+        if (p[end] == 0x0D)
+          NoteLineEnd(two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D);
+        else
+          NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
+        advance += two ? 2 : 1;
+      }
+      AddLine(p, end, (high & 0x80) != 0);
+      offset += advance;
+      continue;
+    }
+    // Other codes: the line splitter's own steps, one line at a time.
+    int charsize = SizeOfCharacter(format);
+    if (!charsize)
+      charsize = 1;
+    int type = 0, length = 0, index = 0;
+    int linebytes = size - offset;
+    int advance = linebytes;
+    if (FindLineEnd(format, data + offset, type, length, index, size - offset))
+    {
+      NoteLineEnd(type);
+      linebytes = index * charsize;
+      advance = (index + length) * charsize;
+    }
+    DecodeLine(format, data + offset, linebytes, line, &multibyte);
+    int count = uptozero ? XSTRING::GetSize(line.Get()) : (int)line.GetSize();
+    if (count)
+      piece.append(line.Get(), (size_t)count);
+    offset += advance;
+  }
+  return !piece.empty();
+}
+
+void XFILETXT::JOINEDLINES::Finish()
+{
+  if (finished)
+    return;
+  // What the rest could still change: the line-end type until one was found,
+  // and the encoding of unmarked 8-bit text until a UTF-8 line was met.
+  bool lineend = owner.lineendtype == XFILETXTTYPELF_UNKNOWN || owner.lineendfromopen;
+  bool encoding = owner.formatfromopen && format == XFILETXTFORMAT_ASCII && !multibyte;
+  if (lineend || encoding)
+  {
+    while (offset < size)
+      Fill();
+  }
+  finished = true;
+  owner.KeepUnmarkedUTF8(format, multibyte);
+  piece.clear();
+  piece.shrink_to_fit();
+  line.FreeBuffer();
 }
 
 bool XFILETXT::WriteAllFile()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "XFile.h"
@@ -138,6 +139,46 @@ class XFILETXT : public XFILECONTAINER
   static void AddBlanks(XSTRING& out, int count);
   // Splits size bytes in the given format into lines appended to the list.
   bool SplitIntoLines(int decodeformat, const uint8_t* data, int size);
+  // The bytes of the open file after its mark (the lines held are emptied
+  // and the format set as by ReadAllFile); detected is the encoding the mark
+  // tells.
+  bool ReadFileBytes(std::vector<uint8_t>& data, int& detected);
+
+  // The text of bytes held in memory as SplitIntoLines would cut it, the
+  // lines joined without their ends, handed out in pieces of about
+  // XFILETXT_MAXBUFFER characters: a decoder reads a whole file without a
+  // string per line. With uptozero each line counts only up to its first
+  // zero character, as a reader of the line texts sees it. The line-end type
+  // and the UTF-8 rule of an unmarked file are set as SplitIntoLines sets
+  // them (Finish passes what the decoder did not read). The bytes must stay
+  // while the object reads them.
+  class JOINEDLINES
+  {
+   public:
+    JOINEDLINES(XFILETXT& owner, int decodeformat, const uint8_t* data, int size, bool uptozero);
+    // The next piece (never empty); false at the end of the text.
+    bool Next(const XCHAR*& text, int& n);
+    // Reads the rest of the text for the line-end type and the UTF-8 rule.
+    void Finish();
+
+   private:
+    // The next piece into piece; false when the text is all read.
+    bool Fill();
+    // Appends the line of n bytes at data to the piece.
+    void AddLine(const uint8_t* line, int n, bool high);
+    void NoteLineEnd(int type);
+
+    XFILETXT& owner;
+    int format;
+    const uint8_t* data;
+    int size;
+    int offset;
+    bool uptozero;
+    bool multibyte;
+    bool finished;
+    std::u16string piece;
+    XSTRING line;  // a line of the general path (UTF-16, other codes)
+  };
   // Empties the lines before a read of the whole file and gives back the
   // encoding its mark tells (and the mark's length); the format becomes it
   // when unset or when it came from Open's defaults.

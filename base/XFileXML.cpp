@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "XBuffer.h"
 #include "XDebugCtrl.h"
 #include "XFactory.h"
 #include "XTimer.h"
@@ -609,8 +610,10 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
     }
     return -1;
   };
-  // The element's pairs, gathered before they go into its list.
-  std::vector<XFILEXMLATTRIBUTE*> found;
+  // The element's pairs, gathered before they go into its list (the
+  // storage kept from one element to the next).
+  thread_local std::vector<XFILEXMLATTRIBUTE*> found;
+  found.clear();
   int position = start;
   for (;;)
   {
@@ -910,13 +913,44 @@ bool XFILEXML::DecodeAllLines()
   return DecodeOutcome(decoder.Unfinished());
 }
 
+bool XFILEXML::DecodeBytes(int decodeformat, const uint8_t* data, int size)
+{
+  DeleteAllLines();
+  StartDecoding();
+  DECODER decoder(*this, false);
+  JOINEDLINES joined(*this, decodeformat, data, size, false);
+  const XCHAR* text = nullptr;
+  int n = 0;
+  while (joined.Next(text, n))
+  {
+    if (!decoder.Feed(text, n))
+      break;
+  }
+  joined.Finish();
+  return DecodeOutcome(decoder.Unfinished());
+}
+
+bool XFILEXML::DecodeBuffer(int newformat, XBUFFER& buffer)
+{
+  SetFormat(newformat);
+  if (!buffer.GetSize())
+  {
+    DeleteAllLines();
+    StartDecoding();
+    return false;
+  }
+  return DecodeBytes(newformat, buffer.Get(), (int)buffer.GetSize());
+}
+
 bool XFILEXML::ReadAndDecodeAllLines()
 {
   if (!IsOpen())
     return false;
-  if (!ReadAllFile())
+  std::vector<uint8_t> data;
+  int detected = XFILETXTFORMAT_ASCII;
+  if (!ReadFileBytes(data, detected))
     return false;
-  return DecodeAllLines();
+  return DecodeBytes(detected, data.data(), (int)data.size());
 }
 
 bool XFILEXML2::ReadAndDecodeAllLines()

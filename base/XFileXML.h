@@ -13,6 +13,7 @@
 #include <string>
 
 #include "XFileTXT.h"
+#include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
 
@@ -29,6 +30,7 @@ enum XFILEXMLELEMENTTYPE
 class XFILEXMLATTRIBUTE
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEXMLATTRIBUTE() {}
   explicit XFILEXMLATTRIBUTE(const XSTRING& newname) { name.Set(newname); }
   XFILEXMLATTRIBUTE(const XSTRING& newname, const XSTRING& newvalue)
@@ -51,6 +53,7 @@ class XFILEXMLATTRIBUTE
 class XFILEXMLELEMENT
 {
  public:
+  XNODEPOOL_OPERATORS
   XFILEXMLELEMENT();
   XFILEXMLELEMENT(const XSTRING& name, int type);
   XFILEXMLELEMENT(const XSTRING& name, const XSTRING& value, int type);
@@ -121,7 +124,13 @@ class XFILEXML : public XFILETXT
   virtual bool DecodeAllLines();
   // The tree into lines (replacing the lines held).
   virtual bool EncodeAllLines(bool indent = true);
+  // Reads the whole file and decodes it as ReadAllFile and DecodeAllLines
+  // would, without holding it as lines.
   virtual bool ReadAndDecodeAllLines();
+  // The bytes in the given format into the tree, as AddBufferLines and
+  // DecodeAllLines would make it (the lines held are deleted first), without
+  // holding them as lines.
+  bool DecodeBuffer(int format, XBUFFER& buffer);
 
   XFILEXMLELEMENT* GetRoot() { return root; }
   // Takes the element as the root (the old tree is deleted); false for null.
@@ -160,6 +169,8 @@ class XFILEXML : public XFILETXT
   static void ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                          XFILEXMLELEMENT* element);
   bool EncodeElement(XFILEXMLELEMENT* element, bool indent, int depth);
+  // Decodes size bytes read from a file or buffer in decodeformat.
+  bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   // Empties the tree and the declaration before a decode.
   void StartDecoding();
   // Answer of a finished decode: something was read, nothing left open.

@@ -1,7 +1,7 @@
 // Our side of the decoding pairs, shared by the text-file decoders
-// (XFILEJSON, XFILEXML): the same UTF-8 document timed from its bytes (split
-// into lines and decoded, as a read file would be) or from lines already
-// held (the line set-up not timed).
+// (XFILEJSON, XFILEXML): the same UTF-8 document timed from its bytes
+// (decoded straight, as a read file is) or from lines already held (the line
+// set-up not timed).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -32,15 +32,15 @@ inline void ShowCounts(benchmark::State& state, const std::string& what, int our
     state.SetLabel(what + " differ: ours " + std::to_string(ours) + ", reference " + std::to_string(reference));
 }
 
-// Decodes the document from its bytes, once per iteration.
+// Decodes the document from its bytes, once per iteration (the tree freed
+// with the decoder).
 template <class DECODER>
 void DecodeFromBytes(benchmark::State& state, const std::string& document, XBUFFER& bytes)
 {
   for (auto _ : state)
   {
     DECODER decoder;
-    decoder.AddBufferLines(XFILETXTFORMAT_UTF8, bytes);
-    benchmark::DoNotOptimize(decoder.DecodeAllLines());
+    benchmark::DoNotOptimize(decoder.DecodeBuffer(XFILETXTFORMAT_UTF8, bytes));
     benchmark::DoNotOptimize(decoder.GetRoot());
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)document.size());

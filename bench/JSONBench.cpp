@@ -1,7 +1,7 @@
 // JSON decoding: XFILEJSON against RapidJSON's DOM, both from the same UTF-8
-// bytes already in memory to a tree. "ours" starts from the bytes (split into
-// lines and decoded, as a read file would be); "ours_lines" starts from lines
-// already held, the line set-up not timed.
+// bytes already in memory to a tree. "ours" starts from the bytes (decoded
+// straight, as a read file is); "ours_lines" starts from lines already held,
+// the line set-up not timed.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -74,7 +74,7 @@ int CountReference(const rapidjson::Value& value)
 bool CheckSameWork(benchmark::State& state)
 {
   XFILEJSON ours;
-  bool decoded = ours.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer()) && ours.DecodeAllLines();
+  bool decoded = ours.DecodeBuffer(XFILETXTFORMAT_UTF8, DocumentBuffer());
   rapidjson::Document reference;
   reference.Parse(Document().data(), Document().size());
   if (!decoded || reference.HasParseError())

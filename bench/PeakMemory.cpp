@@ -86,15 +86,13 @@ int RunPeakMemory(const char* name)
           if (xml)
           {
             XFILEXML* decoder = new XFILEXML();
-            decoder->AddBufferLines(XFILETXTFORMAT_UTF8, bytes);
-            decoder->DecodeAllLines();
+            decoder->DecodeBuffer(XFILETXTFORMAT_UTF8, bytes);
             file = decoder;
           }
           else
           {
             XFILEJSON* decoder = new XFILEJSON();
-            decoder->AddBufferLines(XFILETXTFORMAT_UTF8, bytes);
-            decoder->DecodeAllLines();
+            decoder->DecodeBuffer(XFILETXTFORMAT_UTF8, bytes);
             file = decoder;
           }
         },

@@ -1,8 +1,7 @@
 // XML decoding: XFILEXML against pugixml, both from the same UTF-8 bytes
 // already in memory to a tree, comments and declaration kept on both sides.
-// "ours" starts from the bytes (split into lines and decoded, as a read file
-// would be); "ours_lines" starts from lines already held, the line set-up not
-// timed.
+// "ours" starts from the bytes (decoded straight, as a read file is);
+// "ours_lines" starts from lines already held, the line set-up not timed.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -63,7 +62,7 @@ int CountReference(const pugi::xml_node& node)
 bool CheckSameWork(benchmark::State& state)
 {
   XFILEXML ours;
-  bool decoded = ours.AddBufferLines(XFILETXTFORMAT_UTF8, DocumentBuffer()) && ours.DecodeAllLines();
+  bool decoded = ours.DecodeBuffer(XFILETXTFORMAT_UTF8, DocumentBuffer());
   pugi::xml_document reference;
   pugi::xml_parse_result result =
       reference.load_buffer(Document().data(), Document().size(), kPugiFlags, pugi::encoding_utf8);

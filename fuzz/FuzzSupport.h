@@ -172,3 +172,41 @@ inline std::string ReadFuzzFile(const std::string& path)
   text << in.rdbuf();
   return text.str();
 }
+
+// The same bytes read by a decoder's two paths, from lines and straight from
+// the bytes, in the format the input chooses (0 to 5: unknown, the four codes
+// and one out of range) and through a file that goes by its own mark: the
+// same answers, codes and tree, compared as the lines the tree writes.
+template <class FILE>
+void CheckSameAsLines(const uint8_t* data, size_t size, int format)
+{
+  XBUFFER buffer;
+  if (size)
+    FUZZ_CHECK(buffer.Add(data, (unsigned)size));
+  FILE lines;
+  FILE direct;
+  bool fromlines = lines.AddBufferLines(format, buffer) && lines.DecodeAllLines();
+  if (!buffer.GetSize())
+    lines.DecodeAllLines();
+  bool fromdirect = direct.DecodeBuffer(format, buffer);
+  FUZZ_CHECK(fromlines == fromdirect);
+  FUZZ_CHECK(lines.GetFormat() == direct.GetFormat() && lines.GetLineEndType() == direct.GetLineEndType());
+  lines.EncodeAllLines(false);
+  direct.EncodeAllLines(false);
+  FUZZ_CHECK(FileLines(lines) == FileLines(direct));
+
+  std::string path = WriteFuzzFile("same.txt", std::string((const char*)data, size));
+  FILE read;
+  FILE whole;
+  if (!read.Open(XPATH(path.c_str())) || !whole.Open(XPATH(path.c_str())))
+    return;
+  bool fromread = read.ReadAllFile() && read.DecodeAllLines();
+  bool fromwhole = whole.ReadAndDecodeAllLines();
+  FUZZ_CHECK(fromread == fromwhole);
+  FUZZ_CHECK(read.GetFormat() == whole.GetFormat() && read.GetLineEndType() == whole.GetLineEndType());
+  read.EncodeAllLines(false);
+  whole.EncodeAllLines(false);
+  FUZZ_CHECK(FileLines(read) == FileLines(whole));
+  read.Close();
+  whole.Close();
+}

@@ -1,7 +1,8 @@
 // XML files: arbitrary bytes through both readers, the line form (bytes split
 // into lines, then decoded) and the whole-text form (read from a file). A
 // tree of plain texts written without indentation reads back to a tree
-// that writes the same lines.
+// that writes the same lines. The bytes decoded straight, from a buffer
+// and from a file, make the same tree as through lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -101,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size && buffer.Add(data, (unsigned)size) && xml.AddBufferLines(XFILETXTFORMAT_UTF8, buffer) &&
       xml.DecodeAllLines())
     CheckRoundTrip(xml);
+
+  CheckSameAsLines<XFILEXML>(data + (size ? 1 : 0), size ? size - 1 : 0, size ? data[0] % 6 : 2);
 
   XFILEXML2 whole;
   std::string path = WriteFuzzFile("whole.xml", bytes);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DecodePaths.h"
 #include "FileFixture.h"
 #include "Python.h"
 #include "base/XBuffer.h"
@@ -476,4 +477,32 @@ TEST_F(XFileJSONTest, AnObjectIsNeverAddedInsideItself)
   EXPECT_EQ(b->GetValues().GetSize(), 1u);
   // A separate object still goes in.
   EXPECT_TRUE(b->AddObject(u"new", new XFILEJSONOBJECT()));
+}
+
+// Decoding straight from the bytes (a buffer, or a whole file read at once)
+// makes what splitting them into lines and decoding the lines makes.
+TEST_F(XFileJSONTest, BytesDecodeStraightAsThroughLines)
+{
+  const std::string document =
+      "text before {\n  \"name\": \"Se\xC3\xB1" "al \xE2\x82\xAC\",\n  \"over\": \"a string\nover lines\",\n"
+      "  \"n\": -12\n, \"f\": 2.5e1, \"t\": TRUE, \"z\": null,\n  \"list\": [1, \"two\", {\"k\": false}, ],\n"
+      "  \"esc\": \"q\\\"\\\\\"\n}\n";
+  auto texts = LineRuleTexts(document, "{\"items\": [\n",
+                             "  {\"id\": 1234, \"kind\": \"caf\xC3\xA9\", \"price\": 12.75, \"ok\": true, \"n\": null},\n",
+                             "  {}]}\n");
+  texts.emplace_back("unfinished", "{\"a\": [1, 2");
+  texts.emplace_back("empty", "");
+  for (const auto& [name, bytes] : texts)
+  {
+    WriteBytes("same.json", bytes);
+    for (int format : {XFILETXTFORMAT_ASCII, XFILETXTFORMAT_UTF8, XFILETXTFORMAT_UTF16_LE})
+    {
+      // The long text taken as 16-bit units says nothing the short ones
+      // do not.
+      if (name == "long" && format == XFILETXTFORMAT_UTF16_LE)
+        continue;
+      ExpectSameAsLines<XFILEJSON>(bytes, format, Path("same.json"),
+                            name + " in format " + std::to_string(format));
+    }
+  }
 }

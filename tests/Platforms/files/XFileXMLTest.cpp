@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DecodePaths.h"
 #include "FileFixture.h"
 #include "Python.h"
 #include "base/XFileXML.h"
@@ -504,4 +505,33 @@ TEST_F(XFileXMLTest, SearchingADeepTreeBuiltByHand)
   // children are looked at, and the chain of first children is not entered.
   index = 1;
   EXPECT_EQ(xml.SearchElement(u"bottom", index), nullptr);
+}
+
+// Decoding straight from the bytes (a buffer, or a whole file read at once)
+// makes what splitting them into lines and decoding the lines makes.
+TEST_F(XFileXMLTest, BytesDecodeStraightAsThroughLines)
+{
+  const std::string document =
+      "<?xml version='1.0' encoding=\"UTF-8\"?>\n<!-- a comment\nover lines -->\n"
+      "<root a=\"1\" b='two words'>\n  <name>Se\xC3\xB1" "al \xE2\x82\xAC</name>\n"
+      "  <text>first line\nsecond line</text>\n  <empty/>\n  <d><![CDATA[ <raw> \n ]]></d>\n"
+      "  <it's>don't</it's>\n</root>\n";
+  auto texts = LineRuleTexts(document, "<list>\n",
+                             "  <item id=\"7\" kind='caf\xC3\xA9'>a few words of text</item><!-- c -->\n",
+                             "</list>\n");
+  texts.emplace_back("unfinished", "<a><b x=\"1\">text");
+  texts.emplace_back("empty", "");
+  for (const auto& [name, bytes] : texts)
+  {
+    WriteBytes("same.xml", bytes);
+    for (int format : {XFILETXTFORMAT_ASCII, XFILETXTFORMAT_UTF8, XFILETXTFORMAT_UTF16_LE})
+    {
+      // The long text taken as 16-bit units says nothing the short ones
+      // do not.
+      if (name == "long" && format == XFILETXTFORMAT_UTF16_LE)
+        continue;
+      ExpectSameAsLines<XFILEXML>(bytes, format, Path("same.xml"),
+                            name + " in format " + std::to_string(format));
+    }
+  }
 }

@@ -1,0 +1,45 @@
+// XNODEPOOL: storage for the small nodes the file trees are made of (XML
+// elements and attributes, JSON values, objects and arrays). A document
+// holds hundreds of thousands of them, made and freed one by one: the pool
+// hands out blocks of a few sizes from large slabs and keeps freed blocks in
+// a list per size, so a node costs a few instructions and no per-block
+// bookkeeping, and freeing a whole tree does not make the heap merge
+// hundreds of thousands of blocks. Slabs stay with the pool for the next
+// tree. Safe from any thread (a short lock per size).
+//
+// A class takes its storage from the pool with XNODEPOOL_OPERATORS in its
+// declaration; classes derived from it do too (the size comes with each
+// call, and a virtual destructor gives the right one to delete).
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+class XNODEPOOL
+{
+ public:
+  // A block of at least size bytes, aligned to 8 bytes (enough for objects
+  // of pointers, integers and floats; not for wider types); larger sizes
+  // than the pool serves go to the heap. Throws std::bad_alloc as new does.
+  static void* Allocate(size_t size);
+  // Gives back a block of Allocate with the same size.
+  static void Free(void* block, size_t size);
+};
+
+// (Only for classes aligned to at most 8 bytes.)
+#define XNODEPOOL_OPERATORS                                                                  \
+  static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
+  {                                                                                          \
+    try                                                                                      \
+    {                                                                                        \
+      return XNODEPOOL::Allocate(size);                                                      \
+    }                                                                                        \
+    catch (...)                                                                              \
+    {                                                                                        \
+      return nullptr;                                                                        \
+    }                                                                                        \
+  }                                                                                          \
+  static void* operator new(size_t, void* where) noexcept { return where; }                 \
+  static void operator delete(void* block, size_t size) { XNODEPOOL::Free(block, size); }   \
+  static void operator delete(void*, void*) noexcept {}
