@@ -2,6 +2,7 @@
 // observers.
 #include "XPublisher.h"
 
+#include <mutex>
 #include <new>
 
 #include "XFactory.h"
@@ -9,14 +10,27 @@
 
 XPUBLISHER* XPUBLISHER::instance = nullptr;
 
+namespace
+{
+// Worker threads that make their first subject at the same moment (streams
+// made by two workers) would each make a router, and one would be lost.
+std::mutex& InstanceLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
 XPUBLISHER& XPUBLISHER::GetInstance()
 {
+  std::lock_guard<std::mutex> guard(InstanceLock());
   if (!instance) instance = new XPUBLISHER();
   return *instance;
 }
 
 bool XPUBLISHER::DelInstance()
 {
+  std::lock_guard<std::mutex> guard(InstanceLock());
   if (!instance) return false;
   delete instance;
   instance = nullptr;

@@ -19,6 +19,8 @@ than a few frames: every wait polls for an outcome with a generous limit.
 
 import atexit
 import ctypes
+import fcntl
+import hashlib
 import os
 import shutil
 import signal
@@ -31,6 +33,30 @@ import threading
 import time
 
 TRACE_PORT = 10225
+
+
+def made_resources(vantrel, resources_script):
+    """The resources folder as scripts/resources makes it, made once per build
+    and version of the script (and of the FBX generator it runs) in a folder
+    beside the program; every run copies it. Making it takes far longer than
+    a run (sounds, images, scenes), and every scene test needs it."""
+    key = hashlib.sha1()
+    with open(resources_script, "rb") as script:
+        key.update(script.read())
+    fbxgen = os.environ.get("VANTREL_FBXGEN")
+    if fbxgen and os.path.exists(fbxgen):
+        info = os.stat(fbxgen)
+        key.update(("%s %d %d" % (fbxgen, info.st_mtime_ns, info.st_size)).encode())
+    base = os.path.join(os.path.dirname(os.path.abspath(vantrel)), "scene-resources")
+    os.makedirs(base, exist_ok=True)
+    folder = os.path.join(base, key.hexdigest()[:16])
+    with open(folder + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.isdir(folder):
+            scratch = tempfile.mkdtemp(prefix="making", dir=base)
+            subprocess.run([resources_script, scratch], check=True, stdout=subprocess.DEVNULL)
+            os.rename(scratch, folder)
+    return os.path.join(folder, "resources")
 
 
 def private_display():
@@ -118,8 +144,11 @@ class RUN:
 
     def __init__(self, vantrel, resources_script, test=None, config="320 240 0 0"):
         self.work = tempfile.mkdtemp(prefix="vantrelscene")
-        subprocess.run([resources_script, "--config", config, self.work], check=True,
-                       stdout=subprocess.DEVNULL)
+        shutil.copytree(made_resources(vantrel, resources_script), os.path.join(self.work, "resources"),
+                        symlinks=True)
+        # The window configuration file, as scripts/resources --config writes it.
+        with open(os.path.join(self.work, "resources", "shaderloader", "config.txt"), "w") as file:
+            file.write(config + "\n")
         self.program = os.path.join(self.work, "vantrel")
         # The program finds resources/ beside itself: it runs from a copy.
         try:
