@@ -130,8 +130,11 @@ class GRPGlyphTriangulationTest : public BUILDERTEST
   std::string Case(const GLYPHCASE& c)
   {
     GRPFILETTF* file = File(c.font);
-    const std::string name = std::string(kFonts[c.font]).substr(std::string(kFonts[c.font]).rfind('/') + 1) + " '" +
-                             c.character + "' at " + std::to_string(c.segments);
+    // The name goes into JSON: the quote and the backslash by their codes.
+    char glyph[16];
+    snprintf(glyph, sizeof(glyph), (c.character == '"' || c.character == '\\') ? "U+%04X" : "'%c'", c.character);
+    const std::string name = std::string(kFonts[c.font]).substr(std::string(kFonts[c.font]).rfind('/') + 1) + " " +
+                             glyph + " at " + std::to_string(c.segments);
     std::unique_ptr<GRPSHAPE> outline(file->CreateShape(static_cast<uint16_t>(file->GetGlyphIndex(c.character))));
     EXPECT_NE(nullptr, outline) << name;
     if (!outline) return "";
@@ -183,13 +186,13 @@ class GRPGlyphTriangulationSweepTest : public GRPGlyphTriangulationTest, public 
 {
 };
 
-// Every letter and digit (and % & @) of the font at two segment counts
-// between 4 and 24, rotated so that the font meets every count several
-// times.
+// Every printable ASCII glyph of the font at two segment counts between 4
+// and 24, rotated so that the font meets every count several times.
 TEST_P(GRPGlyphTriangulationSweepTest, FrontsCoverTheGlyphsOnceAtManySegmentCounts)
 {
   const int f = GetParam();
-  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%&@";
+  std::string characters;
+  for (char c = '!'; c <= '~'; c++) characters += c;
   std::vector<GLYPHCASE> cases;
   for (size_t i = 0; i < characters.size(); i++)
     for (int k = 0; k < 2; k++) cases.push_back({f, characters[i], 4 + static_cast<int>((i * 5 + f * 3 + k * 10) % 21)});
