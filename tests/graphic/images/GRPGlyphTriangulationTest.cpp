@@ -15,8 +15,16 @@
 
 namespace
 {
-const char* const kFonts[] = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF, FONT_LMODERN};
-const int kNFonts = 4;
+// Indices into kFonts.
+enum
+{
+  DEJAVU,
+  SANS,
+  SERIF,
+  LMODERN,
+  kNFonts
+};
+const char* const kFonts[kNFonts] = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF, FONT_LMODERN};
 
 // Reads one case per line: the subdivided contours of a glyph and the
 // triangles of its front. The glyph is the even-odd area of its contours
@@ -130,8 +138,11 @@ class GRPGlyphTriangulationTest : public BUILDERTEST
   std::string Case(const GLYPHCASE& c)
   {
     GRPFILETTF* file = File(c.font);
-    const std::string name = std::string(kFonts[c.font]).substr(std::string(kFonts[c.font]).rfind('/') + 1) + " '" +
-                             c.character + "' at " + std::to_string(c.segments);
+    // The name goes into JSON: the quote and the backslash by their codes.
+    char glyph[16];
+    snprintf(glyph, sizeof(glyph), (c.character == '"' || c.character == '\\') ? "U+%04X" : "'%c'", c.character);
+    const std::string name = std::string(kFonts[c.font]).substr(std::string(kFonts[c.font]).rfind('/') + 1) + " " +
+                             glyph + " at " + std::to_string(c.segments);
     std::unique_ptr<GRPSHAPE> outline(file->CreateShape(static_cast<uint16_t>(file->GetGlyphIndex(c.character))));
     EXPECT_NE(nullptr, outline) << name;
     if (!outline) return "";
@@ -183,13 +194,13 @@ class GRPGlyphTriangulationSweepTest : public GRPGlyphTriangulationTest, public 
 {
 };
 
-// Every letter and digit (and % & @) of the font at two segment counts
-// between 4 and 24, rotated so that the font meets every count several
-// times.
+// Every printable ASCII glyph of the font at two segment counts between 4
+// and 24, rotated so that the font meets every count several times.
 TEST_P(GRPGlyphTriangulationSweepTest, FrontsCoverTheGlyphsOnceAtManySegmentCounts)
 {
   const int f = GetParam();
-  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%&@";
+  std::string characters;
+  for (char c = '!'; c <= '~'; c++) characters += c;
   std::vector<GLYPHCASE> cases;
   for (size_t i = 0; i < characters.size(); i++)
     for (int k = 0; k < 2; k++) cases.push_back({f, characters[i], 4 + static_cast<int>((i * 5 + f * 3 + k * 10) % 21)});
@@ -202,7 +213,7 @@ std::string FontName(const ::testing::TestParamInfo<int>& info)
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, GRPGlyphTriangulationSweepTest, ::testing::Range(0, kNFonts), FontName);
+INSTANTIATE_TEST_SUITE_P(Fonts, GRPGlyphTriangulationSweepTest, ::testing::Range(0, static_cast<int>(kNFonts)), FontName);
 
 // Glyphs whose fronts used to cover too much or too little: slender
 // triangles of these small outlines were taken for empty ones, and slightly
@@ -210,10 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GRPGlyphTriangulationSweepTest, ::testing::Range
 TEST_F(GRPGlyphTriangulationTest, GlyphsThatOnceMissedOrOverlapped)
 {
   const std::vector<GLYPHCASE> cases = {
-      {1, 'q', 8},  {1, 'q', 9},  {1, 'q', 10}, {1, 'q', 11}, {1, 'q', 12}, {1, 'g', 16}, {1, '@', 7},
-      {3, 'E', 4},  {3, 'E', 5},  {3, 'E', 6},  {3, 'N', 9},  {3, 'M', 21}, {3, 'H', 10}, {3, 'g', 11},
-      {3, 'B', 6},  {3, 'x', 22}, {3, 'V', 24}, {0, '@', 12}, {0, 'd', 19}, {0, 'o', 18}, {2, '3', 16},
-      {2, 'g', 14}, {2, 'S', 15}, {2, 'm', 21},
+      {SANS, 'q', 8},     {SANS, 'q', 9},     {SANS, 'q', 10},    {SANS, 'q', 11},    {SANS, 'q', 12},
+      {SANS, 'g', 16},    {SANS, '@', 7},     {LMODERN, 'E', 4},  {LMODERN, 'E', 5},  {LMODERN, 'E', 6},
+      {LMODERN, 'N', 9},  {LMODERN, 'M', 21}, {LMODERN, 'H', 10}, {LMODERN, 'g', 11}, {LMODERN, 'B', 6},
+      {LMODERN, 'x', 22}, {LMODERN, 'V', 24}, {DEJAVU, '@', 12},  {DEJAVU, 'd', 19},  {DEJAVU, 'o', 18},
+      {SERIF, '3', 16},   {SERIF, 'g', 14},   {SERIF, 'S', 15},   {SERIF, 'm', 21},
   };
   EXPECT_EQ("ok " + std::to_string(cases.size()) + "\n", Check(cases));
 }

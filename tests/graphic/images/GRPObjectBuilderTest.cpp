@@ -254,6 +254,33 @@ TEST_F(GRPObjectBuilderTest, Predicates)
   EXPECT_EQ(3, previousindex);
 }
 
+// The ear test gives the same answers at any size: glyph outlines are a
+// fraction of a unit across, where a slender triangle's products fall far
+// below any fixed limit.
+TEST_F(GRPObjectBuilderTest, EarPredicatesDoNotDependOnTheSize)
+{
+  for (float scale : {1000.0f, 1.0f, 1e-3f})
+  {
+    SCOPED_TRACE(scale);
+    auto P = [scale](float x, float y) { return GRPPOINT(x * scale, y * scale, 0); };
+    // A slender triangle, two points inside it and one just past its tip.
+    const GRPPOINT a = P(0, 0), b = P(10, 0.2f), c = P(10, -0.2f);
+    const GRPPOINT inside = P(5, 0), nearedge = P(9.9f, 0.19f), past = P(10.1f, 0);
+    EXPECT_TRUE(builder->IsPointInTriangle(&inside, &a, &b, &c));
+    EXPECT_TRUE(builder->IsPointInTriangle(&nearedge, &a, &b, &c));
+    EXPECT_FALSE(builder->IsPointInTriangle(&past, &a, &b, &c));
+
+    // A clockwise square with one side bent in by a hair: the bent vertex
+    // is reflex, its straight neighbours on the square are convex.
+    std::vector<GRPPOINT> points = {P(0, 0), P(0, 1), P(0.5f, 1 - 1e-4f), P(1, 1), P(1, 0)};
+    XVECTOR<GRPPOINT*> polygon;
+    for (GRPPOINT& p : points) polygon.Add(&p);
+    GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear(builder);
+    EXPECT_FALSE(ear.IsEar(&polygon, &points[2]));
+    EXPECT_TRUE(ear.IsEar(&polygon, &points[0]));
+  }
+}
+
 // ---- Extrusion, stroke and lathe -------------------------------------------------------
 
 TEST_F(GRPObjectBuilderTest, ExtrudedWallsFaceOutwards)
