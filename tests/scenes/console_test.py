@@ -111,6 +111,11 @@ try:
     check(run.has_line("Resources Initialized"), "the model is loaded and playing")
     # The pointer rests in the window's middle, away from the corner (0, 0).
     run.window_id()
+    # The first frames build the programs and may be slow: wait until the
+    # console is drawn.
+    end = time.time() + 90
+    while time.time() < end and len(red_rows(run.screenshot())) <= 20:
+        time.sleep(0.5)
     settle()
 
     lines = console_lines(run)
