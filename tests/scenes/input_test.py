@@ -57,11 +57,15 @@ try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
     started = [t for t in run.texts() if t.endswith("Render Started")]
     prefix = started[0][:-len("Render Started")] if started else ""
-    time.sleep(0.5)
-
     # The console: its title alone, then a line per frame while A is held,
-    # then, released, a single line longer than the title.
-    title_rows, title_right = text_box(run.screenshot(), run)
+    # then, released, a single line longer than the title. The first frames
+    # may still be compiling programs on a slow machine: wait for the title.
+    deadline = time.time() + 30
+    while True:
+        title_rows, title_right = text_box(run.screenshot(), run)
+        if title_rows > 0 or time.time() > deadline or not run.running():
+            break
+        time.sleep(0.2)
     check(0 < title_rows < run.height // 10, "the console's title is drawn on one line (%d rows)" % title_rows)
     scene.subprocess.run(["xdotool", "keydown", "a"], check=True)
     time.sleep(0.6)
