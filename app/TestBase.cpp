@@ -19,22 +19,17 @@
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPObject.h"
 
-namespace
-{
-
-INPDEVICE* FindDevice(int type)
+INPDEVICE* TESTBASE::FindDevice(int type)
 {
   INPMANAGER* manager = INPMANAGER::GetInstance();
   return manager ? manager->GetDevice(type) : nullptr;
 }
 
-bool ButtonIs(INPDEVICE* device, int id, int wanted)
+bool TESTBASE::ButtonIs(INPDEVICE* device, int id, int wanted)
 {
   INPBUTTON* button = device ? device->GetButton(id) : nullptr;
   return button && button->GetState() == wanted;
 }
-
-}  // namespace
 
 TESTBASE::TESTBASE(GRPAPPLICATION* owner)
     : GRPOBSERVER(), console(nullptr), owner(owner), keyboard(nullptr), mouse(nullptr), state(0)

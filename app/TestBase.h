@@ -65,6 +65,11 @@ class TESTBASE : public GRPOBSERVER
   void SetState(int32_t value) { state = value; }
 
  protected:
+  // The input manager's device of the type, or null.
+  static INPDEVICE* FindDevice(int type);
+  // Whether the device has the button and it is in the state.
+  static bool ButtonIs(INPDEVICE* device, int id, int wanted);
+
   GRPCONSOLE* console;
   GRPAPPLICATION* owner;
   INPDEVICE* keyboard;

@@ -35,18 +35,6 @@ const HOTSPOTROW hotspotrows[] = {
     {7, 0.0f, 0.3f, 0.6f, 0.9f}, {8, 0.3f, 0.6f, 0.6f, 0.9f}, {9, 0.6f, 0.9f, 0.6f, 0.9f},
 };
 
-INPDEVICE* FindDevice(int type)
-{
-  INPMANAGER* manager = INPMANAGER::GetInstance();
-  return manager ? manager->GetDevice(type) : nullptr;
-}
-
-bool ButtonIs(INPDEVICE* device, int id, int wanted)
-{
-  INPBUTTON* button = device ? device->GetButton(id) : nullptr;
-  return button && button->GetState() == wanted;
-}
-
 }  // namespace
 
 TESTBASEINPUT::TESTBASEINPUT(GRPAPPLICATION* owner) : TESTBASE(owner) {}

@@ -23,6 +23,7 @@
 
 #include "Platforms/TempFolder.h"
 #include "Platforms/Windows/DIOWindowsStreamUSBLocalEnumDevices.h"
+#include "Platforms/dataio/FakeDevices.h"
 #include "Platforms/dataio/NetFixture.h"
 #include "Platforms/host/HostNet.h"
 #include "TestBaseDIOFunctions.h"
@@ -104,39 +105,6 @@ class FAKEUSBFACTORY : public DIOWINDOWSFACTORY
   std::string dev;
 };
 
-// A pseudo-terminal in raw mode: the test writes on the master side, a
-// stream opens the slave by its path.
-class PTY
-{
- public:
-  PTY()
-  {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if(master < 0 || grantpt(master) || unlockpt(master)) return;
-    path = ptsname(master);
-    holder = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios settings{};
-    tcgetattr(holder, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(holder, TCSANOW, &settings);
-  }
-  ~PTY() { HangUp(); }
-  void HangUp()
-  {
-    if(holder >= 0) close(holder);
-    if(master >= 0) close(master);
-    holder = master = -1;
-  }
-  int master = -1;
-  int holder = -1;
-  std::string path;
-};
-
-void WriteAttributes(const std::string& folder, std::initializer_list<std::pair<const char*, const char*>> values)
-{
-  std::filesystem::create_directories(folder);
-  for(const auto& value : values) TempFolder::WriteText(folder + "/" + value.first, std::string(value.second) + "\n");
-}
 
 }  // namespace
 

@@ -20,24 +20,6 @@ EFFECT_HZ = 880.0      # the effect made by scripts/resources
 WINDOW = RATE // 100   # 10 ms level windows
 
 
-def read_capture(path):
-    """The capture as mono floats: the wave driver writes a RIFF file of
-    16-bit stereo; the data chunk runs to the end of the file."""
-    with open(path, "rb") as file:
-        data = file.read()
-    offset = 12
-    while offset + 8 <= len(data):
-        name, size = data[offset:offset + 4], struct.unpack("<I", data[offset + 4:offset + 8])[0]
-        if name == b"data":
-            body = data[offset + 8:]
-            samples = array.array("h", body[:len(body) // 4 * 4])
-            if sys.byteorder != "little":
-                samples.byteswap()
-            return [(samples[i] + samples[i + 1]) / 65536.0 for i in range(0, len(samples), 2)]
-        offset += 8 + size + (size & 1)
-    return []
-
-
 def onsets(mono, threshold=0.02):
     """Start times in seconds of the sounding spans (each at least 0.5 s of
     quiet after the previous one)."""
@@ -82,7 +64,7 @@ try:
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
     check("Application closed by user." in run.log(), "the log says \"Application closed by user.\"")
 
-    mono = read_capture(capture) if os.path.exists(capture) else []
+    mono = scene.read_wave_capture(capture)
     check(len(mono) > 4 * RATE, "the capture holds %.2f s" % (len(mono) / RATE))
     starts, levels = onsets(mono)
     check(len(starts) >= 2, "the effect starts at %s s" % ", ".join("%.2f" % t for t in starts))

@@ -126,26 +126,6 @@ class GRABBER:
         self.x11.XCloseDisplay(self.display)
 
 
-def read_capture(path):
-    """The wave driver's capture (16-bit stereo RIFF) as mono floats."""
-    try:
-        with open(path, "rb") as file:
-            data = file.read()
-    except OSError:
-        return []
-    offset = 12
-    while offset + 8 <= len(data):
-        name, size = data[offset:offset + 4], struct.unpack("<I", data[offset + 4:offset + 8])[0]
-        if name == b"data":
-            body = data[offset + 8:]
-            samples = array.array("h", body[:len(body) // 4 * 4])
-            if sys.byteorder != "little":
-                samples.byteswap()
-            return [(samples[i] + samples[i + 1]) / 65536.0 for i in range(0, len(samples), 2)]
-        offset += 8 + size + (size & 1)
-    return []
-
-
 def lines_seen(pixel):
     """Whether a grab of the 800 x 600 window shows the white title (at
     (-0.97, 0.48) of a view 2 wide and 1.5 high: baseline 108 pixels from
@@ -246,7 +226,7 @@ def frames_group():
                                                      if n not in shown and n not in hidden or n in wrong])
 
     # The tune sounds through the wave driver while the run lasts.
-    mono = read_capture(capture)
+    mono = scene.read_wave_capture(capture)
     windows = [math.sqrt(sum(v * v for v in mono[f:f + RATE // 10]) / (RATE // 10))
                for f in range(0, len(mono) - RATE // 10 + 1, RATE // 10)]
     check(len(mono) > RATE // 4, "the capture holds %.2f s of a %.2f s run" % (len(mono) / RATE, elapsed))

@@ -17,6 +17,7 @@ check() for each expectation; run main() at its end. Timing is never finer
 than a few frames: every wait polls for an outcome with a generous limit.
 """
 
+import array
 import atexit
 import ctypes
 import fcntl
@@ -126,6 +127,28 @@ def parse_packet(data):
     nline = struct.unpack(">I", data[17:21])[0]
     text = data[PACKET_HEADER:size - 4].decode("utf-16-be", errors="replace")
     return level, nline, text
+
+
+def read_wave_capture(path):
+    """The capture of OpenAL Soft's wave driver (a RIFF file of 16-bit
+    stereo whose data chunk runs to the end of the file) as mono floats;
+    empty when there is none."""
+    try:
+        with open(path, "rb") as file:
+            data = file.read()
+    except OSError:
+        return []
+    offset = 12
+    while offset + 8 <= len(data):
+        name, size = data[offset:offset + 4], struct.unpack("<I", data[offset + 4:offset + 8])[0]
+        if name == b"data":
+            body = data[offset + 8:]
+            samples = array.array("h", body[:len(body) // 4 * 4])
+            if sys.byteorder != "little":
+                samples.byteswap()
+            return [(samples[i] + samples[i + 1]) / 65536.0 for i in range(0, len(samples), 2)]
+        offset += 8 + size + (size & 1)
+    return []
 
 
 class FAILURES:

@@ -33,6 +33,30 @@ MATERIAL Material(const std::string& name, VEC3 diffuse, double opacity = 1.0, i
   return material;
 }
 
+// A 45-degree camera with a 640 x 480 aspect.
+MODEL Camera(const std::string& name, VEC3 position, double nearplane, double farplane)
+{
+  MODEL camera = Model(name, MODELKIND_CAMERA, -1, position);
+  camera.camera.fieldofview = 45.0;
+  camera.camera.aspectwidth = 640;
+  camera.camera.aspectheight = 480;
+  camera.camera.nearplane = nearplane;
+  camera.camera.farplane = farplane;
+  return camera;
+}
+
+// A light of the given kind, colour and intensity.
+MODEL Light(const std::string& name, int type, VEC3 position, VEC3 colour, double intensity, int decay,
+            VEC3 rotation = {})
+{
+  MODEL light = Model(name, MODELKIND_LIGHT, -1, position, rotation);
+  light.light.type = type;
+  light.light.colour = colour;
+  light.light.intensity = intensity;
+  light.light.decay = decay;
+  return light;
+}
+
 // A curve node over a model or material property with one curve per
 // channel, all keyed at the same times.
 CURVENODE Curves(int targetkind, int target, const std::string& property, const std::string& word,
@@ -69,19 +93,9 @@ SCENE BuildLedControl(const OPTIONS&)
   contour.material = material;
   scene.AddModel(contour);
 
-  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 2, 10});
-  camera.camera.fieldofview = 45.0;
-  camera.camera.aspectwidth = 640;
-  camera.camera.aspectheight = 480;
-  camera.camera.nearplane = 0.5;
-  camera.camera.farplane = 100;
+  MODEL camera = Camera("Camera01", {0, 2, 10}, 0.5, 100);
   scene.AddModel(camera);
-  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {4, 6, 6});
-  omni.light.type = LIGHTTYPE_POINT;
-  omni.light.colour = {1.0, 1.0, 1.0};
-  omni.light.intensity = 100.0;
-  omni.light.decay = 0;
-  scene.AddModel(omni);
+  scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {4, 6, 6}, {1.0, 1.0, 1.0}, 100.0, 0));
 
   STACK stack;
   stack.name = "Take 001";
@@ -111,19 +125,9 @@ SCENE BuildTestCube(const OPTIONS&)
   cube.material = material;
   int cubemodel = scene.AddModel(cube);
 
-  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 0, 12});
-  camera.camera.fieldofview = 45.0;
-  camera.camera.aspectwidth = 640;
-  camera.camera.aspectheight = 480;
-  camera.camera.nearplane = 0.5;
-  camera.camera.farplane = 200;
+  MODEL camera = Camera("Camera01", {0, 0, 12}, 0.5, 200);
   scene.AddModel(camera);
-  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {4, 6, 8});
-  omni.light.type = LIGHTTYPE_POINT;
-  omni.light.colour = {1.0, 1.0, 1.0};
-  omni.light.intensity = 100.0;
-  omni.light.decay = 0;
-  scene.AddModel(omni);
+  scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {4, 6, 8}, {1.0, 1.0, 1.0}, 100.0, 0));
 
   STACK stack;
   stack.name = "Take 001";
@@ -186,26 +190,11 @@ SCENE BuildBase(const OPTIONS&)
   instance.material = red;
   scene.AddModel(instance);
 
-  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 5, 15});
-  camera.camera.fieldofview = 45.0;
-  camera.camera.aspectwidth = 640;
-  camera.camera.aspectheight = 480;
-  camera.camera.nearplane = 0.5;
-  camera.camera.farplane = 500;
+  MODEL camera = Camera("Camera01", {0, 5, 15}, 0.5, 500);
   scene.AddModel(camera);
 
-  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {5, 8, 5});
-  omni.light.type = LIGHTTYPE_POINT;
-  omni.light.colour = {1.0, 0.9, 0.8};
-  omni.light.intensity = 100.0;
-  omni.light.decay = 0;
-  scene.AddModel(omni);
-  MODEL sun = Model("Sun01", MODELKIND_LIGHT, -1, {0, 10, 0}, {-45, 30, 0});
-  sun.light.type = LIGHTTYPE_DIRECTIONAL;
-  sun.light.colour = {1.0, 1.0, 0.95};
-  sun.light.intensity = 80.0;
-  sun.light.decay = 2;
-  scene.AddModel(sun);
+  scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {5, 8, 5}, {1.0, 0.9, 0.8}, 100.0, 0));
+  scene.AddModel(Light("Sun01", LIGHTTYPE_DIRECTIONAL, {0, 10, 0}, {1.0, 1.0, 0.95}, 80.0, 2, {-45, 30, 0}));
 
   // A column over two bones: the lower two levels follow the first bone,
   // the middle level both, the upper two the second.
@@ -354,20 +343,10 @@ SCENE BuildTestFonts(const OPTIONS&)
   box.material = boxmaterial;
   int boxmodel = scene.AddModel(box);
 
-  MODEL camera = Model("Camera01", MODELKIND_CAMERA, -1, {0, 20, 120});
-  camera.camera.fieldofview = 45.0;
-  camera.camera.aspectwidth = 640;
-  camera.camera.aspectheight = 480;
-  camera.camera.nearplane = 1.0;
-  camera.camera.farplane = 1000;
+  MODEL camera = Camera("Camera01", {0, 20, 120}, 1.0, 1000);
   camera.camera.interest = {0, 20, 0};
   scene.AddModel(camera);
-  MODEL omni = Model("Omni01", MODELKIND_LIGHT, -1, {0, 50, 100});
-  omni.light.type = LIGHTTYPE_POINT;
-  omni.light.colour = {1.0, 1.0, 1.0};
-  omni.light.intensity = 100.0;
-  omni.light.decay = 0;
-  scene.AddModel(omni);
+  scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {0, 50, 100}, {1.0, 1.0, 1.0}, 100.0, 0));
 
   STACK stack;
   stack.name = "Take 001";

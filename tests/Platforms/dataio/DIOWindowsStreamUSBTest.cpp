@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeDevices.h"
 #include "NetFixture.h"
 #include "Platforms/TempFolder.h"
 #include "Platforms/Windows/DIOWindowsStreamUSB.h"
@@ -28,61 +29,6 @@
 namespace
 {
 
-// A pseudo-terminal pair: the test holds the master side, a stream opens
-// the slave by its path. The slave is put in raw mode (no echo, no line
-// editing), as a device would be.
-class PTY
-{
- public:
-  PTY()
-  {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if(master < 0 || grantpt(master) || unlockpt(master)) return;
-    path = ptsname(master);
-    holder = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios settings{};
-    tcgetattr(holder, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(holder, TCSANOW, &settings);
-  }
-  ~PTY()
-  {
-    HangUp();
-  }
-  void HangUp()
-  {
-    if(holder >= 0) close(holder);
-    if(master >= 0) close(master);
-    holder = master = -1;
-  }
-  void Send(const std::string& text) { ASSERT_EQ(write(master, text.data(), text.size()), (ssize_t)text.size()); }
-  // What arrives within the time.
-  std::string Receive(size_t wanted, int milliseconds = 5000)
-  {
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while(got.size() < wanted && std::chrono::steady_clock::now() < end)
-    {
-      pollfd one{master, POLLIN, 0};
-      if(poll(&one, 1, 50) <= 0) continue;
-      char block[256];
-      ssize_t n = read(master, block, sizeof(block));
-      if(n <= 0) break;
-      got.append(block, (size_t)n);
-    }
-    return got;
-  }
-
-  int master = -1;
-  int holder = -1;
-  std::string path;
-};
-
-void WriteAttributes(const std::string& folder, std::initializer_list<std::pair<const char*, const char*>> values)
-{
-  std::filesystem::create_directories(folder);
-  for(const auto& value : values) TempFolder::WriteText(folder + "/" + value.first, std::string(value.second) + "\n");
-}
 
 std::string Narrow(const XSTRING& text)
 {
