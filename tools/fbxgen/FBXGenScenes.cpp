@@ -80,6 +80,20 @@ CURVENODE Curves(int targetkind, int target, const std::string& property, const 
   return node;
 }
 
+// The stack "Take 001" from 0 to stop seconds with one layer of one curve node.
+void AddTake(SCENE& scene, double stop, const std::string& layername, const CURVENODE& node)
+{
+  STACK stack;
+  stack.name = "Take 001";
+  stack.start = 0.0;
+  stack.stop = stop;
+  LAYER layer;
+  layer.name = layername;
+  layer.nodes.push_back(node);
+  stack.layers.push_back(layer);
+  scene.stacks.push_back(stack);
+}
+
 // The LED test's scene: the contour of an LED strip (a torus) whose
 // material recolours itself over the stack, with a camera and a light.
 SCENE BuildLedControl(const OPTIONS&)
@@ -97,16 +111,9 @@ SCENE BuildLedControl(const OPTIONS&)
   scene.AddModel(camera);
   scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {4, 6, 6}, {1.0, 1.0, 1.0}, 100.0, 0));
 
-  STACK stack;
-  stack.name = "Take 001";
-  stack.start = 0.0;
-  stack.stop = 2.0;
-  LAYER layer;
   std::vector<double> keys = {0.0, 1.0, 2.0};
-  layer.nodes.push_back(Curves(CURVETARGET_MATERIAL, material, "DiffuseColor", "DiffuseColor", {"R", "G", "B"}, keys,
+  AddTake(scene, 2.0, "", Curves(CURVETARGET_MATERIAL, material, "DiffuseColor", "DiffuseColor", {"R", "G", "B"}, keys,
                                {{1.0f, 0.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, {0.25f, 0.5f, 0.25f}}));
-  stack.layers.push_back(layer);
-  scene.stacks.push_back(stack);
   return scene;
 }
 
@@ -129,17 +136,9 @@ SCENE BuildTestCube(const OPTIONS&)
   scene.AddModel(camera);
   scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {4, 6, 8}, {1.0, 1.0, 1.0}, 100.0, 0));
 
-  STACK stack;
-  stack.name = "Take 001";
-  stack.start = 0.0;
-  stack.stop = 4.0;
-  LAYER layer;
-  layer.name = "BaseLayer";
   const std::vector<double> keys = {0.0, 1.0, 2.0, 3.0, 4.0};
-  layer.nodes.push_back(Curves(CURVETARGET_MODEL, cubemodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, keys,
+  AddTake(scene, 4.0, "BaseLayer", Curves(CURVETARGET_MODEL, cubemodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, keys,
                                {{20, 35, 20, 5, 20}, {0, 90, 180, 270, 360}, {0, 0, 0, 0, 0}}));
-  stack.layers.push_back(layer);
-  scene.stacks.push_back(stack);
   return scene;
 }
 
@@ -348,16 +347,8 @@ SCENE BuildTestFonts(const OPTIONS&)
   scene.AddModel(camera);
   scene.AddModel(Light("Omni01", LIGHTTYPE_POINT, {0, 50, 100}, {1.0, 1.0, 1.0}, 100.0, 0));
 
-  STACK stack;
-  stack.name = "Take 001";
-  stack.start = 0.0;
-  stack.stop = 2.0;
-  LAYER layer;
-  layer.name = "BaseLayer";
-  layer.nodes.push_back(Curves(CURVETARGET_MODEL, boxmodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, {0.0, 2.0},
+  AddTake(scene, 2.0, "BaseLayer", Curves(CURVETARGET_MODEL, boxmodel, "Lcl Rotation", "R", {"X", "Y", "Z"}, {0.0, 2.0},
                                {{0, 0}, {0, 180}, {0, 0}}));
-  stack.layers.push_back(layer);
-  scene.stacks.push_back(stack);
   return scene;
 }
 
