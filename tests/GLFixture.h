@@ -72,6 +72,7 @@ class GLFIXTURE : public ::testing::Test
   {
     if (!GLFIXTUREHOST::Get().Ready() || !GLFIXTUREHOST::Get().MakeCurrent())
       GTEST_SKIP() << "no display with GLX";
+    contextcurrent = true;
     ResetGLState();
     if (!framebuffer)
     {
@@ -92,7 +93,8 @@ class GLFIXTURE : public ::testing::Test
 
   void TearDown() override
   {
-    if (!GLFIXTUREHOST::Get().Ready()) return;
+    // Without a current context a GL call may go through a null entry.
+    if (!contextcurrent) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     while (glGetError() != GL_NO_ERROR)
     {
@@ -194,4 +196,6 @@ class GLFIXTURE : public ::testing::Test
   static inline GLuint framebuffer = 0;
   static inline GLuint colorbuffer = 0;
   static inline GLuint depthbuffer = 0;
+  // Whether set-up made the context current.
+  bool contextcurrent = false;
 };

@@ -37,6 +37,8 @@ class GRPSceneServicesTest : public GLFIXTURE
   }
   void TearDown() override
   {
+    // A skipped set-up made nothing and has no context to clean up.
+    if (IsSkipped()) return;
     // The library gives its textures back through the services.
     GRPMATERIALLIBRARY::DelInstance();
     services.Uninstall();

@@ -35,6 +35,8 @@ class RENDERFIXTURE : public GLFIXTURE
 
   void TearDown() override
   {
+    // A skipped set-up made nothing and has no context to clean up.
+    if (IsSkipped()) return;
     GRPSHADERLIBRARY::DelInstance();
     GRPRENDERSERVICESGL::GetInstance()->Uninstall();
     GLFIXTURE::TearDown();

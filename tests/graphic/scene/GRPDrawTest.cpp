@@ -146,6 +146,8 @@ class GRPDrawTest : public GLFIXTURE
   }
   void TearDown() override
   {
+    // A skipped set-up made nothing and has no context to clean up.
+    if (IsSkipped()) return;
     services.reset();
     for (GLuint index = 0; index < 16; index++) glDisableVertexAttribArray(index);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
