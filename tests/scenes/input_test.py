@@ -2,6 +2,7 @@
 console, read back as pixels, and right-button gestures over the 3 x 3 grid
 of hot spots, seen in the trace."""
 
+import os
 import sys
 import time
 
@@ -16,12 +17,13 @@ CELLS = {1: (0.15, 0.15), 2: (0.45, 0.15), 4: (0.15, 0.45), 5: (0.45, 0.45)}
 
 
 def text_box(shot, run):
-    """(rows, right edge) of the console's text: the pixel rows holding a
-    pixel brighter than the background, and the rightmost such column."""
+    """(rows, right edge) of the console's text in the left three fifths of
+    the window, where its lines stand: the pixel rows holding a pixel
+    brighter than the background, and the rightmost such column."""
     rows = 0
     right = -1
     for y in range(run.height):
-        bright = [x for x in range(0, run.width, 2) if sum(shot(x, y)) > 240]
+        bright = [x for x in range(0, run.width * 3 // 5, 2) if sum(shot(x, y)) > 240]
         if bright:
             rows += 1
             right = max(right, bright[-1])
@@ -57,7 +59,12 @@ try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
     started = [t for t in run.texts() if t.endswith("Render Started")]
     prefix = started[0][:-len("Render Started")] if started else ""
-    time.sleep(0.5)
+    # The first frames (shader compilation on a software renderer) may
+    # take a while: the console's title shows when they are done.
+    end = time.time() + 30
+    while time.time() < end and text_box(run.screenshot(), run)[0] == 0:
+        time.sleep(0.2)
+    time.sleep(0.2)
 
     # The console: its title alone, then a line per frame while A is held,
     # then, released, a single line longer than the title.
@@ -110,6 +117,18 @@ try:
 finally:
     if failures.count:
         print("\n".join(run.texts()[-60:]), file=sys.stderr)
+    run.close()
+
+# Without the console's font the run ends at start-up with exit code 1.
+run = scene.RUN(vantrel, resources, 29)
+try:
+    os.remove(os.path.join(run.work, "resources", "console", "fonts", "arial.ttf"))
+    run.start()
+    code = run.wait_exit()
+    check(code == 1, "without arial.ttf the run ends with exit code 1 (got %s)" % code)
+    check(run.has_line("TTF file not loaded! arial.ttf"), "the missing font is traced")
+    check("No information closing." in run.log(), "the log says \"No information closing.\"")
+finally:
     run.close()
 
 scene.finish(failures)
