@@ -30,6 +30,17 @@ def text_box(shot, run):
     return rows, right
 
 
+def wait_text(run, done, timeout=20):
+    """The console's text box once done(rows, right) holds, or the last one
+    seen when the time is up."""
+    end = time.time() + timeout
+    while True:
+        box = text_box(run.screenshot(), run)
+        if done(*box) or time.time() > end or not run.running():
+            return box
+        time.sleep(0.1)
+
+
 def gesture_lines(run, prefix):
     """The recorder's lines in trace order: the recorded hot spots (digits
     only) and the recognised sequences, without the trace's prefix."""
@@ -61,9 +72,7 @@ try:
     prefix = started[0][:-len("Render Started")] if started else ""
     # The first frames (shader compilation on a software renderer) may
     # take a while: the console's title shows when they are done.
-    end = time.time() + 30
-    while time.time() < end and text_box(run.screenshot(), run)[0] == 0:
-        time.sleep(0.2)
+    wait_text(run, lambda rows, right: rows > 0, timeout=30)
     time.sleep(0.2)
 
     # The console: its title alone, then a line per frame while A is held,
@@ -71,13 +80,12 @@ try:
     title_rows, title_right = text_box(run.screenshot(), run)
     check(0 < title_rows < run.height // 10, "the console's title is drawn on one line (%d rows)" % title_rows)
     scene.subprocess.run(["xdotool", "keydown", "a"], check=True)
-    time.sleep(0.6)
-    held_rows, held_right = text_box(run.screenshot(), run)
+    held_rows = wait_text(run, lambda rows, right: rows >= 3 * title_rows)[0]
     scene.subprocess.run(["xdotool", "keyup", "a"], check=True)
-    time.sleep(0.5)
-    released_rows, released_right = text_box(run.screenshot(), run)
     check(held_rows >= 3 * title_rows,
           "holding A adds console lines (%d text rows, title %d)" % (held_rows, title_rows))
+    released_rows, released_right = wait_text(
+        run, lambda rows, right: rows <= title_rows * 3 // 2 and right > title_right * 3 // 2)
     check(released_rows <= title_rows * 3 // 2 and released_right > title_right * 3 // 2,
           "releasing A clears the console down to one longer line (%d rows to x %d, title %d rows to x %d)"
           % (released_rows, released_right, title_rows, title_right))
