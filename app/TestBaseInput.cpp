@@ -69,8 +69,11 @@ bool TESTBASEINPUT::IniResources()
   AddSequence(8, 2, 2, 1);
   for (const HOTSPOTROW& row : hotspotrows) AddHotSpot(row.number, row.xfrom, row.yfrom, row.xto, row.yto);
 
+  // The console is what the test shows: without it (its font missing, say,
+  // which the console traces) the run ends at once instead of going on
+  // with a blank window.
   CreateConsole(0.12f);
-  return true;
+  return console != nullptr;
 }
 
 bool TESTBASEINPUT::AddSequence(unsigned int number, int count, ...)

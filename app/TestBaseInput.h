@@ -32,6 +32,9 @@ class TESTBASEINPUT : public TESTBASE
   explicit TESTBASEINPUT(GRPAPPLICATION* owner);
   ~TESTBASEINPUT() override;
 
+  // Registers the grid and the sequences and makes the console; false
+  // without an application with a main scene or when the console cannot be
+  // made.
   bool IniResources() override;
   bool EndResources() override { return false; }
   bool ManageInput() override;

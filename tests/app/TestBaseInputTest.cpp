@@ -196,11 +196,19 @@ class TestBaseInputTest : public ::testing::Test
     GRPMATERIALLIBRARY::DelInstance();
   }
 
-  // The test set up in an 800 x 600 window, with its tables registered.
+  void SetUp() override
+  {
+    // An empty resources folder: the console finds no font there.
+    XPATHSMANAGER::GetInstance().AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, u"/nonexistent-vantrel-resources");
+  }
+
+  // The test set up in an 800 x 600 window: its tables are registered
+  // before the console is made, so they are there although the missing
+  // font stops the set-up.
   std::unique_ptr<TESTINPUT> MakeTest()
   {
     auto test = std::make_unique<TESTINPUT>(&owner);
-    EXPECT_TRUE(test->IniResources());
+    EXPECT_FALSE(test->IniResources()) << "no console font";
     return test;
   }
 
@@ -216,7 +224,10 @@ TEST_F(TestBaseInputTest, IniResourcesRegistersTheGridAndTheSequences)
   EXPECT_FALSE(orphan.IniResources()) << "no application";
   EXPECT_FALSE(orphan.EndResources());
 
+  TRACERECORDER trace;
   auto test = MakeTest();
+  EXPECT_EQ(test->GetConsole(), nullptr);
+  EXPECT_TRUE(trace.Has(u"TTF file not loaded! arial.ttf"));
   struct SEQUENCE
   {
     unsigned int number;
@@ -357,7 +368,7 @@ TEST_F(TestBaseInputTest, RightButtonDragRecordsTheGestureAndReleaseEmptiesIt)
   INPMANAGER::GetInstance()->AddDevice(keyboard);
   INPMANAGER::GetInstance()->AddDevice(mouse);
   TESTINPUT test(&owner);
-  ASSERT_TRUE(test.IniResources());
+  test.IniResources();
   RECORDINGCONSOLE console;
   test.SetConsole(&console);
   TRACERECORDER trace;

@@ -2,6 +2,7 @@
 console, read back as pixels, and right-button gestures over the 3 x 3 grid
 of hot spots, seen in the trace."""
 
+import os
 import sys
 import time
 
@@ -16,16 +17,28 @@ CELLS = {1: (0.15, 0.15), 2: (0.45, 0.15), 4: (0.15, 0.45), 5: (0.45, 0.45)}
 
 
 def text_box(shot, run):
-    """(rows, right edge) of the console's text: the pixel rows holding a
-    pixel brighter than the background, and the rightmost such column."""
+    """(rows, right edge) of the console's text in the left three fifths of
+    the window, where its lines stand: the pixel rows holding a pixel
+    brighter than the background, and the rightmost such column."""
     rows = 0
     right = -1
     for y in range(run.height):
-        bright = [x for x in range(0, run.width, 2) if sum(shot(x, y)) > 240]
+        bright = [x for x in range(0, run.width * 3 // 5, 2) if sum(shot(x, y)) > 240]
         if bright:
             rows += 1
             right = max(right, bright[-1])
     return rows, right
+
+
+def wait_text(run, done, timeout=20):
+    """The console's text box once done(rows, right) holds, or the last one
+    seen when the time is up."""
+    end = time.time() + timeout
+    while True:
+        box = text_box(run.screenshot(), run)
+        if done(*box) or time.time() > end or not run.running():
+            return box
+        time.sleep(0.1)
 
 
 def gesture_lines(run, prefix):
@@ -57,24 +70,22 @@ try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
     started = [t for t in run.texts() if t.endswith("Render Started")]
     prefix = started[0][:-len("Render Started")] if started else ""
+    # The first frames (shader compilation on a software renderer) may
+    # take a while: the console's title shows when they are done.
+    wait_text(run, lambda rows, right: rows > 0, timeout=30)
+    time.sleep(0.2)
+
     # The console: its title alone, then a line per frame while A is held,
-    # then, released, a single line longer than the title. The first frames
-    # may still be compiling programs on a slow machine: wait for the title.
-    deadline = time.time() + 30
-    while True:
-        title_rows, title_right = text_box(run.screenshot(), run)
-        if title_rows > 0 or time.time() > deadline or not run.running():
-            break
-        time.sleep(0.2)
+    # then, released, a single line longer than the title.
+    title_rows, title_right = text_box(run.screenshot(), run)
     check(0 < title_rows < run.height // 10, "the console's title is drawn on one line (%d rows)" % title_rows)
     scene.subprocess.run(["xdotool", "keydown", "a"], check=True)
-    time.sleep(0.6)
-    held_rows, held_right = text_box(run.screenshot(), run)
+    held_rows = wait_text(run, lambda rows, right: rows >= 3 * title_rows)[0]
     scene.subprocess.run(["xdotool", "keyup", "a"], check=True)
-    time.sleep(0.5)
-    released_rows, released_right = text_box(run.screenshot(), run)
     check(held_rows >= 3 * title_rows,
           "holding A adds console lines (%d text rows, title %d)" % (held_rows, title_rows))
+    released_rows, released_right = wait_text(
+        run, lambda rows, right: rows <= title_rows * 3 // 2 and right > title_right * 3 // 2)
     check(released_rows <= title_rows * 3 // 2 and released_right > title_right * 3 // 2,
           "releasing A clears the console down to one longer line (%d rows to x %d, title %d rows to x %d)"
           % (released_rows, released_right, title_rows, title_right))
@@ -114,6 +125,18 @@ try:
 finally:
     if failures.count:
         print("\n".join(run.texts()[-60:]), file=sys.stderr)
+    run.close()
+
+# Without the console's font the run ends at start-up with exit code 1.
+run = scene.RUN(vantrel, resources, 29)
+try:
+    os.remove(os.path.join(run.work, "resources", "console", "fonts", "arial.ttf"))
+    run.start()
+    code = run.wait_exit()
+    check(code == 1, "without arial.ttf the run ends with exit code 1 (got %s)" % code)
+    check(run.has_line("TTF file not loaded! arial.ttf"), "the missing font is traced")
+    check("No information closing." in run.log(), "the log says \"No information closing.\"")
+finally:
     run.close()
 
 scene.finish(failures)
