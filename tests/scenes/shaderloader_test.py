@@ -12,7 +12,6 @@ import ctypes
 import math
 import os
 import shutil
-import socket
 import struct
 import sys
 import time
@@ -28,7 +27,6 @@ failures = scene.FAILURES()
 check = failures.check
 
 RATE = 44100
-TRACE_COPY_PORT = 10223
 
 # The background shows the frame number n = round(iGlobalTime * 100) in red
 # and the window's halves (from iResolution) in green and blue, so one grab
@@ -149,37 +147,9 @@ class PLAYGROUND:
 
     def __init__(self):
         self.run = scene.RUN(vantrel, resources, None, config="800 600 0 1")
-        # Trace target 1 sends every line to port 10223 as well: a second
-        # receiver there keeps the lines whole when another program listens
-        # on the shared port 10225 too.
-        self.copy = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.copy.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
-        try:
-            self.copy.bind(("127.0.0.1", TRACE_COPY_PORT))
-        except OSError:
-            self.copy.close()
-            self.copy = None
-        else:
-            self.copy.setblocking(False)
-            shared = self.run.read_trace
-
-            def read_both():
-                shared()
-                self.read_copy()
-            self.run.read_trace = read_both
         self.folder = os.path.join(self.run.work, "resources", "shaderloader")
         self.saved = os.path.join(self.run.work, "saved")
         shutil.copytree(self.folder, self.saved)
-
-    def read_copy(self):
-        while self.copy:
-            try:
-                data = self.copy.recv(70000)
-            except BlockingIOError:
-                return
-            parsed = scene.parse_packet(data)
-            if parsed:
-                self.run.lines[parsed[1]] = (parsed[0], parsed[2])
 
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
@@ -204,8 +174,6 @@ class PLAYGROUND:
 
     def close(self):
         self.run.close()
-        if self.copy:
-            self.copy.close()
 
 
 grabber = GRABBER()
