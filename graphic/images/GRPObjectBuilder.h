@@ -138,6 +138,9 @@ class GRPOBJECTBUILDER
   GRPSHAPE* SubdivideShape(GRPSHAPE* shape, int segments);
   // A cubic path sampled into straight pieces.
   GRPSPLINE* SampleCubic(GRPSPLINE* path, int segments);
+  // The cubic group of four anchors from first sampled as SampleCubic does;
+  // null when an anchor is missing.
+  GRPSPLINE* SampleCubicGroup(GRPSPLINE* spline, uint32_t first, int segments);
   // A new spline of sampled points: an anchor of type 0 is copied; an anchor
   // of type 2 starts a cubic segment over itself, two controls and its end,
   // sampled with points per segment (the samples include both ends); the

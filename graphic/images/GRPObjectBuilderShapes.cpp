@@ -69,14 +69,8 @@ GRPSPLINE* GRPOBJECTBUILDER::SubdivideSpline(GRPSPLINE* contour, int segments)
           delete result;
           return nullptr;
         }
-        GRPSPLINE path;
-        for (uint32_t c = i; c < i + 4; c++)
-        {
-          const GRPANCHORPOINT* source = contour->GetAnchor(c);
-          if (source) path.Add(source->type, GRPPOINT(source->value.x, source->value.y, source->value.z));
-        }
+        GRPSPLINE* sampled = SampleCubicGroup(contour, i, pieces);
         i += 3;
-        GRPSPLINE* sampled = SampleCubic(&path, pieces);
         if (!sampled)
         {
           delete result;
@@ -133,6 +127,18 @@ GRPSPLINE* GRPOBJECTBUILDER::SampleCubic(GRPSPLINE* path, int segments)
   return sampled;
 }
 
+GRPSPLINE* GRPOBJECTBUILDER::SampleCubicGroup(GRPSPLINE* spline, uint32_t first, int segments)
+{
+  // The start, its two controls and the end.
+  GRPSPLINE path;
+  for (uint32_t c = first; c < first + 4; c++)
+  {
+    const GRPANCHORPOINT* source = spline->GetAnchor(c);
+    if (!source || !path.Add(source->type, source->value)) return nullptr;
+  }
+  return SampleCubic(&path, segments);
+}
+
 GRPSPLINE* GRPOBJECTBUILDER::SampleSpline(GRPSPLINE* spline, int points)
 {
   if (!spline) return nullptr;
@@ -159,18 +165,8 @@ GRPSPLINE* GRPOBJECTBUILDER::SampleSpline(GRPSPLINE* spline, int points)
       delete result;
       return nullptr;
     }
-    GRPSPLINE path;
-    for (uint32_t c = i; c < i + 4; c++)
-    {
-      const GRPANCHORPOINT* source = spline->GetAnchor(c);
-      if (!source || !path.Add(source->type, source->value))
-      {
-        delete result;
-        return nullptr;
-      }
-    }
+    GRPSPLINE* sampled = SampleCubicGroup(spline, i, points);
     i += 3;
-    GRPSPLINE* sampled = SampleCubic(&path, points);
     bool copied = sampled != nullptr;
     for (uint32_t c = 0; copied && c < sampled->GetNAnchors(); c++) copied = result->Add(0, sampled->GetAnchor(c)->value);
     delete sampled;
