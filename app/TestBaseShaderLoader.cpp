@@ -102,31 +102,19 @@ bool TESTBASESHADERLOADER::ReadSource(const char* path, std::string& source)
   // Only a regular file has a size to read up to; a folder, a pipe or a
   // device is never opened (a pipe without a writer would hold the start).
   struct stat status;
-  if (!path || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  FILE* file = fopen(path, "rt");
+  if (!path || stat(path, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
+  FILE* file = fopen(path, "rb");
   if (!file) return false;
-
-  long length = -1;
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && fseek(file, 0, SEEK_END) == 0)
-    length = ftell(file);
-  if (length <= 0 || (unsigned long long)length > (unsigned long long)status.st_size)
+  try
   {
-    fclose(file);
-    return false;
+    source.resize((size_t)status.st_size);
+    source.resize(fread(source.data(), 1, source.size(), file));
   }
-  rewind(file);
-
-  char* buffer = new (std::nothrow) char[(size_t)length + 1];
-  if (!buffer)
+  catch (const std::bad_alloc&)
   {
-    fclose(file);
-    return false;
+    source.clear();
   }
-  const size_t read = fread(buffer, 1, (size_t)length, file);
-  buffer[read] = '\0';
   fclose(file);
-  source.assign(buffer, read);
-  delete[] buffer;
   return !source.empty();
 }
 

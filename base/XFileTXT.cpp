@@ -530,40 +530,43 @@ void XFILETXT::AddBlanks(XSTRING& out, int count)
 }
 
 
-bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
+int XFILETXT::TakeLine(int decodeformat, const uint8_t* data, int size, XSTRING& line, bool* multibyte)
 {
   int charsize = SizeOfCharacter(decodeformat);
   if (!charsize)
     charsize = 1;
-  bool multibyte = false;
+  int type = 0, length = 0, index = 0;
+  int linebytes = size;
+  int advance = size;
+  if (FindLineEnd(decodeformat, data, type, length, index, size))
+  {
+    NoteLineEnd(type);
+    linebytes = index * charsize;
+    advance = (index + length) * charsize;
+  }
+  DecodeLine(decodeformat, data, linebytes, line, multibyte);
+  return advance;
+}
 
+void XFILETXT::NoteLineEnd(int type)
+{
+  if (lineendtype == XFILETXTTYPELF_UNKNOWN || lineendfromopen)
+  {
+    lineendtype = type;
+    lineendfromopen = false;
+  }
+}
+
+bool XFILETXT::SplitIntoLines(int decodeformat, const uint8_t* data, int size)
+{
+  bool multibyte = false;
   int offset = 0;
   while (offset < size)
   {
-    int type = 0, length = 0, index = 0;
-    int linebytes;
-    int advance;
-    if (FindLineEnd(decodeformat, data + offset, type, length, index, size - offset))
-    {
-      if (lineendtype == XFILETXTTYPELF_UNKNOWN || lineendfromopen)
-      {
-        lineendtype = type;
-        lineendfromopen = false;
-      }
-      linebytes = index * charsize;
-      advance = (index + length) * charsize;
-    }
-    else
-    {
-      linebytes = size - offset;
-      advance = linebytes;
-    }
-
     XSTRING* line = new XSTRING();
-    DecodeLine(decodeformat, data + offset, linebytes, *line, &multibyte);
+    offset += TakeLine(decodeformat, data + offset, size - offset, *line, &multibyte);
     if (!XADDTOLONGLIST(lines, line))
       return false;
-    offset += advance;
   }
 
   KeepUnmarkedUTF8(decodeformat, multibyte);
@@ -647,15 +650,6 @@ XFILETXT::JOINEDLINES::JOINEDLINES(XFILETXT& file, int decodeformat, const uint8
 {
 }
 
-void XFILETXT::JOINEDLINES::NoteLineEnd(int type)
-{
-  if (owner.lineendtype == XFILETXTTYPELF_UNKNOWN || owner.lineendfromopen)
-  {
-    owner.lineendtype = type;
-    owner.lineendfromopen = false;
-  }
-}
-
 void XFILETXT::JOINEDLINES::AddLine(const uint8_t* bytes, int n, bool high)
 {
   size_t at = piece.size();
@@ -711,9 +705,9 @@ bool XFILETXT::JOINEDLINES::Fill()
         uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
         bool two = end + 1 < left && p[end + 1] == pair;
         if (p[end] == 0x0D)
-          NoteLineEnd(two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D);
+          owner.NoteLineEnd(two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D);
         else
-          NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
+          owner.NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
         advance += two ? 2 : 1;
       }
       AddLine(p, end, (high & 0x80) != 0);
@@ -721,23 +715,10 @@ bool XFILETXT::JOINEDLINES::Fill()
       continue;
     }
     // Other codes: the line splitter's own steps, one line at a time.
-    int charsize = SizeOfCharacter(format);
-    if (!charsize)
-      charsize = 1;
-    int type = 0, length = 0, index = 0;
-    int linebytes = size - offset;
-    int advance = linebytes;
-    if (FindLineEnd(format, data + offset, type, length, index, size - offset))
-    {
-      NoteLineEnd(type);
-      linebytes = index * charsize;
-      advance = (index + length) * charsize;
-    }
-    DecodeLine(format, data + offset, linebytes, line, &multibyte);
+    offset += owner.TakeLine(format, data + offset, size - offset, line, &multibyte);
     int count = uptozero ? XSTRING::GetSize(line.Get()) : (int)line.GetSize();
     if (count)
       piece.append(line.Get(), (size_t)count);
-    offset += advance;
   }
   return !piece.empty();
 }

@@ -139,6 +139,12 @@ class XFILETXT : public XFILECONTAINER
   static void AddBlanks(XSTRING& out, int count);
   // Splits size bytes in the given format into lines appended to the list.
   bool SplitIntoLines(int decodeformat, const uint8_t* data, int size);
+  // Decodes the line the size bytes start with into line and notes its end
+  // (NoteLineEnd); gives the number of bytes the line and its end take.
+  int TakeLine(int decodeformat, const uint8_t* data, int size, XSTRING& line, bool* multibyte);
+  // The line-end type found while reading, kept when none was known yet or
+  // the one known came with the open.
+  void NoteLineEnd(int type);
   // The bytes of the open file after its mark (the lines held are emptied
   // and the format set as by ReadAllFile); detected is the encoding the mark
   // tells.
@@ -166,7 +172,6 @@ class XFILETXT : public XFILECONTAINER
     bool Fill();
     // Appends the line of n bytes at data to the piece.
     void AddLine(const uint8_t* line, int n, bool high);
-    void NoteLineEnd(int type);
 
     XFILETXT& owner;
     int format;

@@ -276,24 +276,12 @@ GRPOBJECT* GRPVISUALDEBUGGER::CreateBoundingBoxObject(GRPOBJECT* source)
     Place(object, box, element->GetNode());
   }
   GRPNODE* sourceroot = source->GetNode();
-  GRPNODE* root = scene->CreateNode();
-  if (!root)
+  if (!Register(object, nullptr, u"Debug Object::BoundingBox::%s", sourceroot ? sourceroot->GetName()->Get() : nullptr,
+                sourceroot, nullptr))
   {
     delete object;
     return nullptr;
   }
-  object->SetNode(root);
-  if (sourceroot)
-  {
-    XSTRING name;
-    name.Format(u"Debug Object::BoundingBox::%s", sourceroot->GetName()->Get());
-    root->SetName(name.Get());
-    object->SetName(name.Get());
-    root->SetParent(sourceroot);
-    root->SetDirty(true);
-  }
-  scene->AddObject(object);
-  scene->GetDebugObjects()->Add(object);
   return object;
 }
 
@@ -316,25 +304,12 @@ GRPOBJECT* GRPVISUALDEBUGGER::CreateNormalViewerObject(GRPOBJECT* source)
     Place(object, normals, element->GetNode());
   }
   GRPNODE* sourceroot = source->GetNode();
-  GRPNODE* root = scene->CreateNode();
-  if (!root)
+  if (!Register(object, nullptr, u"Debug Object::NormalViewer::%s", sourceroot ? sourceroot->GetName()->Get() : nullptr,
+                sourceroot, sourceroot ? "BAS" : nullptr))
   {
     delete object;
     return nullptr;
   }
-  object->SetNode(root);
-  if (sourceroot)
-  {
-    XSTRING name;
-    name.Format(u"Debug Object::NormalViewer::%s", sourceroot->GetName()->Get());
-    root->SetName(name.Get());
-    object->SetName(name.Get());
-    root->SetParent(sourceroot);
-    object->SetProgram(Program("BAS"));
-    root->SetDirty(true);
-  }
-  scene->AddObject(object);
-  scene->GetDebugObjects()->Add(object);
   return object;
 }
 
