@@ -77,23 +77,246 @@ bool HasNonBlank(const XSTRING& text)
 
 }  // namespace
 
+// ---- Compact texts ----------------------------------------------------------
+
+namespace
+{
+
+constexpr uint32_t kInline8 = sizeof(XFILEJSONTEXT::bytes);
+constexpr uint32_t kInline16 = sizeof(XFILEJSONTEXT::chars) / sizeof(char16_t);
+
+// A block is its length (32 bits) and then its characters.
+size_t BlockBytes(uint32_t n, size_t width)
+{
+  return sizeof(uint32_t) + (size_t)n * width;
+}
+
+uint32_t BlockLength(const void* block)
+{
+  uint32_t n;
+  std::memcpy(&n, block, sizeof(n));
+  return n;
+}
+
+// Holds n characters in slot (which holds nothing).
+void StoreText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n)
+{
+  bool narrow = true;
+  for (uint32_t c = 0; c < n && narrow; c++)
+    narrow = chars[c] <= 0xFF;
+  slot.block = nullptr;
+  length = 0;
+  if (!n)
+  {
+    form = XFILEJSONTEXT::FORM_NONE;
+    return;
+  }
+  if (narrow && n <= kInline8)
+  {
+    form = XFILEJSONTEXT::FORM_INLINE8;
+    length = (uint8_t)n;
+    for (uint32_t c = 0; c < n; c++)
+      slot.bytes[c] = (uint8_t)chars[c];
+    return;
+  }
+  if (!narrow && n <= kInline16)
+  {
+    form = XFILEJSONTEXT::FORM_INLINE16;
+    length = (uint8_t)n;
+    std::memcpy(slot.chars, chars, n * sizeof(char16_t));
+    return;
+  }
+  size_t width = narrow ? 1 : sizeof(char16_t);
+  uint8_t* block = (uint8_t*)XNODEPOOL::Allocate(BlockBytes(n, width));
+  std::memcpy(block, &n, sizeof(n));
+  if (narrow)
+  {
+    for (uint32_t c = 0; c < n; c++)
+      block[sizeof(uint32_t) + c] = (uint8_t)chars[c];
+  }
+  else
+    std::memcpy(block + sizeof(uint32_t), chars, n * sizeof(char16_t));
+  form = narrow ? XFILEJSONTEXT::FORM_BLOCK8 : XFILEJSONTEXT::FORM_BLOCK16;
+  slot.block = block;
+}
+
+void FreeText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length)
+{
+  if (form == XFILEJSONTEXT::FORM_BLOCK8 || form == XFILEJSONTEXT::FORM_BLOCK16)
+  {
+    size_t width = form == XFILEJSONTEXT::FORM_BLOCK8 ? 1 : sizeof(char16_t);
+    XNODEPOOL::Free(slot.block, BlockBytes(BlockLength(slot.block), width));
+  }
+  slot.block = nullptr;
+  form = XFILEJSONTEXT::FORM_NONE;
+  length = 0;
+}
+
+// The text's characters: 16-bit ones where they are (n set), or null with
+// the 8-bit ones in bytes.
+const char16_t* TextChars(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, const uint8_t*& bytes, uint32_t& n)
+{
+  bytes = nullptr;
+  switch (form)
+  {
+    case XFILEJSONTEXT::FORM_INLINE8: bytes = slot.bytes; n = length; return nullptr;
+    case XFILEJSONTEXT::FORM_INLINE16: n = length; return slot.chars;
+    case XFILEJSONTEXT::FORM_BLOCK8:
+      n = BlockLength(slot.block);
+      bytes = (const uint8_t*)slot.block + sizeof(uint32_t);
+      return nullptr;
+    case XFILEJSONTEXT::FORM_BLOCK16:
+      n = BlockLength(slot.block);
+      return (const char16_t*)((const uint8_t*)slot.block + sizeof(uint32_t));
+    default: n = 0; return nullptr;
+  }
+}
+
+// The text into out.
+void TextToString(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, XSTRING& out)
+{
+  const uint8_t* bytes;
+  uint32_t n;
+  const char16_t* wide = TextChars(slot, form, length, bytes, n);
+  if (wide || !n)
+  {
+    out.Set(wide ? wide : u"", (int)n);
+    return;
+  }
+  XCHAR local[64];
+  std::u16string longer;
+  XCHAR* to = local;
+  if (n > sizeof(local) / sizeof(local[0]))
+  {
+    longer.resize(n);
+    to = longer.data();
+  }
+  for (uint32_t c = 0; c < n; c++)
+    to[c] = bytes[c];
+  out.Set(to, (int)n);
+}
+
+bool TextIs(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, const XSTRING& other)
+{
+  const uint8_t* bytes;
+  uint32_t n;
+  const char16_t* wide = TextChars(slot, form, length, bytes, n);
+  if (n != other.GetSize())
+    return false;
+  const XCHAR* chars = other.Get();
+  for (uint32_t c = 0; c < n; c++)
+  {
+    if ((wide ? wide[c] : (XCHAR)bytes[c]) != chars[c])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---- XFILEJSONVALUE ---------------------------------------------------------
 
 XFILEJSONVALUE::XFILEJSONVALUE()
+    : type(XFILEJSONVALUETYPE_UNKNOWN),
+      hasname(false),
+      nameform(XFILEJSONTEXT::FORM_NONE),
+      namelength(0),
+      stringform(XFILEJSONTEXT::FORM_NONE),
+      stringlength(0),
+      strings(nullptr)
 {
-  Clean();
+  name.block = nullptr;
+  data.object = nullptr;
 }
 
 XFILEJSONVALUE::~XFILEJSONVALUE()
 {
   DeleteValue();
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made)
+  {
+    made->~STRINGS();
+    XNODEPOOL::Free(made, sizeof(STRINGS));
+  }
+}
+
+XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Strings()
+{
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made)
+    return made;
+  STRINGS* fresh = new (XNODEPOOL::Allocate(sizeof(STRINGS))) STRINGS();
+  if (hasname)
+    TextToString(name, nameform, namelength, fresh->name);
+  if (type == XFILEJSONVALUETYPE_STRING)
+    TextToString(data.string, stringform, stringlength, fresh->string);
+  // Another thread may have made them first: its strings are kept.
+  if (strings.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  fresh->~STRINGS();
+  XNODEPOOL::Free(fresh, sizeof(STRINGS));
+  return made;
+}
+
+XSTRING* XFILEJSONVALUE::GetName()
+{
+  return hasname ? &Strings()->name : nullptr;
+}
+
+const XCHAR* XFILEJSONVALUE::NameText(XSTRING& scratch) const
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    return made->name.Get();
+  TextToString(name, nameform, namelength, scratch);
+  return scratch.Get();
+}
+
+const XCHAR* XFILEJSONVALUE::StringText(XSTRING& scratch) const
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    return made->string.Get();
+  TextToString(data.string, stringform, stringlength, scratch);
+  return scratch.Get();
+}
+
+bool XFILEJSONVALUE::NameIs(const XSTRING& other) const
+{
+  if (!hasname)
+    return false;
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    return made->name.IsEqual(other);
+  return TextIs(name, nameform, namelength, other);
+}
+
+void XFILEJSONVALUE::SetNameText(const XCHAR* chars, uint32_t n)
+{
+  FreeText(name, nameform, namelength);
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    made->name.Set(chars, (int)n);
+  else
+    StoreText(name, nameform, namelength, chars, n);
+  hasname = true;
+}
+
+void XFILEJSONVALUE::SetStringText(const XCHAR* chars, uint32_t n)
+{
+  FreeData();
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    made->string.Set(chars, (int)n);
+  else
+    StoreText(data.string, stringform, stringlength, chars, n);
+  type = XFILEJSONVALUETYPE_STRING;
 }
 
 bool XFILEJSONVALUE::SetName(const XSTRING& newname)
 {
-  if (&newname != &name)
-    name.Set(newname);
-  hasname = true;
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made && &newname == &made->name)
+  {
+    hasname = true;
+    return true;
+  }
+  SetNameText(newname.Get(), newname.GetSize());
   return true;
 }
 
@@ -101,7 +324,7 @@ void* XFILEJSONVALUE::GetValuePointer()
 {
   switch (type)
   {
-    case XFILEJSONVALUETYPE_STRING: return data.string;
+    case XFILEJSONVALUETYPE_STRING: return &Strings()->string;
     case XFILEJSONVALUETYPE_OBJECT:
     case XFILEJSONVALUETYPE_ARRAY: return data.object;
     default: return nullptr;
@@ -113,8 +336,9 @@ void XFILEJSONVALUE::FreeData()
   switch (type)
   {
     case XFILEJSONVALUETYPE_STRING:
-      data.string->~XSTRING();
-      XNODEPOOL::Free(data.string, sizeof(XSTRING));
+      FreeText(data.string, stringform, stringlength);
+      if (STRINGS* made = strings.load(std::memory_order_acquire))
+        made->string.FreeBuffer();
       break;
     case XFILEJSONVALUETYPE_OBJECT:
     case XFILEJSONVALUETYPE_ARRAY: delete data.object; break;
@@ -149,11 +373,19 @@ bool XFILEJSONVALUE::Set(const XCHAR* value)
 
 bool XFILEJSONVALUE::Set(const XSTRING& value)
 {
-  // The string object comes from the node pool like the value itself.
-  XSTRING* copy = new (XNODEPOOL::Allocate(sizeof(XSTRING))) XSTRING(value);
-  FreeData();
-  type = XFILEJSONVALUETYPE_STRING;
-  data.string = copy;
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made && &value == &made->string)
+  {
+    // The value's own string: it is what the value holds already (or what
+    // it held before another type was set).
+    if (type != XFILEJSONVALUETYPE_STRING)
+    {
+      XSTRING copy(value);
+      SetStringText(copy.Get(), copy.GetSize());
+    }
+    return true;
+  }
+  SetStringText(value.Get(), value.GetSize());
   return true;
 }
 
@@ -183,7 +415,7 @@ bool XFILEJSONVALUE::SetContainer(int newtype, XFILEJSONOBJECT* container)
   if (type == newtype && data.object == container)
     return true;
   FreeData();
-  type = newtype;
+  type = (uint8_t)newtype;
   data.object = container;
   return true;
 }
@@ -199,16 +431,22 @@ bool XFILEJSONVALUE::SetNull()
 bool XFILEJSONVALUE::DeleteValue()
 {
   FreeData();
-  name.FreeBuffer();
+  FreeText(name, nameform, namelength);
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    made->name.FreeBuffer();
   hasname = false;
   return true;
 }
 
 void XFILEJSONVALUE::Clean()
 {
-  type = XFILEJSONVALUETYPE_UNKNOWN;
+  FreeText(name, nameform, namelength);
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    made->name.FreeBuffer();
   hasname = false;
-  name.FreeBuffer();
+  if (type == XFILEJSONVALUETYPE_STRING)
+    FreeData();
+  type = XFILEJSONVALUETYPE_UNKNOWN;
   data.object = nullptr;
 }
 
@@ -416,29 +654,32 @@ void XFILEJSON::AddPiece(int start)
     piece.append(text + start, (size_t)(position - start));
 }
 
-void XFILEJSON::TakePiece(XSTRING& out)
+void XFILEJSON::TakeToken(int start, const XCHAR*& chars, uint32_t& n)
 {
   if (piece.empty())
-    out.Empty();
-  else
-    out.Set(piece.data(), (int)piece.size());
+  {
+    // The whole token within the text: no piece gathered.
+    chars = text ? text + start : u"";
+    n = (uint32_t)(position - start);
+    return;
+  }
+  AddPiece(start);
+  chars = piece.data();
+  n = (uint32_t)piece.size();
 }
 
-bool XFILEJSON::ReadString(XSTRING& out)
+bool XFILEJSON::ReadString(const XCHAR*& chars, uint32_t& n)
 {
-  // The storage of out is kept for the next text read into it.
+  chars = u"";
+  n = 0;
   if (!More() || text[position] != u'"')
-  {
-    out.Empty();
     return false;
-  }
   position++;
   piece.clear();
   bool escaped = false;
   while (More())
   {
     int start = position;
-    bool closed = false;
     while (position < textsize)
     {
       XCHAR c = text[position];
@@ -448,36 +689,26 @@ bool XFILEJSON::ReadString(XSTRING& out)
         escaped = true;
       else if (c == u'"')
       {
-        closed = true;
-        break;
+        TakeToken(start, chars, n);
+        position++;  // past the closing quote
+        return n > 0;
       }
       position++;
     }
-    if (closed && piece.empty())
-    {
-      // The whole string within one line: no piece to gather.
-      if (position > start)
-        out.Set(text + start, position - start);
-      else
-        out.Empty();
-      position++;
-      return !out.IsEmpty();
-    }
     AddPiece(start);
-    if (closed)
-    {
-      position++;  // past the closing quote
-      break;
-    }
   }
-  TakePiece(out);
-  return !out.IsEmpty();
+  // Unclosed: what was read.
+  chars = piece.data();
+  n = (uint32_t)piece.size();
+  return n > 0;
 }
 
-void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
+void XFILEJSON::ReadNumber(const XCHAR*& chars, uint32_t& n, bool& isfloat)
 {
   isfloat = false;
   piece.clear();
+  chars = u"";
+  n = 0;
   while (More())
   {
     int start = position;
@@ -490,16 +721,22 @@ void XFILEJSON::ReadNumber(XSTRING& out, bool& isfloat)
         break;
       position++;
     }
-    AddPiece(start);
     if (position < textsize)
-      break;
+    {
+      TakeToken(start, chars, n);
+      return;
+    }
+    AddPiece(start);
   }
-  TakePiece(out);
+  chars = piece.data();
+  n = (uint32_t)piece.size();
 }
 
-void XFILEJSON::ReadWord(XSTRING& out)
+void XFILEJSON::ReadWord(const XCHAR*& chars, uint32_t& n)
 {
   piece.clear();
+  chars = u"";
+  n = 0;
   while (More())
   {
     int start = position;
@@ -510,11 +747,15 @@ void XFILEJSON::ReadWord(XSTRING& out)
         break;
       position++;
     }
-    AddPiece(start);
     if (position < textsize)
-      break;
+    {
+      TakeToken(start, chars, n);
+      return;
+    }
+    AddPiece(start);
   }
-  TakePiece(out);
+  chars = piece.data();
+  n = (uint32_t)piece.size();
 }
 
 namespace
@@ -523,10 +764,8 @@ namespace
 // digits (no overflow, so the same as the scanner's "%d"), and an optional
 // minus, digits, a dot and digits (read by strtof, as the scanner's "%f"
 // does). Anything else goes through the scanner.
-bool PlainInteger(const XSTRING& text, int& value)
+bool PlainInteger(const XCHAR* t, uint32_t n, int& value)
 {
-  const XCHAR* t = text.Get();
-  uint32_t n = text.GetSize();
   uint32_t c = (n && t[0] == u'-') ? 1 : 0;
   if (c == n || n - c > 9)
     return false;
@@ -541,10 +780,8 @@ bool PlainInteger(const XSTRING& text, int& value)
   return true;
 }
 
-bool PlainFloat(const XSTRING& text, float& value)
+bool PlainFloat(const XCHAR* t, uint32_t n, float& value)
 {
-  const XCHAR* t = text.Get();
-  uint32_t n = text.GetSize();
   char digits[48];
   if (!n || n >= sizeof(digits))
     return false;
@@ -567,6 +804,17 @@ bool PlainFloat(const XSTRING& text, float& value)
   digits[n] = 0;
   value = std::strtof(digits, nullptr);
   return true;
+}
+
+// Whether the word is upper, ignoring the case of ASCII letters.
+bool WordIs(const XCHAR* chars, uint32_t n, const char* upper)
+{
+  for (uint32_t c = 0; c < n; c++)
+  {
+    if (!upper[c] || XSTRING::Character_ToUpper(chars[c]) != (XCHAR)upper[c])
+      return false;
+  }
+  return !upper[n];
 }
 }  // namespace
 
@@ -614,14 +862,16 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
   for (;;)
   {
     XFILEJSONVALUE* value = new XFILEJSONVALUE();
+    const XCHAR* chars;
+    uint32_t n;
     if (!isarray)
     {
-      if (!FindClass(CLASS_QUOTE) || !ReadString(work))
+      if (!FindClass(CLASS_QUOTE) || !ReadString(chars, n))
       {
         delete value;
         return false;
       }
-      value->SetName(work);
+      value->SetNameText(chars, n);
       if (NextToken() != CLASS_COLON)
       {
         delete value;
@@ -646,46 +896,54 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
       {
         position++;
         XFILEJSONARRAY* array = new XFILEJSONARRAY();
-        if (value->GetName())
-          array->SetName(*value->GetName());
+        if (value->hasname)
+        {
+          XSTRING arrayname;
+          value->NameText(arrayname);
+          array->SetName(arrayname);
+        }
         value->SetArray(array);
         nested = DecodeContainer(array, true, depth + 1);
         break;
       }
       case CLASS_QUOTE:
       {
-        ReadString(work);
-        value->Set(work);
+        ReadString(chars, n);
+        value->SetStringText(chars, n);
         break;
       }
       case CLASS_NUMBER:
       {
         bool isfloat = false;
-        ReadNumber(work, isfloat);
+        ReadNumber(chars, n, isfloat);
         if (isfloat)
         {
           float f = 0.0f;
-          if (!PlainFloat(work, f))
+          if (!PlainFloat(chars, n, f))
+          {
+            work.Set(chars, (int)n);
             work.UnFormat(u"%f", &f);
+          }
           value->Set(f);
         }
         else
         {
           int i = 0;
-          if (!PlainInteger(work, i))
+          if (!PlainInteger(chars, n, i))
+          {
+            work.Set(chars, (int)n);
             work.UnFormat(u"%d", &i);
+          }
           value->Set(i);
         }
         break;
       }
       case CLASS_OTHER:
       {
-        XSTRING word;
-        ReadWord(word);
-        word.ToUpperCase();
-        if (word.Compare(u"TRUE") == 0)
+        ReadWord(chars, n);
+        if (WordIs(chars, n, "TRUE"))
           value->Set(true);
-        else if (word.Compare(u"FALSE") == 0)
+        else if (WordIs(chars, n, "FALSE"))
           value->Set(false);
         else
           value->SetNull();
@@ -793,6 +1051,7 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
     return false;
 
   XVECTOR<XFILEJSONVALUE*>& values = container->GetValues();
+  XSTRING scratch;  // a name or string held compactly, written out
   for (uint32_t c = 0; c < values.GetSize(); c++)
   {
     XFILEJSONVALUE* value = values.Get(c);
@@ -804,10 +1063,10 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
       AddBlanks(margin, 2 * encodingindent);
     if (isarray)
       entry.Add(margin);
-    else if (value->GetName())
+    else if (value->hasname)
     {
       entry.Add(margin);
-      entry.AddFormat(u"%c%s%c : ", u'"', value->GetName()->Get(), u'"');
+      entry.AddFormat(u"%c%s%c : ", u'"', value->NameText(scratch), u'"');
     }
 
     switch (value->GetType())
@@ -822,14 +1081,7 @@ bool XFILEJSON::EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool i
         else
           entry.Add(u"null");
         break;
-      case XFILEJSONVALUETYPE_STRING:
-      {
-        XSTRING* string = (XSTRING*)value->GetValuePointer();
-        if (!string)
-          return false;
-        entry.AddFormat(u"%c%s%c", u'"', string->Get(), u'"');
-        break;
-      }
+      case XFILEJSONVALUETYPE_STRING: entry.AddFormat(u"%c%s%c", u'"', value->StringText(scratch), u'"'); break;
       case XFILEJSONVALUETYPE_BOOLEAN: entry.Add(value->GetValueBoolean() ? u"true" : u"false"); break;
       // Written in lower case so that every JSON reader takes it.
       case XFILEJSONVALUETYPE_NULL: entry.Add(u"null"); break;
@@ -946,7 +1198,7 @@ XFILEJSONVALUE* XFILEJSON::FindValue(const XSTRING& name, XFILEJSONOBJECT* start
         stack.emplace_back(inner, 0u);
       continue;
     }
-    if (value->GetName() && value->GetName()->IsEqual(name))
+    if (value->NameIs(name))
       return value;
   }
   return nullptr;

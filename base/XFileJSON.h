@@ -8,6 +8,8 @@
 // truncated or malformed text, keeping the values decoded so far.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,27 @@ enum XFILEJSONVALUETYPE
 class XFILEJSONOBJECT;
 class XFILEJSONARRAY;
 
+// A text in 8 bytes: up to 8 characters of 8 bits or 4 of 16 bits in place,
+// a longer text in a block of the node pool (its length, then its
+// characters). 8 bits whenever every character fits, so the names and
+// texts of most documents take a byte per character. How the text is held
+// (and, in place, its length) is kept by its owner.
+union XFILEJSONTEXT
+{
+  enum FORM : uint8_t
+  {
+    FORM_NONE = 0,
+    FORM_INLINE8,
+    FORM_INLINE16,
+    FORM_BLOCK8,
+    FORM_BLOCK16
+  };
+
+  uint8_t bytes[8];
+  char16_t chars[4];
+  void* block;
+};
+
 class XFILEJSONVALUE
 {
  public:
@@ -44,15 +67,17 @@ class XFILEJSONVALUE
   XFILEJSONVALUE& operator=(const XFILEJSONVALUE&) = delete;
 
   int GetType() const { return type; }
-  // Null for array elements and values made without a name.
-  XSTRING* GetName() { return hasname ? &name : nullptr; }
+  // Null for array elements and values made without a name. The string
+  // stays with the value (emptied by DeleteValue) until it is deleted.
+  XSTRING* GetName();
   bool SetName(const XSTRING& newname);
 
   int GetValueInteger() const { return type == XFILEJSONVALUETYPE_NUMBER ? data.integer : 0; }
   float GetValueFloat() const { return type == XFILEJSONVALUETYPE_NUMBERSPECIAL ? data.floating : 0.0f; }
   float GetValueFloating() const { return GetValueFloat(); }
   bool GetValueBoolean() const { return type == XFILEJSONVALUETYPE_BOOLEAN && data.boolean; }
-  // The string, object or array; null for the other types.
+  // The string (an XSTRING that stays with the value until it is deleted),
+  // object or array; null for the other types.
   void* GetValuePointer();
 
   // Each setter frees what the value held before and sets the type.
@@ -67,6 +92,7 @@ class XFILEJSONVALUE
 
   // Deletes the string, object or array held and the name.
   bool DeleteValue();
+  // No type and no name; an object or array held is let go, not deleted.
   void Clean();
 
   // Hands over the object or array held (the value keeps no type); used to
@@ -74,23 +100,48 @@ class XFILEJSONVALUE
   XFILEJSONOBJECT* TakeContainer();
 
  private:
+  friend class XFILEJSON;
+
+  // The name and the string are held as compact texts. GetName and
+  // GetValuePointer hand out XSTRINGs: the first of them makes both
+  // strings from the compact texts, and from then on the strings are what
+  // the value holds. Made under an atomic exchange, so a tree may be read
+  // from several threads at once as before.
+  struct STRINGS
+  {
+    XSTRING name;
+    XSTRING string;
+  };
+  STRINGS* Strings();
+  // The name or the string as characters (scratch holds them when
+  // needed); without making the strings.
+  const XCHAR* NameText(XSTRING& scratch) const;
+  const XCHAR* StringText(XSTRING& scratch) const;
+  bool NameIs(const XSTRING& other) const;
+  // The reader's setters, from the characters it has read.
+  void SetNameText(const XCHAR* chars, uint32_t n);
+  void SetStringText(const XCHAR* chars, uint32_t n);
+
   void FreeData();
   // Holds container as newtype (object or array); false for null.
   bool SetContainer(int newtype, XFILEJSONOBJECT* container);
 
-  int type;
-  // The name is held inside the value (most values have one), so a decoded
-  // member costs one allocation less.
+  uint8_t type;
   bool hasname;
-  XSTRING name;
+  uint8_t nameform;
+  uint8_t namelength;
+  uint8_t stringform;
+  uint8_t stringlength;
+  XFILEJSONTEXT name;
   union
   {
     int integer;
     float floating;
     bool boolean;
-    XSTRING* string;
+    XFILEJSONTEXT string;
     XFILEJSONOBJECT* object;
   } data;
+  std::atomic<STRINGS*> strings;
 };
 
 class XFILEJSONOBJECT
@@ -187,9 +238,12 @@ class XFILEJSON : public XFILETXT
   static int CharacterClass(XCHAR c);
   int NextToken();
   bool FindClass(int characterclass);
-  bool ReadString(XSTRING& out);
-  void ReadNumber(XSTRING& out, bool& isfloat);
-  void ReadWord(XSTRING& out);
+  // A string between quotes, a number or a word: its characters, in the
+  // text being read or in piece when it ran over a line end (valid until
+  // the scanner moves on).
+  bool ReadString(const XCHAR*& chars, uint32_t& n);
+  void ReadNumber(const XCHAR*& chars, uint32_t& n, bool& isfloat);
+  void ReadWord(const XCHAR*& chars, uint32_t& n);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
   // The values of the container being read, onto decoded.
   bool DecodeValues(bool isarray, int depth);
@@ -205,10 +259,12 @@ class XFILEJSON : public XFILETXT
   // Appends to piece the characters of the token run from start to the
   // position; whole when the run ended inside the line.
   void AddPiece(int start);
-  void TakePiece(XSTRING& out);
+  // The token run from start to the position: in place when it lies within
+  // the text, else gathered in piece.
+  void TakeToken(int start, const XCHAR*& chars, uint32_t& n);
 
   XFILEJSONOBJECT* root;
-  XSTRING work;  // the name, string or number being read, its storage kept
+  XSTRING work;  // a number for the scanner, its storage kept
   std::u16string piece;  // a token that runs over a line end, its storage kept
   std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
   int encodingindent;

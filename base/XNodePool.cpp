@@ -32,18 +32,44 @@ namespace
 constexpr size_t kStep = 8;
 constexpr size_t kLargest = 256;
 constexpr size_t kClasses = kLargest / kStep;
-// Slabs of 256 KB mapped from the system, outside the heap: a slab the
-// pool keeps would otherwise sit between the heap's free blocks and stop it
-// from giving back or reusing large stretches (other large allocations then
-// fault in fresh pages every time). Only the pages touched count as memory.
-constexpr size_t kSlabBytes = 256 * 1024;
+// Slabs are mapped from the system, outside the heap: a slab the pool
+// keeps would otherwise sit between the heap's free blocks and stop it from
+// giving back or reusing large stretches. A size class starts with a small
+// slab and doubles the next one up to the largest, so a small document
+// costs little and a large one few mappings.
+constexpr size_t kFirstSlabBytes = 64 * 1024;
+constexpr size_t kLargestSlabBytes = 2 * 1024 * 1024;
 
-char* NewSlab()
+// Each slab is filled at once (its pages taken in one call rather than
+// faulting in one by one as blocks are handed out: on a virtual machine a
+// page fault costs more than the page's share of the work), and a slab of
+// the largest size is aligned for a huge page and asks for one.
+char* NewSlab(size_t bytes)
 {
-  void* slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (slab == MAP_FAILED)
+  if (bytes < kLargestSlabBytes)
+  {
+    void* slab = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (slab == MAP_FAILED)
+      throw std::bad_alloc();
+    return (char*)slab;
+  }
+  // Twice the size mapped, the aligned half kept.
+  void* area = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED)
     throw std::bad_alloc();
-  return (char*)slab;
+  uintptr_t start = ((uintptr_t)area + bytes - 1) & ~(uintptr_t)(bytes - 1);
+  if (start > (uintptr_t)area)
+    munmap(area, start - (uintptr_t)area);
+  uintptr_t end = (uintptr_t)area + 2 * bytes;
+  if (end > start + bytes)
+    munmap((void*)(start + bytes), end - (start + bytes));
+#ifdef MADV_HUGEPAGE
+  madvise((void*)start, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  madvise((void*)start, bytes, MADV_POPULATE_WRITE);
+#endif
+  return (char*)start;
 }
 
 struct FREEBLOCK
@@ -58,6 +84,8 @@ struct SIZECLASS
   // The part of the newest slab not yet handed out.
   char* fresh = nullptr;
   char* freshend = nullptr;
+  // The size of the next slab.
+  size_t slabbytes = kFirstSlabBytes;
 };
 
 SIZECLASS classes[kClasses];
@@ -111,11 +139,18 @@ void* XNODEPOOL::Allocate(size_t size)
   }
   // A new slab, taken outside the lock; the few blocks left at the end of
   // the slab it replaces stay unused.
-  char* slab = NewSlab();
-  XNODEPOOL_POISON(slab + bytes, kSlabBytes - bytes);
+  size_t slabbytes;
+  {
+    LOCK lock(sizeclass.lock);
+    slabbytes = sizeclass.slabbytes;
+    if (sizeclass.slabbytes < kLargestSlabBytes)
+      sizeclass.slabbytes *= 2;
+  }
+  char* slab = NewSlab(slabbytes);
+  XNODEPOOL_POISON(slab + bytes, slabbytes - bytes);
   LOCK lock(sizeclass.lock);
   sizeclass.fresh = slab + bytes;
-  sizeclass.freshend = slab + (kSlabBytes / bytes) * bytes;
+  sizeclass.freshend = slab + (slabbytes / bytes) * bytes;
   return slab;
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
@@ -50,20 +52,34 @@ double Milliseconds(std::chrono::steady_clock::time_point start)
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of the process so far (user and system, page faults
+// included), in milliseconds: steadier than wall time on a shared machine.
+double ProcessorMilliseconds()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Loads with load() (which keeps what it made), frees with unload(), and
-// prints the peak the load added over what the process held before it.
+// prints the peak the load added over what the process held before it, the
+// wall time of both and the processor time of the load.
 int Measure(const char* name, size_t input, const std::function<void()>& load, const std::function<void()>& unload)
 {
   ClearPeak();
   long long before = StatusBytes("VmRSS");
+  double cpustart = ProcessorMilliseconds();
   auto start = std::chrono::steady_clock::now();
   load();
   double loadms = Milliseconds(start);
+  double loadcpu = ProcessorMilliseconds() - cpustart;
   long long peak = StatusBytes("VmHWM");
   start = std::chrono::steady_clock::now();
   unload();
   double freems = Milliseconds(start);
-  std::printf("peak %s %lld input %zu load %.1f free %.1f\n", name, peak - before, input, loadms, freems);
+  std::printf("peak %s %lld input %zu load %.1f free %.1f cpu %.1f\n", name, peak - before, input, loadms, freems,
+              loadcpu);
   return 0;
 }
 

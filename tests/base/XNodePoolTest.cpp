@@ -132,3 +132,15 @@ TEST(XNodePoolTest, ThreadsMakeAndFreeBlocksAtOnce)
   for (int t = 0; t < 4; t++)
     EXPECT_EQ(failures[t], 0) << t;
 }
+
+// Slabs grow from small to the largest size (aligned, asking for huge
+// pages): blocks across all of them stay distinct.
+TEST(XNodePoolTest, BlocksAcrossGrowingSlabsStayDistinct)
+{
+  std::vector<std::pair<unsigned char*, size_t>> blocks;
+  for (int c = 0; c < 120000; c++)
+    blocks.emplace_back((unsigned char*)XNODEPOOL::Allocate(72), 72);
+  FillAndCheck(blocks, 3);
+  for (auto& [block, size] : blocks)
+    XNODEPOOL::Free(block, size);
+}

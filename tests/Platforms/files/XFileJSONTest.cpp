@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DecodePaths.h"
@@ -269,6 +270,128 @@ TEST_F(XFileJSONTest, ValueSettersReplaceWhatWasHeld)
   array.SetName(u"arr");
   EXPECT_EQ(U16(array.GetName().Get()), u"arr");
   EXPECT_FALSE(array.DeleteAllValues());
+}
+
+// Names and strings are held in one of several compact forms by length and
+// character width; every form gives back exactly what was set or read, is
+// found by name and is written out.
+TEST_F(XFileJSONTest, NamesAndStringsOfEveryLengthAndWidthComeBackWhole)
+{
+  const std::u16string longtext(300, u'\u00e9');  // past the pool's largest block
+  const std::u16string texts[] = {u"a",         u"abcdefgh",  u"abcdefghi", u"\u00ff\u00f1", u"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+                                  u"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", u"\u20ac", u"a\u20acb\u6771",
+                                  u"a\u20acb\u6771c", u"\u0100", std::u16string(40, u'z') + u"\u03b8", longtext};
+  for (const std::u16string& text : texts)
+  {
+    SCOPED_TRACE(UTF8(XSTRING(text.c_str())));
+    XSTRING string(text.c_str());
+    // Set by hand, then read through the writer and the reader.
+    XFILEJSON json;
+    XFILEJSONOBJECT* root = new XFILEJSONOBJECT();
+    ASSERT_TRUE(json.SetRoot(root));
+    XFILEJSONVALUE* value = new XFILEJSONVALUE();
+    value->SetName(string);
+    value->Set(string);
+    root->Add(value);
+    ASSERT_TRUE(json.EncodeAllLines(false));
+    ASSERT_EQ(json.GetNLines(), 3);
+    EXPECT_EQ(U16(json.GetLine(1)->Get()), u"\"" + text + u"\" : \"" + text + u"\"");
+    XFILEJSON again;
+    std::string bytes = "{\"" + UTF8(string) + "\": \"" + UTF8(string) + "\", \"" + UTF8(string) + "\": [1]}";
+    XBUFFER buffer;
+    buffer.Add((const unsigned char*)bytes.data(), (unsigned)bytes.size());
+    ASSERT_TRUE(again.DecodeBuffer(XFILETXTFORMAT_UTF8, buffer));
+    for (XFILEJSON* tree : {&json, &again})
+    {
+      XFILEJSONVALUE* found = tree->FindValue(string);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->GetType(), XFILEJSONVALUETYPE_STRING);
+      EXPECT_EQ(U16(found->GetName()->Get()), text);
+      EXPECT_EQ(U16(((XSTRING*)found->GetValuePointer())->Get()), text);
+      EXPECT_EQ(tree->FindValue(XSTRING((text + u"x").c_str())), nullptr);
+      EXPECT_EQ(tree->FindValue(XSTRING(text.substr(0, text.size() - 1).c_str())), nullptr);
+    }
+    XFILEJSONARRAY* list = (XFILEJSONARRAY*)again.GetRoot()->GetValues().Get(1)->GetValuePointer();
+    EXPECT_EQ(U16(list->GetName().Get()), text);
+  }
+}
+
+// The strings GetName and GetValuePointer hand out are the value's own: a
+// change made through them is what the value holds, is found and is written,
+// and setters after them act on them.
+TEST_F(XFileJSONTest, StringsHandedOutAreTheValuesOwn)
+{
+  XFILEJSON json;
+  const std::string bytes = "{\"first\": \"one\", \"second\": \"two\"}";
+  XBUFFER buffer;
+  buffer.Add((const unsigned char*)bytes.data(), (unsigned)bytes.size());
+  ASSERT_TRUE(json.DecodeBuffer(XFILETXTFORMAT_UTF8, buffer));
+  XFILEJSONVALUE* first = json.FindValue(u"first");
+  ASSERT_NE(first, nullptr);
+  XSTRING* name = first->GetName();
+  XSTRING* string = (XSTRING*)first->GetValuePointer();
+  EXPECT_EQ(first->GetName(), name);  // the same string every time
+  name->Set(u"renamed \u20ac");
+  string->Add(u" plus");
+  EXPECT_EQ(json.FindValue(u"first"), nullptr);
+  EXPECT_EQ(json.FindValue(u"renamed \u20ac"), first);
+  ASSERT_TRUE(json.EncodeAllLines(false));
+  EXPECT_EQ(U16(json.GetLine(1)->Get()), u"\"renamed \u20ac\" : \"one plus\",");
+
+  first->SetName(*name);  // its own name
+  first->Set(*string);    // its own string
+  EXPECT_EQ(U16(first->GetName()->Get()), u"renamed \u20ac");
+  EXPECT_EQ(U16(((XSTRING*)first->GetValuePointer())->Get()), u"one plus");
+  first->Set(7);
+  EXPECT_EQ(first->GetValuePointer(), nullptr);
+  first->Set(*string);  // emptied with the type change
+  EXPECT_EQ(U16(((XSTRING*)first->GetValuePointer())->Get()), u"");
+  first->Set(u"again");
+  EXPECT_EQ(first->GetValuePointer(), string);
+  EXPECT_EQ(U16(string->Get()), u"again");
+  first->SetName(u"n");
+  EXPECT_EQ(U16(name->Get()), u"n");
+  EXPECT_EQ(json.FindValue(u"n"), first);
+  first->Clean();
+  EXPECT_EQ(first->GetName(), nullptr);
+  EXPECT_EQ(first->GetType(), 0);
+}
+
+// Several threads reading one tree at once get the same strings (the
+// thread sanitizer build checks that the first read of each is safe).
+TEST_F(XFileJSONTest, ATreeIsReadFromSeveralThreadsAtOnce)
+{
+  std::string bytes = "{\"list\": [";
+  for (int c = 0; c < 200; c++)
+    bytes += (c ? ", " : "") + std::string("{\"name number ") + std::to_string(c) + "\": \"text " + std::to_string(c) + "\"}";
+  bytes += "]}";
+  XBUFFER buffer;
+  buffer.Add((const unsigned char*)bytes.data(), (unsigned)bytes.size());
+  XFILEJSON json;
+  ASSERT_TRUE(json.DecodeBuffer(XFILETXTFORMAT_UTF8, buffer));
+  XFILEJSONOBJECT* list = (XFILEJSONOBJECT*)json.GetRoot()->GetValues().Get(0)->GetValuePointer();
+  std::vector<std::vector<const void*>> seen(4);
+  std::vector<std::thread> readers;
+  for (size_t t = 0; t < seen.size(); t++)
+    readers.emplace_back(
+        [&, t]
+        {
+          for (uint32_t c = 0; c < list->GetValues().GetSize(); c++)
+          {
+            XFILEJSONOBJECT* item = (XFILEJSONOBJECT*)list->GetValues().Get(c)->GetValuePointer();
+            XFILEJSONVALUE* value = item->GetValues().Get(0);
+            seen[t].push_back(value->GetName());
+            seen[t].push_back(value->GetValuePointer());
+            if (UTF8(*value->GetName()) != "name number " + std::to_string(c) ||
+                UTF8(*(XSTRING*)value->GetValuePointer()) != "text " + std::to_string(c))
+              seen[t].push_back(nullptr);
+          }
+        });
+  for (std::thread& reader : readers)
+    reader.join();
+  for (size_t t = 1; t < seen.size(); t++)
+    EXPECT_EQ(seen[t], seen[0]);
+  EXPECT_EQ(seen[0].size(), 400u);
 }
 
 TEST_F(XFileJSONTest, FilesWrittenByPythonDecodeToTheSameTree)
