@@ -497,29 +497,40 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 {
   if (values.IsEmpty())
     return false;
-  // Nested containers are unhooked from their values and deleted from a
-  // list, each after its own values were taken: no recursion however deep.
-  std::vector<XFILEJSONOBJECT*> pending;
-  auto strip = [&pending](XVECTOR<XFILEJSONVALUE*>& list) {
-    for (uint32_t c = 0; c < list.GetSize(); c++)
+  // Depth first in text order, which is the order the nodes were made in,
+  // so the walk goes forward through memory; a list of the containers
+  // being emptied stands in for recursion however deep the tree.
+  std::vector<std::pair<XFILEJSONOBJECT*, uint32_t>> open;
+  open.emplace_back(this, 0u);
+  while (!open.empty())
+  {
+    XFILEJSONOBJECT* container = open.back().first;
+    uint32_t next = open.back().second;
+    XVECTOR<XFILEJSONVALUE*>& list = container->values;
+    uint32_t n = list.GetSize();
+    XFILEJSONOBJECT* inner = nullptr;
+    while (next < n && !inner)
     {
-      XFILEJSONVALUE* value = list.Get(c);
+      // The values ahead are asked for early: the walk waits on memory.
+      if (next + 8 < n)
+        __builtin_prefetch(list.Get(next + 8));
+      XFILEJSONVALUE* value = list.Get(next++);
       if (!value)
         continue;
-      XFILEJSONOBJECT* container = value->TakeContainer();
-      if (container)
-        pending.push_back(container);
+      inner = value->TakeContainer();
       delete value;
     }
+    if (inner)
+    {
+      open.back().second = next;
+      open.emplace_back(inner, 0u);
+      continue;
+    }
+    // Emptied: the list goes, and the container with it unless it is this.
+    open.pop_back();
     list.DeleteAll();
-  };
-  strip(values);
-  while (!pending.empty())
-  {
-    XFILEJSONOBJECT* container = pending.back();
-    pending.pop_back();
-    strip(container->values);
-    delete container;
+    if (container != this)
+      delete container;
   }
   return true;
 }

@@ -292,22 +292,41 @@ bool XFILEXMLELEMENT::DeleteAllElements()
 {
   if (children.IsEmpty())
     return false;
-  // Children are unhooked before their element is deleted, so every delete
-  // below meets an element without children: no recursion however deep.
-  std::vector<XFILEXMLELEMENT*> pending;
-  for (uint32_t c = 0; c < children.GetSize(); c++)
-    pending.push_back(children.Get(c));
-  children.DeleteAll();
-  while (!pending.empty())
+  // Depth first in text order, which is the order the nodes were made in,
+  // so the walk goes forward through memory; a list of the elements being
+  // emptied stands in for recursion however deep the tree.
+  std::vector<std::pair<XFILEXMLELEMENT*, uint32_t>> open;
+  open.emplace_back(this, 0u);
+  while (!open.empty())
   {
-    XFILEXMLELEMENT* element = pending.back();
-    pending.pop_back();
-    if (!element)
+    XFILEXMLELEMENT* element = open.back().first;
+    uint32_t next = open.back().second;
+    XVECTOR<XFILEXMLELEMENT*>& list = element->children;
+    uint32_t n = list.GetSize();
+    XFILEXMLELEMENT* child = nullptr;
+    while (next < n && !child)
+    {
+      // The elements ahead are asked for early, whole: the walk waits on
+      // memory.
+      if (next + 4 < n)
+      {
+        const char* ahead = (const char*)list.Get(next + 4);
+        for (size_t line = 0; line < sizeof(XFILEXMLELEMENT); line += 64)
+          __builtin_prefetch(ahead + line);
+      }
+      child = list.Get(next++);
+    }
+    if (child)
+    {
+      open.back().second = next;
+      open.emplace_back(child, 0u);
       continue;
-    for (uint32_t c = 0; c < element->children.GetSize(); c++)
-      pending.push_back(element->children.Get(c));
-    element->children.DeleteAll();
-    delete element;
+    }
+    // Emptied: the list goes, and the element with it unless it is this.
+    open.pop_back();
+    list.DeleteAll();
+    if (element != this)
+      delete element;
   }
   return true;
 }

@@ -30,7 +30,7 @@ namespace
 // Blocks in steps of 8 bytes up to 256 bytes: the nodes hold nothing
 // aligned wider than a pointer, and a finer step wastes less per node.
 constexpr size_t kStep = 8;
-constexpr size_t kLargest = 256;
+constexpr size_t kLargest = XNODEPOOL::largestblock;
 constexpr size_t kClasses = kLargest / kStep;
 // Slabs are mapped from the system, outside the heap: a slab the pool
 // keeps would otherwise sit between the heap's free blocks and stop it from
@@ -105,6 +105,68 @@ class LOCK
   std::atomic_flag& flag;
 };
 
+// Blocks a thread frees wait in lists of its own, up to kCacheBlocks per
+// size, and that thread hands them out again first: most blocks are made
+// and freed by one thread, which then takes no lock. A full list, and when
+// the thread ends all of them, go back to the shared lists.
+constexpr uint32_t kCacheBlocks = 4096;
+
+enum CACHESTATE : uint8_t
+{
+  CACHE_UNUSED = 0,
+  CACHE_LIVE,
+  CACHE_GONE  // the thread is ending: its blocks go straight to the shared lists
+};
+
+struct THREADCACHE
+{
+  FREEBLOCK* free[kClasses];
+  FREEBLOCK* last[kClasses];  // the end of each list (its first block freed)
+  uint32_t count[kClasses];
+  CACHESTATE state;
+};
+
+// Plain data, so reaching it costs no check of whether it was made yet.
+thread_local THREADCACHE cache;
+
+// Gives the list of one size back to the shared list.
+void GiveBack(size_t index)
+{
+  if (!cache.free[index])
+    return;
+  SIZECLASS& sizeclass = classes[index];
+  LOCK lock(sizeclass.lock);
+  cache.last[index]->next = sizeclass.free;
+  sizeclass.free = cache.free[index];
+  cache.free[index] = nullptr;
+  cache.last[index] = nullptr;
+  cache.count[index] = 0;
+}
+
+// Made on a thread's first use of its lists; gives them all back when the
+// thread ends.
+struct CACHEOWNER
+{
+  CACHEOWNER() { cache.state = CACHE_LIVE; }
+  ~CACHEOWNER()
+  {
+    for (size_t index = 0; index < kClasses; index++)
+      GiveBack(index);
+    cache.state = CACHE_GONE;
+  }
+};
+
+// Whether the thread's lists can be used (made on first use).
+bool CacheUsable()
+{
+  if (cache.state == CACHE_LIVE)
+    return true;
+  if (cache.state == CACHE_GONE)
+    return false;
+  thread_local CACHEOWNER owner;
+  return cache.state == CACHE_LIVE;
+}
+
 }  // namespace
 
 void* XNODEPOOL::Allocate(size_t size)
@@ -120,6 +182,15 @@ void* XNODEPOOL::Allocate(size_t size)
   }
   size_t index = (size - 1) / kStep;
   size_t bytes = (index + 1) * kStep;
+  if (FREEBLOCK* block = cache.free[index]; block && cache.state == CACHE_LIVE)
+  {
+    XNODEPOOL_UNPOISON(block, bytes);
+    cache.free[index] = block->next;
+    if (!cache.free[index])
+      cache.last[index] = nullptr;
+    cache.count[index]--;
+    return block;
+  }
   SIZECLASS& sizeclass = classes[index];
   {
     LOCK lock(sizeclass.lock);
@@ -166,10 +237,21 @@ void XNODEPOOL::Free(void* block, size_t size)
     return;
   }
   size_t index = (size - 1) / kStep;
+  FREEBLOCK* freed = (FREEBLOCK*)block;
+  XNODEPOOL_POISON((char*)block + sizeof(FREEBLOCK), (index + 1) * kStep - sizeof(FREEBLOCK));
+  if (CacheUsable())
+  {
+    if (cache.count[index] >= kCacheBlocks)
+      GiveBack(index);
+    freed->next = cache.free[index];
+    if (!cache.free[index])
+      cache.last[index] = freed;
+    cache.free[index] = freed;
+    cache.count[index]++;
+    return;
+  }
   SIZECLASS& sizeclass = classes[index];
   LOCK lock(sizeclass.lock);
-  FREEBLOCK* freed = (FREEBLOCK*)block;
   freed->next = sizeclass.free;
   sizeclass.free = freed;
-  XNODEPOOL_POISON((char*)block + sizeof(FREEBLOCK), (index + 1) * kStep - sizeof(FREEBLOCK));
 }

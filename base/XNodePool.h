@@ -5,7 +5,8 @@
 // a list per size, so a node costs a few instructions and no per-block
 // bookkeeping, and freeing a whole tree does not make the heap merge
 // hundreds of thousands of blocks. Slabs stay with the pool for the next
-// tree. Safe from any thread (a short lock per size).
+// tree. Safe from any thread: each thread keeps the blocks it frees for
+// itself up to a bound, beyond that a short lock per size.
 //
 // A class takes its storage from the pool with XNODEPOOL_OPERATORS in its
 // declaration; classes derived from it do too (the size comes with each
@@ -18,6 +19,9 @@
 class XNODEPOOL
 {
  public:
+  // The largest block the pool serves itself.
+  static constexpr size_t largestblock = 256;
+
   // A block of at least size bytes, aligned to 8 bytes (enough for objects
   // of pointers, integers and floats; not for wider types); larger sizes
   // than the pool serves go to the heap. Throws std::bad_alloc as new does.

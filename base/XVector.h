@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "XBase.h"
+#include "XNodePool.h"
 
 template <typename T>
 class XVECTOR
@@ -202,6 +203,17 @@ class XVECTOR
   {
     uint64_t bytes = static_cast<uint64_t>(elements) * sizeof(T);
     if (bytes == 0 || bytes > UINT32_MAX) return nullptr;
+    if (Pooled(elements))
+    {
+      try
+      {
+        return static_cast<T*>(XNODEPOOL::Allocate(bytes));
+      }
+      catch (const std::bad_alloc&)
+      {
+        return nullptr;
+      }
+    }
     if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     {
       return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T)), std::nothrow));
@@ -212,9 +224,22 @@ class XVECTOR
     }
   }
 
-  static void Free(T* block)
+  // Small lists of pointer-aligned elements take their storage from the
+  // node pool: a document's lists are made and freed by the hundred
+  // thousand.
+  static bool Pooled(uint32_t elements)
+  {
+    return alignof(T) <= 8 && static_cast<uint64_t>(elements) * sizeof(T) <= XNODEPOOL::largestblock;
+  }
+
+  static void Free(T* block, uint32_t elements)
   {
     if (!block) return;
+    if (Pooled(elements))
+    {
+      XNODEPOOL::Free(block, static_cast<size_t>(elements) * sizeof(T));
+      return;
+    }
     if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     {
       ::operator delete(block, std::align_val_t(alignof(T)));
@@ -238,7 +263,7 @@ class XVECTOR
       new (block + c) T(std::move(storage[c]));
       storage[c].~T();
     }
-    Free(storage);
+    Free(storage, capacity);
     storage = block;
     capacity = static_cast<uint32_t>(newcapacity);
     return true;
@@ -255,7 +280,7 @@ class XVECTOR
 
   void FreeStorage()
   {
-    Free(storage);
+    Free(storage, capacity);
     storage = nullptr;
     capacity = 0;
   }

@@ -144,3 +144,25 @@ TEST(XNodePoolTest, BlocksAcrossGrowingSlabsStayDistinct)
   for (auto& [block, size] : blocks)
     XNODEPOOL::Free(block, size);
 }
+
+// Blocks made by one thread and freed by another (more than a thread keeps
+// for itself), then that thread ended: all come back for new blocks, and no
+// block serves two.
+TEST(XNodePoolTest, BlocksFreedByAnotherThreadComeBack)
+{
+  std::vector<std::pair<unsigned char*, size_t>> made;
+  for (int c = 0; c < 10000; c++)
+    made.emplace_back((unsigned char*)XNODEPOOL::Allocate(120), 120);
+  FillAndCheck(made, 5);
+  std::thread freer([&made] {
+    for (auto& [block, size] : made)
+      XNODEPOOL::Free(block, size);
+  });
+  freer.join();
+  std::vector<std::pair<unsigned char*, size_t>> again;
+  for (int c = 0; c < 20000; c++)
+    again.emplace_back((unsigned char*)XNODEPOOL::Allocate(120), 120);
+  FillAndCheck(again, 9);
+  for (auto& [block, size] : again)
+    XNODEPOOL::Free(block, size);
+}

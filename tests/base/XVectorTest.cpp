@@ -215,3 +215,45 @@ TEST(XVector, ScalarEnumAndStringElements)
   EXPECT_EQ(std::u16string(strings.Get(0).Get()), u"1");
   EXPECT_TRUE(strings.Get(99).IsEmpty());
 }
+
+// Small lists take their storage from the node pool and larger ones from the
+// heap: growing one element at a time across that line, copying and freeing
+// keep every element, for elements of several sizes and a wide alignment.
+namespace {
+struct alignas(32) WIDE
+{
+  int value = 0;
+  WIDE() = default;
+  WIDE(int v) : value(v) {}
+  bool operator==(const WIDE& o) const { return value == o.value; }
+};
+
+template <class T>
+void GrowAcrossThePoolsLargestBlock()
+{
+  XVECTOR<T> v;
+  v.SetGrowStep(1);
+  for (int c = 0; c < 200; c++)
+  {
+    ASSERT_TRUE(v.Add(T(c)));
+    // A copy made at every size (its storage is the exact count).
+    XVECTOR<T> copy(v);
+    ASSERT_EQ(copy.GetSize(), (uint32_t)c + 1);
+    for (int d = 0; d <= c; d++)
+      ASSERT_TRUE(copy.Get((uint32_t)d) == T(d)) << d;
+  }
+  for (int c = 0; c < 200; c++)
+    ASSERT_TRUE(v.Get((uint32_t)c) == T(c));
+  EXPECT_TRUE(v.DeleteAll());
+}
+}  // namespace
+
+TEST(XVector, StorageOnBothSidesOfThePoolsLargestBlock)
+{
+  GrowAcrossThePoolsLargestBlock<char>();
+  GrowAcrossThePoolsLargestBlock<int>();
+  GrowAcrossThePoolsLargestBlock<uint64_t>();
+  GrowAcrossThePoolsLargestBlock<WIDE>();
+  GrowAcrossThePoolsLargestBlock<TRACKED>();
+  EXPECT_EQ(TRACKED::live, 0);
+}
