@@ -17,6 +17,14 @@
 #include "XBase.h"
 #include "XNodePool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XVECTOR_HEAPONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XVECTOR_HEAPONLY 1
+#endif
+#endif
+
 template <typename T>
 class XVECTOR
 {
@@ -226,10 +234,17 @@ class XVECTOR
 
   // Small lists of pointer-aligned elements take their storage from the
   // node pool: a document's lists are made and freed by the hundred
-  // thousand.
+  // thousand. Under the address sanitizer each has a heap block of its own,
+  // so a write past its end is caught and the leak checker sees the
+  // pointers it holds.
   static bool Pooled(uint32_t elements)
   {
+#ifdef XVECTOR_HEAPONLY
+    (void)elements;
+    return false;
+#else
     return alignof(T) <= 8 && static_cast<uint64_t>(elements) * sizeof(T) <= XNODEPOOL::largestblock;
+#endif
   }
 
   static void Free(T* block, uint32_t elements)
