@@ -113,16 +113,6 @@ XFILEXMLELEMENT* AddNewElement(XFILEXMLELEMENT* father, XFILEXMLELEMENT* element
   return element;
 }
 
-// Asks early for what deleting element will touch besides itself: the
-// storage of its texts and lists and its attributes.
-void PrefetchHeld(XFILEXMLELEMENT* element)
-{
-  __builtin_prefetch(element->GetName().Get(), 1);
-  __builtin_prefetch(element->GetValue().Get(), 1);
-  for (int c = 0; c < element->GetNAttributes() && c < 4; c++)
-    __builtin_prefetch(element->GetAttribute(c));
-}
-
 }  // namespace
 
 // ---- XFILEXMLELEMENT --------------------------------------------------------
@@ -316,16 +306,9 @@ bool XFILEXMLELEMENT::DeleteAllElements()
     XFILEXMLELEMENT* child = nullptr;
     while (next < n && !child)
     {
-      // The elements ahead are asked for early, whole, and then what they
-      // hold: the walk waits on memory.
+      // The elements ahead are asked for early: the walk waits on memory.
       if (next + 4 < n)
-      {
-        const char* ahead = (const char*)list.Get(next + 4);
-        for (size_t line = 0; line < sizeof(XFILEXMLELEMENT); line += 64)
-          __builtin_prefetch(ahead + line);
-      }
-      if (next + 2 < n)
-        PrefetchHeld(list.Get(next + 2));
+        __builtin_prefetch(list.Get(next + 4));
       child = list.Get(next++);
     }
     if (child)
