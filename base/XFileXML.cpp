@@ -1,6 +1,7 @@
 #include "XFileXML.h"
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -288,41 +289,83 @@ bool XFILEXMLELEMENT::ReleaseElement(XFILEXMLELEMENT* element)
   return false;
 }
 
-bool XFILEXMLELEMENT::DeleteAllElements()
+void XFILEXMLELEMENT::DeleteTrees(XVECTOR<XFILEXMLELEMENT*>& list, uint32_t first, uint32_t last)
 {
-  if (children.IsEmpty())
-    return false;
   // Depth first in text order, which is the order the nodes were made in,
   // so the walk goes forward through memory; a list of the elements being
   // emptied stands in for recursion however deep the tree.
   std::vector<std::pair<XFILEXMLELEMENT*, uint32_t>> open;
-  open.emplace_back(this, 0u);
-  while (!open.empty())
+  for (uint32_t index = first; index < last; index++)
   {
-    XFILEXMLELEMENT* element = open.back().first;
-    uint32_t next = open.back().second;
-    XVECTOR<XFILEXMLELEMENT*>& list = element->children;
-    uint32_t n = list.GetSize();
-    XFILEXMLELEMENT* child = nullptr;
-    while (next < n && !child)
-    {
-      // The elements ahead are asked for early: the walk waits on memory.
-      if (next + 4 < n)
-        __builtin_prefetch(list.Get(next + 4));
-      child = list.Get(next++);
-    }
-    if (child)
-    {
-      open.back().second = next;
-      open.emplace_back(child, 0u);
+    if (index + 4 < last)
+      __builtin_prefetch(list.GetUnchecked(index + 4));
+    XFILEXMLELEMENT* top = list.GetUnchecked(index);
+    if (!top)
       continue;
-    }
-    // Emptied: the list goes, and the element with it unless it is this.
-    open.pop_back();
-    list.DeleteAll();
-    if (element != this)
+    open.emplace_back(top, 0u);
+    while (!open.empty())
+    {
+      XFILEXMLELEMENT* element = open.back().first;
+      uint32_t next = open.back().second;
+      XVECTOR<XFILEXMLELEMENT*>& children = element->children;
+      uint32_t n = children.GetSize();
+      XFILEXMLELEMENT* child = nullptr;
+      while (next < n && !child)
+      {
+        // The elements ahead are asked for early: the walk waits on memory.
+        if (next + 4 < n)
+          __builtin_prefetch(children.GetUnchecked(next + 4));
+        child = children.GetUnchecked(next++);
+      }
+      if (child)
+      {
+        open.back().second = next;
+        open.emplace_back(child, 0u);
+        continue;
+      }
+      // Emptied: the list goes, and the element with it.
+      open.pop_back();
+      children.DeleteAll();
       delete element;
+    }
   }
+}
+
+bool XFILEXMLELEMENT::DeleteAllElements()
+{
+  if (children.IsEmpty())
+    return false;
+  // The trees of a large element are deleted by several threads at once,
+  // each its own run of children: a large document's nodes are more memory
+  // than one processor can walk through quickly, and nothing one tree's
+  // deletion touches is touched by another's.
+  uint32_t n = children.GetSize();
+  unsigned workers = 1;
+  if (n >= XFILEXML_PARALLELFREE)
+  {
+    unsigned processors = std::thread::hardware_concurrency();
+    workers = processors < 4 ? (processors ? processors : 1) : 4;
+  }
+  std::vector<std::thread> helpers;
+  uint32_t start = 0;
+  for (unsigned worker = 1; worker < workers; worker++)
+  {
+    uint32_t end = (uint32_t)((uint64_t)n * worker / workers);
+    try
+    {
+      helpers.emplace_back([this, start, end] { DeleteTrees(children, start, end); });
+    }
+    catch (...)
+    {
+      // No thread: the rest is deleted here.
+      break;
+    }
+    start = end;
+  }
+  DeleteTrees(children, start, n);
+  for (std::thread& helper : helpers)
+    helper.join();
+  children.DeleteAll();
   return true;
 }
 

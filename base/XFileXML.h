@@ -26,6 +26,9 @@ enum XFILEXMLELEMENTTYPE
 };
 
 #define XFILEXML_MAXDEPTH 256
+// An element with this many children or more has its trees deleted by
+// several threads at once.
+#define XFILEXML_PARALLELFREE 4096
 
 class XFILEXMLATTRIBUTE
 {
@@ -105,6 +108,8 @@ class XFILEXMLELEMENT
   // Takes a child out of the list without deleting it; it has no father
   // afterwards.
   bool ReleaseElement(XFILEXMLELEMENT* element);
+  // Deletes list[first, last) and everything below them.
+  static void DeleteTrees(XVECTOR<XFILEXMLELEMENT*>& list, uint32_t first, uint32_t last);
 
   int type;
   XFILEXMLELEMENT* father;

@@ -8,14 +8,7 @@
 
 // Under the address sanitizer a freed block is poisoned until it is handed
 // out again, so a use after free is still found.
-#if defined(__SANITIZE_ADDRESS__)
-#define XNODEPOOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XNODEPOOL_ASAN 1
-#endif
-#endif
-#ifdef XNODEPOOL_ASAN
+#ifdef XNODEPOOL_ADDRESSCHECKED
 #include <sanitizer/asan_interface.h>
 #define XNODEPOOL_POISON(block, bytes) ASAN_POISON_MEMORY_REGION(block, bytes)
 #define XNODEPOOL_UNPOISON(block, bytes) ASAN_UNPOISON_MEMORY_REGION(block, bytes)

@@ -16,6 +16,17 @@
 #include <cstddef>
 #include <new>
 
+// Set when the address sanitizer watches the build. Texts and lists then
+// keep heap blocks of their own rather than the pool's, so a write past
+// their end is caught and the leak checker sees the pointers they hold.
+#if defined(__SANITIZE_ADDRESS__)
+#define XNODEPOOL_ADDRESSCHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XNODEPOOL_ADDRESSCHECKED 1
+#endif
+#endif
+
 class XNODEPOOL
 {
  public:

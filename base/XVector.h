@@ -17,14 +17,6 @@
 #include "XBase.h"
 #include "XNodePool.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define XVECTOR_HEAPONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XVECTOR_HEAPONLY 1
-#endif
-#endif
-
 template <typename T>
 class XVECTOR
 {
@@ -234,12 +226,10 @@ class XVECTOR
 
   // Small lists of pointer-aligned elements take their storage from the
   // node pool: a document's lists are made and freed by the hundred
-  // thousand. Under the address sanitizer each has a heap block of its own,
-  // so a write past its end is caught and the leak checker sees the
-  // pointers it holds.
+  // thousand (see XNODEPOOL_ADDRESSCHECKED for the sanitized build).
   static bool Pooled(uint32_t elements)
   {
-#ifdef XVECTOR_HEAPONLY
+#ifdef XNODEPOOL_ADDRESSCHECKED
     (void)elements;
     return false;
 #else

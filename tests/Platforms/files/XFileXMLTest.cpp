@@ -2,6 +2,7 @@
 // exchanged with Python's xml.etree both ways, and malformed or deep input.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -533,5 +534,45 @@ TEST_F(XFileXMLTest, BytesDecodeStraightAsThroughLines)
       ExpectSameAsLines<XFILEXML>(bytes, format, Path("same.xml"),
                             name + " in format " + std::to_string(format));
     }
+  }
+}
+
+// An element of a class made from the element's, counting its deletions.
+namespace
+{
+std::atomic<int> countedgone{0};
+struct COUNTEDELEMENT : XFILEXMLELEMENT
+{
+  COUNTEDELEMENT() : XFILEXMLELEMENT(XSTRING(u"counted element name"), XFILEXMLELEMENTTYPE_NORMAL) {}
+  ~COUNTEDELEMENT() override { countedgone++; }
+};
+}  // namespace
+
+// A large element's trees are deleted by several threads at once (the
+// sanitized builds check for leaks and races): every element below it goes,
+// whatever its class, however deep, and a small one is deleted as before.
+TEST_F(XFileXMLTest, LargeTreesAreDeletedWhole)
+{
+  for (int children : {XFILEXML_PARALLELFREE + 3, 10})
+  {
+    countedgone = 0;
+    int counted = 0;
+    XFILEXMLELEMENT* root = new XFILEXMLELEMENT(XSTRING(u"root"), XFILEXMLELEMENTTYPE_NORMAL);
+    for (int c = 0; c < children; c++)
+    {
+      XFILEXMLELEMENT* child = root->AddElement(XSTRING(u"child"), XSTRING(u"a value longer than the inline room"));
+      ASSERT_NE(child, nullptr);
+      child->AddAttribute(XSTRING(u"index"), XSTRING(std::to_string(c).c_str()));
+      XFILEXMLELEMENT* below = child;
+      for (int depth = 0; depth < (c % 5) * 10; depth++)
+        below = below->AddElement(XSTRING(u"deeper"));
+      if (c % 7 == 0)
+      {
+        ASSERT_TRUE(below->AddElement(new COUNTEDELEMENT()));
+        counted++;
+      }
+    }
+    delete root;
+    EXPECT_EQ(countedgone, counted) << children;
   }
 }
