@@ -102,7 +102,7 @@ class LOCK
 // size, and that thread hands them out again first: most blocks are made
 // and freed by one thread, which then takes no lock. A full list, and when
 // the thread ends all of them, go back to the shared lists.
-constexpr uint32_t kCacheBlocks = 4096;
+constexpr uint32_t kCacheBlocks = 1024;
 
 enum CACHESTATE : uint8_t
 {

@@ -9,8 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <csignal>
-#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -77,7 +75,6 @@ int Measure(const char* name, size_t input, const std::function<void()>& load, c
   double loadms = Milliseconds(start);
   double loadcpu = ProcessorMilliseconds() - cpustart;
   long long peak = StatusBytes("VmHWM");
-  if (getenv("PEAK_STOP_BEFORE_FREE")) raise(SIGSTOP);
   start = std::chrono::steady_clock::now();
   unload();
   double freems = Milliseconds(start);
