@@ -179,6 +179,9 @@ void* XNODEPOOL::Allocate(size_t size)
   {
     XNODEPOOL_UNPOISON(block, bytes);
     cache.free[index] = block->next;
+    // The next block is asked for now: taking blocks one after another
+    // would otherwise wait on memory for each link.
+    __builtin_prefetch(cache.free[index]);
     if (!cache.free[index])
       cache.last[index] = nullptr;
     cache.count[index]--;
@@ -191,6 +194,7 @@ void* XNODEPOOL::Allocate(size_t size)
     {
       XNODEPOOL_UNPOISON(block, bytes);
       sizeclass.free = block->next;
+      __builtin_prefetch(sizeclass.free);
       return block;
     }
     if ((size_t)(sizeclass.freshend - sizeclass.fresh) >= bytes)
