@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "XBuffer.h"
+#include "XTreeDeleter.h"
 
 namespace
 {
@@ -497,41 +498,36 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 {
   if (values.IsEmpty())
     return false;
-  // Depth first in text order, which is the order the nodes were made in,
-  // so the walk goes forward through memory; a list of the containers
-  // being emptied stands in for recursion however deep the tree.
-  std::vector<std::pair<XFILEJSONOBJECT*, uint32_t>> open;
-  open.emplace_back(this, 0u);
-  while (!open.empty())
-  {
-    XFILEJSONOBJECT* container = open.back().first;
-    uint32_t next = open.back().second;
-    XVECTOR<XFILEJSONVALUE*>& list = container->values;
-    uint32_t n = list.GetSize();
-    XFILEJSONOBJECT* inner = nullptr;
-    while (next < n && !inner)
-    {
-      // The values ahead are asked for early: the walk waits on memory.
-      if (next + 8 < n)
-        __builtin_prefetch(list.Get(next + 8));
-      XFILEJSONVALUE* value = list.Get(next++);
-      if (!value)
-        continue;
-      inner = value->TakeContainer();
-      delete value;
-    }
-    if (inner)
-    {
-      open.back().second = next;
-      open.emplace_back(inner, 0u);
-      continue;
-    }
-    // Emptied: the list goes, and the container with it unless it is this.
-    open.pop_back();
-    list.DeleteAll();
-    if (container != this)
-      delete container;
-  }
+  // Each value is deleted as the walk passes it, the object or array it
+  // held going on as the next node.
+  XTREEDELETER<XFILEJSONOBJECT> deleter;
+  deleter.Delete(
+      this,
+      [](XFILEJSONOBJECT* container, uint32_t& next) -> XFILEJSONOBJECT*
+      {
+        XVECTOR<XFILEJSONVALUE*>& list = container->values;
+        uint32_t n = list.GetSize();
+        while (next < n)
+        {
+          // The values ahead are asked for early: the walk waits on memory.
+          if (next + 8 < n)
+            __builtin_prefetch(list.GetUnchecked(next + 8));
+          XFILEJSONVALUE* value = list.GetUnchecked(next++);
+          if (!value)
+            continue;
+          XFILEJSONOBJECT* inner = value->TakeContainer();
+          delete value;
+          if (inner)
+            return inner;
+        }
+        return nullptr;
+      },
+      [this](XFILEJSONOBJECT* container)
+      {
+        container->values.DeleteAll();
+        if (container != this)
+          delete container;
+      });
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "XDebugCtrl.h"
 #include "XFactory.h"
 #include "XTimer.h"
+#include "XTreeDeleter.h"
 
 namespace
 {
@@ -291,43 +292,32 @@ bool XFILEXMLELEMENT::ReleaseElement(XFILEXMLELEMENT* element)
 
 void XFILEXMLELEMENT::DeleteTrees(XVECTOR<XFILEXMLELEMENT*>& list, uint32_t first, uint32_t last)
 {
-  // Depth first in text order, which is the order the nodes were made in,
-  // so the walk goes forward through memory; a list of the elements being
-  // emptied stands in for recursion however deep the tree.
-  std::vector<std::pair<XFILEXMLELEMENT*, uint32_t>> open;
+  XTREEDELETER<XFILEXMLELEMENT> deleter;
+  auto next = [](XFILEXMLELEMENT* element, uint32_t& index) -> XFILEXMLELEMENT*
+  {
+    XVECTOR<XFILEXMLELEMENT*>& children = element->children;
+    uint32_t n = children.GetSize();
+    while (index < n)
+    {
+      // The elements ahead are asked for early: the walk waits on memory.
+      if (index + 4 < n)
+        __builtin_prefetch(children.GetUnchecked(index + 4));
+      if (XFILEXMLELEMENT* child = children.GetUnchecked(index++))
+        return child;
+    }
+    return nullptr;
+  };
+  auto done = [](XFILEXMLELEMENT* element)
+  {
+    element->children.DeleteAll();
+    delete element;
+  };
   for (uint32_t index = first; index < last; index++)
   {
     if (index + 4 < last)
       __builtin_prefetch(list.GetUnchecked(index + 4));
-    XFILEXMLELEMENT* top = list.GetUnchecked(index);
-    if (!top)
-      continue;
-    open.emplace_back(top, 0u);
-    while (!open.empty())
-    {
-      XFILEXMLELEMENT* element = open.back().first;
-      uint32_t next = open.back().second;
-      XVECTOR<XFILEXMLELEMENT*>& children = element->children;
-      uint32_t n = children.GetSize();
-      XFILEXMLELEMENT* child = nullptr;
-      while (next < n && !child)
-      {
-        // The elements ahead are asked for early: the walk waits on memory.
-        if (next + 4 < n)
-          __builtin_prefetch(children.GetUnchecked(next + 4));
-        child = children.GetUnchecked(next++);
-      }
-      if (child)
-      {
-        open.back().second = next;
-        open.emplace_back(child, 0u);
-        continue;
-      }
-      // Emptied: the list goes, and the element with it.
-      open.pop_back();
-      children.DeleteAll();
-      delete element;
-    }
+    if (XFILEXMLELEMENT* top = list.GetUnchecked(index))
+      deleter.Delete(top, next, done);
   }
 }
 
