@@ -38,6 +38,20 @@ void FillAndCheck(std::vector<std::pair<unsigned char*, size_t>>& blocks, unsign
   }
 }
 
+std::vector<std::pair<unsigned char*, size_t>> MakeBlocks(int count, size_t size)
+{
+  std::vector<std::pair<unsigned char*, size_t>> blocks;
+  for (int c = 0; c < count; c++)
+    blocks.emplace_back((unsigned char*)XNODEPOOL::Allocate(size), size);
+  return blocks;
+}
+
+void FreeBlocks(const std::vector<std::pair<unsigned char*, size_t>>& blocks)
+{
+  for (auto& [block, size] : blocks)
+    XNODEPOOL::Free(block, size);
+}
+
 }  // namespace
 
 TEST(XNodePoolTest, BlocksOfEverySizeAreDistinctAndAligned)
@@ -137,12 +151,9 @@ TEST(XNodePoolTest, ThreadsMakeAndFreeBlocksAtOnce)
 // pages): blocks across all of them stay distinct.
 TEST(XNodePoolTest, BlocksAcrossGrowingSlabsStayDistinct)
 {
-  std::vector<std::pair<unsigned char*, size_t>> blocks;
-  for (int c = 0; c < 120000; c++)
-    blocks.emplace_back((unsigned char*)XNODEPOOL::Allocate(72), 72);
+  std::vector<std::pair<unsigned char*, size_t>> blocks = MakeBlocks(120000, 72);
   FillAndCheck(blocks, 3);
-  for (auto& [block, size] : blocks)
-    XNODEPOOL::Free(block, size);
+  FreeBlocks(blocks);
 }
 
 // Blocks made by one thread and freed by another (more than a thread keeps
@@ -150,19 +161,11 @@ TEST(XNodePoolTest, BlocksAcrossGrowingSlabsStayDistinct)
 // block serves two.
 TEST(XNodePoolTest, BlocksFreedByAnotherThreadComeBack)
 {
-  std::vector<std::pair<unsigned char*, size_t>> made;
-  for (int c = 0; c < 10000; c++)
-    made.emplace_back((unsigned char*)XNODEPOOL::Allocate(120), 120);
+  std::vector<std::pair<unsigned char*, size_t>> made = MakeBlocks(10000, 120);
   FillAndCheck(made, 5);
-  std::thread freer([&made] {
-    for (auto& [block, size] : made)
-      XNODEPOOL::Free(block, size);
-  });
+  std::thread freer([&made] { FreeBlocks(made); });
   freer.join();
-  std::vector<std::pair<unsigned char*, size_t>> again;
-  for (int c = 0; c < 20000; c++)
-    again.emplace_back((unsigned char*)XNODEPOOL::Allocate(120), 120);
+  std::vector<std::pair<unsigned char*, size_t>> again = MakeBlocks(20000, 120);
   FillAndCheck(again, 9);
-  for (auto& [block, size] : again)
-    XNODEPOOL::Free(block, size);
+  FreeBlocks(again);
 }
