@@ -124,7 +124,11 @@ std::string Build(const MASK& mask, bool forPrint, const char* length)
 {
   std::string out = mask.prefix + "%" + mask.flags;
   if(mask.width > 0 || (forPrint && mask.width == 0)) out += std::to_string(mask.width);
-  if(mask.precision >= 0) out += "." + std::to_string(mask.precision);
+  if(mask.precision >= 0)
+  {
+    out += '.';
+    out += std::to_string(mask.precision);
+  }
   out += length;
   out += mask.letter;
   out += mask.suffix;
