@@ -369,6 +369,7 @@ bool XFILEJSONVALUE::Set(const XCHAR* value)
 {
   if (!value)
     return false;
+  // Through a copy: the text may be the value's own string.
   return Set(XSTRING(value));
 }
 
@@ -710,36 +711,8 @@ bool XFILEJSON::ReadString(const XCHAR*& chars, uint32_t& n)
   return n > 0;
 }
 
-void XFILEJSON::ReadNumber(const XCHAR*& chars, uint32_t& n, bool& isfloat)
-{
-  isfloat = false;
-  piece.clear();
-  chars = u"";
-  n = 0;
-  while (More())
-  {
-    int start = position;
-    while (position < textsize)
-    {
-      int characterclass = CharacterClass(text[position]);
-      if (characterclass == CLASS_NUMBERSPECIAL)
-        isfloat = true;
-      else if (characterclass != CLASS_NUMBER)
-        break;
-      position++;
-    }
-    if (position < textsize)
-    {
-      TakeToken(start, chars, n);
-      return;
-    }
-    AddPiece(start);
-  }
-  chars = piece.data();
-  n = (uint32_t)piece.size();
-}
-
-void XFILEJSON::ReadWord(const XCHAR*& chars, uint32_t& n)
+template <class ACCEPT>
+void XFILEJSON::ReadRun(ACCEPT accept, const XCHAR*& chars, uint32_t& n)
 {
   piece.clear();
   chars = u"";
@@ -747,13 +720,8 @@ void XFILEJSON::ReadWord(const XCHAR*& chars, uint32_t& n)
   while (More())
   {
     int start = position;
-    while (position < textsize)
-    {
-      int characterclass = CharacterClass(text[position]);
-      if (characterclass != CLASS_NUMBERSPECIAL && characterclass != CLASS_OTHER)
-        break;
+    while (position < textsize && accept(CharacterClass(text[position])))
       position++;
-    }
     if (position < textsize)
     {
       TakeToken(start, chars, n);
@@ -922,7 +890,13 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
       case CLASS_NUMBER:
       {
         bool isfloat = false;
-        ReadNumber(chars, n, isfloat);
+        ReadRun(
+            [&isfloat](int characterclass)
+            {
+              isfloat = isfloat || characterclass == CLASS_NUMBERSPECIAL;
+              return characterclass == CLASS_NUMBER || characterclass == CLASS_NUMBERSPECIAL;
+            },
+            chars, n);
         if (isfloat)
         {
           float f = 0.0f;
@@ -947,7 +921,9 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
       }
       case CLASS_OTHER:
       {
-        ReadWord(chars, n);
+        ReadRun([](int characterclass)
+                { return characterclass == CLASS_NUMBERSPECIAL || characterclass == CLASS_OTHER; },
+                chars, n);
         if (WordIs(chars, n, "TRUE"))
           value->Set(true);
         else if (WordIs(chars, n, "FALSE"))

@@ -238,12 +238,12 @@ class XFILEJSON : public XFILETXT
   static int CharacterClass(XCHAR c);
   int NextToken();
   bool FindClass(int characterclass);
-  // A string between quotes, a number or a word: its characters, in the
-  // text being read or in piece when it ran over a line end (valid until
-  // the scanner moves on).
+  // A string between quotes, or a run of characters whose classes accept
+  // takes (a number, a word): its characters, in the text being read or in
+  // piece when it ran over a line end (valid until the scanner moves on).
   bool ReadString(const XCHAR*& chars, uint32_t& n);
-  void ReadNumber(const XCHAR*& chars, uint32_t& n, bool& isfloat);
-  void ReadWord(const XCHAR*& chars, uint32_t& n);
+  template <class ACCEPT>
+  void ReadRun(ACCEPT accept, const XCHAR*& chars, uint32_t& n);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
   // The values of the container being read, onto decoded.
   bool DecodeValues(bool isarray, int depth);

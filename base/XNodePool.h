@@ -17,8 +17,9 @@
 #include <new>
 
 // Set when the address sanitizer watches the build. Texts and lists then
-// keep heap blocks of their own rather than the pool's, so a write past
-// their end is caught and the leak checker sees the pointers they hold.
+// keep heap blocks of their own rather than the pool's (HoldsStorage), so a
+// write past their end is caught and the leak checker sees the pointers
+// they hold.
 #if defined(__SANITIZE_ADDRESS__)
 #define XNODEPOOL_ADDRESSCHECKED 1
 #elif defined(__has_feature)
@@ -37,8 +38,32 @@ class XNODEPOOL
   // of pointers, integers and floats; not for wider types); larger sizes
   // than the pool serves go to the heap. Throws std::bad_alloc as new does.
   static void* Allocate(size_t size);
+  // As Allocate, but null when the memory cannot be had.
+  static void* AllocateOrNull(size_t size) noexcept
+  {
+    try
+    {
+      return Allocate(size);
+    }
+    catch (...)
+    {
+      return nullptr;
+    }
+  }
   // Gives back a block of Allocate with the same size.
   static void Free(void* block, size_t size);
+
+  // Whether the storage of a text or a list, of that many bytes, comes from
+  // the pool (never when the address sanitizer watches the build).
+  static constexpr bool HoldsStorage(size_t bytes)
+  {
+#ifdef XNODEPOOL_ADDRESSCHECKED
+    (void)bytes;
+    return false;
+#else
+    return bytes <= largestblock;
+#endif
+  }
 };
 
 // (Only for classes aligned to at most 8 bytes.)
@@ -46,14 +71,7 @@ class XNODEPOOL
   static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
   {                                                                                          \
-    try                                                                                      \
-    {                                                                                        \
-      return XNODEPOOL::Allocate(size);                                                      \
-    }                                                                                        \
-    catch (...)                                                                              \
-    {                                                                                        \
-      return nullptr;                                                                        \
-    }                                                                                        \
+    return XNODEPOOL::AllocateOrNull(size);                                                  \
   }                                                                                          \
   static void* operator new(size_t, void* where) noexcept { return where; }                 \
   static void operator delete(void* block, size_t size) { XNODEPOOL::Free(block, size); }   \

@@ -14,21 +14,13 @@ const XCHAR emptyText[1] = {0};
 
 // Largest size a string may take; keeps every capacity computation in range.
 const uint32_t maxStringSize = 0x3FFFFFC0u;
-// Texts up to the pool's largest block (terminator included) take their
-// storage from the node pool: a document's names and values are made and
-// freed by the hundred thousand, and the pool serves them without the
-// heap's per-block work or its lock (see XNODEPOOL_ADDRESSCHECKED for the
-// sanitized build).
-#ifdef XNODEPOOL_ADDRESSCHECKED
-const size_t pooledBytes = 0;
-#else
-const size_t pooledBytes = XNODEPOOL::largestblock;
-#endif
 
+// Bytes of the storage for a capacity (and the terminator).
 size_t StorageBytes(uint32_t capacity)
 {
   return ((size_t)capacity + 1) * sizeof(XCHAR);
 }
+
 // How many times the text one pass of ReplaceAll would make the repeated
 // replacement may reach before it gives up.
 const uint64_t replaceGrowthLimit = 8;
@@ -134,19 +126,15 @@ XCHAR* XSTRING::NewStorage(uint32_t n, uint32_t& capacity)
     return inlineText;
   }
   capacity = n;
-  if(StorageBytes(capacity) <= pooledBytes)
+  // Short texts take their storage from the node pool: a document's names
+  // and values are made and freed by the hundred thousand, and the pool
+  // serves them without the heap's per-block work or its lock. The
+  // capacity fills the pool's block (its size a multiple of 8).
+  if(XNODEPOOL::HoldsStorage(StorageBytes(capacity)))
   {
-    // The capacity fills the pool's block (its size a multiple of 8).
     size_t bytes = (StorageBytes(capacity) + 7) & ~(size_t)7;
     capacity = (uint32_t)(bytes / sizeof(XCHAR)) - 1;
-    try
-    {
-      return (XCHAR*)XNODEPOOL::Allocate(bytes);
-    }
-    catch(const std::bad_alloc&)
-    {
-      return nullptr;
-    }
+    return (XCHAR*)XNODEPOOL::AllocateOrNull(bytes);
   }
   return new(std::nothrow) XCHAR[capacity + 1];
 }
@@ -154,7 +142,7 @@ XCHAR* XSTRING::NewStorage(uint32_t n, uint32_t& capacity)
 void XSTRING::ReleaseStorage()
 {
   if(IsInline()) return;
-  if(StorageBytes(sizeMem) <= pooledBytes)
+  if(XNODEPOOL::HoldsStorage(StorageBytes(sizeMem)))
     XNODEPOOL::Free(text, StorageBytes(sizeMem));
   else
     delete[] text;

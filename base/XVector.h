@@ -203,17 +203,7 @@ class XVECTOR
   {
     uint64_t bytes = static_cast<uint64_t>(elements) * sizeof(T);
     if (bytes == 0 || bytes > UINT32_MAX) return nullptr;
-    if (Pooled(elements))
-    {
-      try
-      {
-        return static_cast<T*>(XNODEPOOL::Allocate(bytes));
-      }
-      catch (const std::bad_alloc&)
-      {
-        return nullptr;
-      }
-    }
+    if (Pooled(elements)) return static_cast<T*>(XNODEPOOL::AllocateOrNull(bytes));
     if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     {
       return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T)), std::nothrow));
@@ -226,15 +216,10 @@ class XVECTOR
 
   // Small lists of pointer-aligned elements take their storage from the
   // node pool: a document's lists are made and freed by the hundred
-  // thousand (see XNODEPOOL_ADDRESSCHECKED for the sanitized build).
+  // thousand.
   static bool Pooled(uint32_t elements)
   {
-#ifdef XNODEPOOL_ADDRESSCHECKED
-    (void)elements;
-    return false;
-#else
-    return alignof(T) <= 8 && static_cast<uint64_t>(elements) * sizeof(T) <= XNODEPOOL::largestblock;
-#endif
+    return alignof(T) <= 8 && XNODEPOOL::HoldsStorage(static_cast<uint64_t>(elements) * sizeof(T));
   }
 
   static void Free(T* block, uint32_t elements)
