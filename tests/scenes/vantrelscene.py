@@ -38,12 +38,17 @@ TRACE_PORT = 10225
 
 def made_resources(vantrel, resources_script):
     """The resources folder as scripts/resources makes it, made once per build
-    and version of the script (and of the FBX generator it runs) in a folder
-    beside the program; every run copies it. Making it takes far longer than
-    a run (sounds, images, scenes), and every scene test needs it."""
+    and version of the script and its pieces in resources.d (and of the FBX
+    generator it runs) in a folder beside the program; every run copies it.
+    Making it takes far longer than a run (sounds, images, scenes), and every
+    scene test needs it."""
     key = hashlib.sha1()
-    with open(resources_script, "rb") as script:
-        key.update(script.read())
+    pieces = os.path.join(os.path.dirname(os.path.abspath(resources_script)), "resources.d")
+    scripts = [resources_script] + sorted(os.path.join(pieces, name) for name in os.listdir(pieces)
+                                          if name.endswith(".sh"))
+    for path in scripts:
+        with open(path, "rb") as script:
+            key.update(script.read())
     fbxgen = os.environ.get("VANTREL_FBXGEN")
     if fbxgen and os.path.exists(fbxgen):
         info = os.stat(fbxgen)

@@ -1,8 +1,10 @@
 // The catalogue of scenes the generator can write: one description per
-// scene, each a function that builds it. A test that needs a new scene adds
-// its function and its entry here and names it in scripts/resources.
+// scene, each a function that builds it. The scenes of each test folder
+// live in a file of their own under scenes/ and register themselves with a
+// SCENEREGISTRAR; scripts/resources.d names them for the folder's resources.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,30 @@ struct SCENEENTRY
   SCENE (*build)(const OPTIONS& options);
 };
 
+// Adds a piece's scenes to the catalogue (one static object per piece).
+struct SCENEREGISTRAR
+{
+  SCENEREGISTRAR(std::initializer_list<SCENEENTRY> entries);
+};
+
+// Every registered scene, sorted by name.
 const std::vector<SCENEENTRY>& Scenes();
 const SCENEENTRY* FindScene(const std::string& name);
+
+// Building blocks the pieces share.
+MODEL Model(const std::string& name, int kind, int parent, VEC3 t = {}, VEC3 r = {}, VEC3 s = {1, 1, 1});
+MATERIAL Material(const std::string& name, VEC3 diffuse, double opacity = 1.0, int texture = -1);
+// A 45-degree camera with a 640 x 480 aspect.
+MODEL Camera(const std::string& name, VEC3 position, double nearplane, double farplane);
+// A light of the given kind, colour and intensity.
+MODEL Light(const std::string& name, int type, VEC3 position, VEC3 colour, double intensity, int decay,
+            VEC3 rotation = {});
+// A curve node over a model or material property with one curve per
+// channel, all keyed at the same times.
+CURVENODE Curves(int targetkind, int target, const std::string& property, const std::string& word,
+                 const std::vector<std::string>& channels, const std::vector<double>& seconds,
+                 const std::vector<std::vector<float>>& values, int interpolation = INTERPOLATION_LINEAR);
+// The stack "Take 001" from 0 to stop seconds with one layer of one curve node.
+void AddTake(SCENE& scene, double stop, const std::string& layername, const CURVENODE& node);
 
 }  // namespace fbxgen
