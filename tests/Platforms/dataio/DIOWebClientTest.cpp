@@ -224,7 +224,10 @@ TEST_F(DIOWebClientOddServerTest, AnswersReadAsTheirBytesSay)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Get(URL(peer.port, "/").Get(), page, nullptr, 1), answer.ok);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    if(answer.ok) EXPECT_EQ(Body(page), answer.body);
+    if(answer.ok)
+    {
+      EXPECT_EQ(Body(page), answer.body);
+    }
   }
 }
 
@@ -251,7 +254,10 @@ TEST_F(DIOWebClientOddServerTest, FailedDownloadLeavesNoPartialFile)
       target.Set(path.c_str());
       EXPECT_FALSE(client.Get(URL(peer.port, "/").Get(), target, nullptr, 1));
       EXPECT_EQ(access(path.c_str(), F_OK) == 0, earlier) << path;
-      if(earlier) EXPECT_EQ(TempFolder::ReadText(path), "earlier");
+      if(earlier)
+      {
+        EXPECT_EQ(TempFolder::ReadText(path), "earlier");
+      }
       EXPECT_NE(access((path + ".part").c_str(), F_OK), 0);
     }
   }

@@ -130,7 +130,7 @@ TEST_F(DIOWebHeaderTest, HeaderEndsAtItsEmptyLineOrAnOrderlyClose)
       {"HTTP/1.0 200 OK\r\nA: 1\r\n\r\nrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
       {"HTTP/1.0 200 OK\nA: 1\n\nrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
       {"HTTP/1.0 200 OK\rA: 1\r\rrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
-      {"HTTP/1.0 200 OK\n\r\n", false, true, {"HTTP/1.0 200 OK"}, "\r\n"},
+      {"HTTP/1.0 200 OK\n\r\n", false, true, {"HTTP/1.0 200 OK"}, ""},
       {"HTTP/1.0 200 OK\r\nA: 1", false, true, {"HTTP/1.0 200 OK", "A: 1"}, ""},
       {"HTTP/1.0 200 OK\r", false, true, {"HTTP/1.0 200 OK"}, ""},
       {"HTTP/1.0 200 OK\r\nA: 1", true, false, {}, ""},
@@ -148,7 +148,10 @@ TEST_F(DIOWebHeaderTest, HeaderEndsAtItsEmptyLineOrAnOrderlyClose)
     EXPECT_EQ(header.Read(&stream, timer, 1), one.ok);
     EXPECT_EQ(Lines(header), one.lines);
     XBUFFER* left = stream.GetInXBuffer();
-    if(!one.reset) EXPECT_EQ(std::string((const char*)left->Get(), left->GetSize()), one.left);
+    if(!one.reset)
+    {
+      EXPECT_EQ(std::string((const char*)left->Get(), left->GetSize()), one.left);
+    }
   }
   xfactory->DeleteTimer(timer);
 }
