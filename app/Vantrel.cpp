@@ -16,6 +16,7 @@
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
 #include "TestBaseSpline.h"
+#include "TestBaseVideo.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -56,6 +57,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 19:
+      return new (std::nothrow) TESTBASEVIDEO(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 25:
