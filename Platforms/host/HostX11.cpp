@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 
+#include "host/HostGLX.h"
 #include "host/HostTime.h"
 
 namespace host
@@ -88,6 +89,7 @@ void* X11Display()
 void X11CloseDisplay()
 {
   if (!display) return;
+  GLXDestroyAllContexts();
   for (auto& entry : windows)
   {
     XDestroyWindow(display, entry.first);

@@ -43,11 +43,3 @@ const bool installed = (Driver(), true);
 }  // namespace
 
 const std::string& WaveCapturePath() { return Driver().wave; }
-
-// OpenAL Soft hands data between its threads through atomics and lock-free
-// queues that ThreadSanitizer cannot see, since the library is not built
-// with it; races found inside the library are not ours to report.
-extern "C" const char* __tsan_default_suppressions()
-{
-  return "race:libopenal.so.1\ncalled_from_lib:libopenal.so.1\n";
-}

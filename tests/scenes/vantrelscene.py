@@ -65,6 +65,29 @@ def made_resources(vantrel, resources_script):
     return os.path.join(folder, "resources")
 
 
+def own_network():
+    """With VANTREL_SCENE_NETNS=1 (set by the build where namespaces can be
+    made), puts this scene test, and every program it starts, in a network
+    namespace of its own with only the loopback interface up: scene tests
+    that run at the same time each have the trace port and every other port
+    to themselves, and nothing they send leaves the test. Must run before any
+    thread is started (a namespace is a thread's own, and passes to what it
+    starts)."""
+    if os.environ.get("VANTREL_SCENE_NETNS") != "1" or os.environ.get("VANTREL_SCENE_NETNS_OWN"):
+        return
+    clone_newnet = 0x40000000
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(clone_newnet) != 0:
+        sys.exit("no network namespace of its own: %s" % os.strerror(ctypes.get_errno()))
+    # The loopback interface of a new namespace starts down.
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
+        request = struct.pack("16sH14s", b"lo", 0, b"")
+        flags = struct.unpack("16sH14s", fcntl.ioctl(control, siocgifflags, request))[1]
+        fcntl.ioctl(control, siocsifflags, struct.pack("16sH14s", b"lo", flags | iff_up, b""))
+    os.environ["VANTREL_SCENE_NETNS_OWN"] = "1"
+
+
 def private_display():
     """Starts a private Xvfb for this scene test and points DISPLAY at it;
     the server ends with the script."""
@@ -99,6 +122,7 @@ def private_display():
     atexit.register(stop)
 
 
+own_network()
 private_display()
 PACKET_MAGIC = 0xAADEB055
 PACKET_HEADER = 49
@@ -208,6 +232,12 @@ class RUN:
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+        # As in the test programs: Mesa's rasteriser draws on the program's
+        # own thread, and ThreadSanitizer leaves the uninstrumented libraries
+        # of tests/tsan.supp alone.
+        env.setdefault("LP_NUM_THREADS", "0")
+        suppressions = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tsan.supp")
+        env["TSAN_OPTIONS"] = (env.get("TSAN_OPTIONS", "") + " suppressions=" + suppressions).strip()
         env.pop("VANTREL_TRACE_HOST", None)
         env.update(settings or {})
         self.process = subprocess.Popen((prefix or []) + [self.program] + self.args, cwd=self.work, env=env,
