@@ -25,8 +25,14 @@ test_display() {
     fi
     export DISPLAY=":$(head -n1 "$displayfile")"
   fi
-  if ! xdpyinfo -display "$DISPLAY" 2>/dev/null | grep -q GLX; then
-    echo "scripts/test: the display $DISPLAY has no GLX; the drawing tests cannot run" >&2
-    return 1
-  fi
+  # A server that has just started may not answer at once.
+  local try
+  for try in 1 2 3 4 5; do
+    # (The whole list is read: grep -q leaving early would fail the pipe
+    # under pipefail.)
+    xdpyinfo -display "$DISPLAY" 2>/dev/null | grep GLX >/dev/null && return 0
+    sleep 1
+  done
+  echo "scripts/test: the display $DISPLAY has no GLX; the drawing tests cannot run" >&2
+  return 1
 }

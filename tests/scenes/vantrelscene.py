@@ -401,6 +401,18 @@ class RUN:
             return tuple(data[offset:offset + 3])
         return pixel
 
+    def wait_shot(self, ready, timeout=60, pause=0.25):
+        """Screenshots until ready(shot) holds (the frames it waits for have
+        been drawn) or the time is up; the last screenshot either way. A busy
+        machine draws slowly, so a test waits for what it checks rather than
+        for a fixed time."""
+        end = time.time() + timeout
+        while True:
+            shot = self.screenshot()
+            if ready(shot) or time.time() >= end or not self.running():
+                return shot
+            time.sleep(pause)
+
     # ---- outputs ------------------------------------------------------
     def log(self):
         path = os.path.join(self.work, "resources", "vantrel.log")

@@ -20,7 +20,8 @@ expect() { # wanted-exit-code what command...
   fi
 }
 run() { # environment settings..., then the call
-  /usr/bin/env "$@" /bin/bash -c "source '$display_sh' && test_display && xdpyinfo -display \"\$DISPLAY\" >/dev/null"
+  # As scripts/test runs it: with errexit, nounset and pipefail.
+  /usr/bin/env "$@" /bin/bash -c "set -euo pipefail; source '$display_sh'; test_display; xdpyinfo -display \"\$DISPLAY\" >/dev/null"
 }
 
 # A server started here, with or without GLX, for the cases that have one.
