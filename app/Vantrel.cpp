@@ -6,15 +6,21 @@
 
 #include "TestBase.h"
 #include "TestBaseAudio.h"
+#include "TestBaseBlending.h"
+#include "TestBaseCubeMap.h"
 #include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMultiRender.h"
 #include "TestBaseObjectBuilder.h"
+#include "TestBasePasses.h"
+#include "TestBaseReflection.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
+#include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
@@ -56,14 +62,28 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 14:
+      return new (std::nothrow) TESTBASEMULTIRENDER(owner);
+    case 15:
+      return new (std::nothrow) TESTBASEBLENDING(owner);
+    case 17:
+      return new (std::nothrow) TESTBASESHADOWS(owner);
+    case 20:
+      return new (std::nothrow) TESTBASECUBEMAP(owner);
+    case 21:
+      return new (std::nothrow) TESTBASEPASSES(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
+    case 23:
+      return new (std::nothrow) TESTBASEREFLECTION(owner);
     case 25:
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
+    case 31:
+      return new (std::nothrow) TESTBASEENVIRONMENTMAPPING(owner);
     case 32:
       return new (std::nothrow) TESTBASESHADERLOADER(owner);
     default:

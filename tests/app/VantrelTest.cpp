@@ -11,10 +11,16 @@
 
 #include "TestBase.h"
 #include "TestBaseAudio.h"
+#include "TestBaseBlending.h"
+#include "TestBaseCubeMap.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMultiRender.h"
+#include "TestBasePasses.h"
+#include "TestBaseReflection.h"
 #include "TestBaseScreen.h"
+#include "TestBaseShadows.h"
 #include "Vantrel.h"
 #include "base/XPathsManager.h"
 #include "graphic/scene/GRPColor.h"
@@ -105,6 +111,23 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
   std::unique_ptr<TESTBASE> leds(VANTREL::CreateTest(12, &application));
   EXPECT_NE(dynamic_cast<TESTBASELEDSYNC*>(leds.get()), nullptr);
+  // The render-pass and cube-map tests.
+  const struct
+  {
+    uint32_t index;
+    bool (*is)(TESTBASE*);
+  } passes[] = {{14, [](TESTBASE* t) { return dynamic_cast<TESTBASEMULTIRENDER*>(t) != nullptr; }},
+                {15, [](TESTBASE* t) { return dynamic_cast<TESTBASEBLENDING*>(t) != nullptr; }},
+                {17, [](TESTBASE* t) { return dynamic_cast<TESTBASESHADOWS*>(t) != nullptr; }},
+                {20, [](TESTBASE* t) { return dynamic_cast<TESTBASECUBEMAP*>(t) != nullptr; }},
+                {21, [](TESTBASE* t) { return dynamic_cast<TESTBASEPASSES*>(t) != nullptr; }},
+                {23, [](TESTBASE* t) { return dynamic_cast<TESTBASEREFLECTION*>(t) != nullptr; }},
+                {31, [](TESTBASE* t) { return dynamic_cast<TESTBASEENVIRONMENTMAPPING*>(t) != nullptr; }}};
+  for (const auto& entry : passes)
+  {
+    std::unique_ptr<TESTBASE> test(VANTREL::CreateTest(entry.index, &application));
+    EXPECT_TRUE(entry.is(test.get())) << entry.index;
+  }
   for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
     EXPECT_EQ(VANTREL::CreateTest(index, &application), nullptr) << index;
 }
