@@ -3,7 +3,8 @@ images are solid colours, so the sky shows which image fills which face.
 The camera looks along +x at a sphere: around the sphere the sky is the
 colour of "sky_right.png" (+X); moved below the sphere looking up along +y,
 it is the colour of "sky_bottom.png", which fills +Y. The sphere itself
-shows the cube map: its pixels are sky colours, not its grey material.
+mirrors the cube map: its pixels are sky colours, not its grey material,
+and its middle shows the face behind the camera.
 Without one sky image the start fails and no "cubemap" material is made."""
 
 import os
@@ -61,6 +62,9 @@ try:
         mapped = [p for p in middle if any(near(shot(*p), c, 40) for c in colours.values())]
         check(len(mapped) > 0.8 * len(middle), "the sphere shows the cube map's colours (%d of %d)"
               % (len(mapped), len(middle)))
+        facing = passscene.mean(shot, passscene.region(run, 0.49, 0.48, 0.51, 0.52, 1))
+        check(near(facing, colours["left"], 40), "the sphere's middle mirrors the sky behind the camera, -X "
+              "(sky_left's colour): %s" % (facing,))
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)

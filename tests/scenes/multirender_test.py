@@ -2,7 +2,8 @@
 the window's four quarters show the scene through scene cameras 1 to 4
 (bottom left the main view, bottom right "Cam1", top right "Cam2", top left
 "Cam3"), so each quarter differs from the others. Keys 1 to 5 give the main
-view another camera and leave the other quarters alone; key 0 writes
+view the scene cameras 0 to 4 and leave the other quarters alone (with key
+3 it shows what "Cam1" shows); key 0 writes
 "target.raw" in the program's folder: exactly width x height x 4 bytes of
 RGBA, the top row first, the picture the window shows. Without the scene's
 cameras the start fails."""
@@ -49,6 +50,9 @@ try:
         run.key("3")
         third = passscene.settled(run)
         check(differ(run, third, "main", shot, "main") > 4.0, "key 3 changes the main view")
+        check(differ(run, third, "main", third, "Cam1") < 2.0,
+              "with key 3 the main view shows camera 2, as \"Cam1\" does (%.2f)"
+              % differ(run, third, "main", third, "Cam1"))
         for name in ("Cam1", "Cam2", "Cam3"):
             check(differ(run, third, name, shot, name) < 1.0, "key 3 leaves %s as it was" % name)
         run.key("2")

@@ -6,6 +6,8 @@ it on the same row. Keys 1 to 7 make the shadow map again at another size
 and the scene still draws with the shadow; the arrows change the bias.
 Without the light the start fails."""
 
+import time
+
 import passscene
 import vantrelscene as scene
 
@@ -29,7 +31,13 @@ try:
         check(outside > 60 and inside < 0.6 * outside,
               "the floor under the box is in shadow: %.0f against %.0f lit" % (inside, outside))
         for key in ("1", "7", "Up", "Down", "4"):
+            maps = len(passscene.traced(run, "DepthRenderTexture"))
             run.key(key)
+            if key.isdigit():
+                end = time.time() + 20
+                while len(passscene.traced(run, "DepthRenderTexture")) <= maps and time.time() < end:
+                    time.sleep(0.1)
+                check(len(passscene.traced(run, "DepthRenderTexture")) > maps, "key %s makes the map again" % key)
             inside, outside = shade(run, passscene.settled(run))
             check(outside > 60 and inside < 0.6 * outside,
                   "after key %s the shadow still shows: %.0f against %.0f" % (key, inside, outside))
