@@ -8,6 +8,7 @@ and its middle shows the face behind the camera.
 Without one sky image the start fails and no "cubemap" material is made."""
 
 import os
+import subprocess
 
 import passscene
 import vantrelscene as scene
@@ -21,7 +22,6 @@ FACES = ("right", "left", "bottom", "top", "front", "back")
 
 
 def image_colour(path):
-    import subprocess
     out = subprocess.run(["convert", path, "-format", "%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]",
                           "info:"], capture_output=True, text=True, check=True).stdout.split()
     return tuple(int(v) for v in out)
@@ -36,14 +36,10 @@ def edges(run):
             if abs(p[0] / run.width - 0.5) > 0.4 or abs(p[1] / run.height - 0.5) > 0.4]
 
 
-def sky_run(edit=None):
+def sky_run(old=None, new=None):
     run = scene.RUN(vantrel, resources, 20)
-    if edit:
-        path = os.path.join(passscene.graphics(run, "cubemap"), "TestCubeMap.fbx")
-        with open(path, encoding="utf-8") as file:
-            text = file.read()
-        with open(path, "w", encoding="utf-8") as file:
-            file.write(edit(text))
+    if old:
+        passscene.replace_in(run, "cubemap", "TestCubeMap.fbx", old, new)
     return run
 
 
@@ -72,7 +68,7 @@ finally:
     run.close()
 
 # The camera below the sphere, looking up along +y.
-run = sky_run(lambda text: text.replace("\"A\",-20,0,0", "\"A\",0.5,-20,0"))
+run = sky_run("\"A\",-20,0,0", "\"A\",0.5,-20,0")
 try:
     if passscene.start(run, check):
         shot = passscene.settled(run)

@@ -72,17 +72,23 @@ def graphics(run, folder):
     return os.path.join(run.work, "resources", folder, "graphics")
 
 
+def replace_in(run, folder, name, old, new):
+    """Replaces old by new in a text file of the run's graphics section;
+    whether the file held old."""
+    path = os.path.join(graphics(run, folder), name)
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text.replace(old, new))
+    return old in text
+
+
 def fails_without(vantrel, resources, test, folder, name, old, new, trace, check):
     """Runs the test with old replaced by new in the scene file name of its
     folder: the start must fail with exit code 1 and the trace line."""
     run = scene.RUN(vantrel, resources, test)
     try:
-        path = os.path.join(graphics(run, folder), name)
-        with open(path, encoding="utf-8") as file:
-            text = file.read()
-        check(old in text, "%s holds %s" % (name, old))
-        with open(path, "w", encoding="utf-8") as file:
-            file.write(text.replace(old, new))
+        check(replace_in(run, folder, name, old, new), "%s holds %s" % (name, old))
         run.start()
         code = run.wait_exit(timeout=120)
         check(code == 1, "without %s the start fails with exit code 1 (got %s)" % (old, code))

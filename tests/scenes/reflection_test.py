@@ -6,7 +6,6 @@ mirror only the grey floor would be. Escape does nothing (the program keeps
 running); closing the window ends it with exit code 0. Without the mirror
 the scene shows unreflected and the program runs."""
 
-import os
 import time
 
 import passscene
@@ -37,11 +36,7 @@ def red_rows(run, shot):
 def mirrored_run(edit):
     run = scene.RUN(vantrel, resources, 23)
     if edit:
-        path = os.path.join(passscene.graphics(run, "reflection"), "TestBaseReflection.fbx")
-        with open(path, encoding="utf-8") as file:
-            text = file.read()
-        with open(path, "w", encoding="utf-8") as file:
-            file.write(text.replace("Model::Plane001\"", "Model::Floor001\""))
+        passscene.replace_in(run, "reflection", "TestBaseReflection.fbx", "Model::Plane001\"", "Model::Floor001\"")
     return run
 
 
