@@ -55,10 +55,11 @@ bool TESTBASEMULTIRENDER::IniResources()
     const XCHAR* name;
     int camera;
     float x, y;
-  } views[] = {{u"Cam1", 2, 0.5f, 0.0f}, {u"Cam2", 3, 0.5f, 0.5f}, {u"Cam3", 4, 0.0f, 0.5f}};
+  } table[] = {{u"Cam1", 2, 0.5f, 0.0f}, {u"Cam2", 3, 0.5f, 0.5f}, {u"Cam3", 4, 0.0f, 0.5f}};
   GRPPASSMANAGER* manager = GRPPASSMANAGER::GetInstance();
-  for (const auto& view : views)
+  for (int c = 0; c < 3; c++)
   {
+    const auto& view = table[c];
     GRPVIEWPORT* port = scene->NewViewport();
     GRPPASS* pass = (port && manager) ? manager->CreatePass(view.name, 101) : nullptr;
     if (!pass) return false;
@@ -67,6 +68,7 @@ bool TESTBASEMULTIRENDER::IniResources()
     pass->SetCamera(cameras->Get((uint32_t)view.camera));
     pass->ShareElements(main);
     PlaceView(port, screen, view.x, view.y, 0.5f, view.camera);
+    views[c] = port;
   }
   if (GRPVIEWPORT* current = scene->GetViewport())
   {
@@ -114,9 +116,15 @@ bool TESTBASEMULTIRENDER::IniResources()
 bool TESTBASEMULTIRENDER::EndResources()
 {
   GRPSCENE* scene = MainScene();
+  GRPSCREEN* screen = owner ? owner->GetScreen() : nullptr;
+  for (GRPVIEWPORT*& view : views)
+  {
+    if (view && screen) screen->RemoveViewport(view);
+    view = nullptr;
+  }
   if (viewport)
   {
-    if (owner && owner->GetScreen()) owner->GetScreen()->RemoveViewport(viewport);
+    if (screen) screen->RemoveViewport(viewport);
     delete viewport;
     viewport = nullptr;
   }

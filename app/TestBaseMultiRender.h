@@ -26,7 +26,8 @@ class TESTBASEMULTIRENDER : public TESTBASE
 
   bool Notify(int type, GRPSUBJECT* subject) override { return true; }
   bool IniResources() override;
-  // Deletes the test's viewport and render target.
+  // Deletes the test's viewport and render target; every viewport the test
+  // registered with the screen leaves it (the scene deletes its own).
   bool EndResources() override;
   bool Update() override;
 
@@ -39,5 +40,6 @@ class TESTBASEMULTIRENDER : public TESTBASE
 
  private:
   GRPVIEWPORT* viewport = nullptr;
+  GRPVIEWPORT* views[3] = {nullptr, nullptr, nullptr};
   GRPRENDERTARGET* rendertarget = nullptr;
 };
