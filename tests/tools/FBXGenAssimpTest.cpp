@@ -410,4 +410,4 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube"));
+INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig"));
