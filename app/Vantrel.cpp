@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "TestBase.h"
@@ -120,21 +121,31 @@ bool VANTREL::SetTraceTargets()
 {
   XDEBUGCTRL* trace = XDEBUGCTRL::GetInstance();
   if (!trace) return true;
-  trace->SetTarget(0, XDEBUGCTRLTYPE_NET, u"127.0.0.1:10225");
+  trace->SetTarget(VANTREL_TRACEVIEWERINDEX, XDEBUGCTRLTYPE_NET, VANTREL_TRACEVIEWER);
 
-  // Trace lines stay on this machine unless a host is named on purpose.
-  XSTRING host(u"127.0.0.1");
+  // The collectors exist only where a host is named on purpose: on this
+  // machine the one on the viewer's port would hand the viewer every line a
+  // second time.
   const char* named = getenv(VANTREL_TRACEHOSTSETTING);
-  if (named && *named)
+  XDEBUGCTRLTARGET* viewer = trace->GetTarget(VANTREL_TRACEVIEWERINDEX);
+  for (int c = 1; c < XDEBUGCTRL_MAXNTARGETS; c++)
   {
-    host = named;
+    if (!named || !*named)
+    {
+      trace->SetTarget(c, XDEBUGCTRLTYPE_NONE, u"");
+      continue;
+    }
     trace->SetAllowRemoteTargets(true);
-  }
-  for (int c = 1; c <= 4; c++)
-  {
+    XSTRING host;
+    host = named;
     XSTRING aim;
-    aim.Format(u"%s:%d", host.Get(), 10222 + c);
+    aim.Format(u"%s:%d", host.Get(), VANTREL_TRACECOLLECTORPORT + c);
     trace->SetTarget(c, XDEBUGCTRLTYPE_NET, aim.Get());
+    // A named host that is this machine still never doubles the viewer.
+    XDEBUGCTRLTARGET* collector = trace->GetTarget(c);
+    if (viewer && collector && collector->GetIP()[0] && collector->GetPort() == viewer->GetPort() &&
+        !strcmp(collector->GetIP(), viewer->GetIP()))
+      trace->SetTarget(c, XDEBUGCTRLTYPE_NONE, u"");
   }
   return true;
 }
