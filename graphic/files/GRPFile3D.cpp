@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPFile3DFBX.h"
+#include "GRPFile3DOBJ.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XPath.h"
@@ -74,15 +75,18 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
     XTRACE_PRINTCOLOR(0x80, u"GRPFILE3D::Load : Error, unknown format!");
     return nullptr;
   }
-  if (kind != FBX)
+  if (kind != FBX && kind != OBJ)
   {
-    // The OBJ, XML and binary scene readers live in their own units; this
-    // build has the FBX reader only.
+    // The XML and binary scene readers live in their own units; this build
+    // has the FBX and OBJ readers only.
     XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
     return nullptr;
   }
 
-  reader = new (std::nothrow) GRPFILE3DFBX();
+  if (kind == OBJ)
+    reader = new (std::nothrow) GRPFILE3DOBJ();
+  else
+    reader = new (std::nothrow) GRPFILE3DFBX();
   if (!reader) return nullptr;
 
   // The front end remembers whether it made the object, so that a failed
