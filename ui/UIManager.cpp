@@ -195,15 +195,7 @@ UIMANAGER::~UIMANAGER()
 
   // What still waits in the queue lies outside the tree: its deletion was
   // asked for, so it is done here rather than leaked.
-  while (!deletequeue.IsEmpty())
-  {
-    UIWIDGET* widget = deletequeue.Get(0);
-    deletequeue.DeleteIndex(0);
-    if (!widget) continue;
-    widget->SetQueuedForDelete(false);
-    if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
-    delete widget;
-  }
+  DeleteQueued();
   deletequeue.DeleteAll();
 }
 
@@ -268,37 +260,43 @@ bool UIMANAGER::UnQueueDelete(UIWIDGET* widget)
   return true;
 }
 
-bool UIMANAGER::SetOpenComboBox(UIWIDGET* combobox)
+bool UIMANAGER::TakeSlot(UIWIDGET*& slot, UIWIDGET* widget)
 {
-  if (opencombobox) return false;
-  opencombobox = combobox;
+  if (slot) return false;
+  slot = widget;
   return true;
 }
 
-bool UIMANAGER::CloseComboBox(UIWIDGET* combobox)
+bool UIMANAGER::FreeSlot(UIWIDGET*& slot, UIWIDGET* widget)
 {
-  if (opencombobox != combobox) return false;
-  opencombobox = nullptr;
-  return true;
-}
-
-bool UIMANAGER::SetCapture(UIWIDGET* widget)
-{
-  if (capture) return false;
-  capture = widget;
-  return true;
-}
-
-bool UIMANAGER::ReleaseCapture(UIWIDGET* widget)
-{
-  if (capture != widget) return false;
-  capture = nullptr;
+  if (slot != widget) return false;
+  slot = nullptr;
   return true;
 }
 
 UIWIDGET* UIMANAGER::CreateWidget(const XCHAR* description, UIWIDGET* parent)
 {
   return factory ? factory->CreateWidget(description, this, parent) : nullptr;
+}
+
+void UIMANAGER::DeleteQueued()
+{
+  // One at a time from the front: deleting a widget unqueues its queued
+  // descendants, which shortens the queue under the loop.
+  while (!deletequeue.IsEmpty())
+  {
+    UIWIDGET* widget = deletequeue.Get(0);
+    deletequeue.DeleteIndex(0);
+    if (!widget) continue;
+    widget->SetQueuedForDelete(false);
+    if (widget == root) root = nullptr;
+    // Slots that name the widget or one of its descendants are emptied.
+    if (IsWithin(hovered, widget)) hovered = nullptr;
+    if (IsWithin(opencombobox, widget)) opencombobox = nullptr;
+    if (IsWithin(capture, widget)) capture = nullptr;
+    if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
+    delete widget;
+  }
 }
 
 bool UIMANAGER::IsWithin(UIWIDGET* widget, UIWIDGET* ancestor)
@@ -319,22 +317,7 @@ void UIMANAGER::PassRelayoutToRoot()
 
 bool UIMANAGER::Update()
 {
-  // One at a time from the front: deleting a widget unqueues its queued
-  // descendants, which shortens the queue under the loop.
-  while (!deletequeue.IsEmpty())
-  {
-    UIWIDGET* widget = deletequeue.Get(0);
-    deletequeue.DeleteIndex(0);
-    if (!widget) continue;
-    widget->SetQueuedForDelete(false);
-    if (widget == root) root = nullptr;
-    // Slots that name the widget or one of its descendants are emptied.
-    if (IsWithin(hovered, widget)) hovered = nullptr;
-    if (IsWithin(opencombobox, widget)) opencombobox = nullptr;
-    if (IsWithin(capture, widget)) capture = nullptr;
-    if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
-    delete widget;
-  }
+  DeleteQueued();
 
   if (input) input->Update();
   if (!root) return true;

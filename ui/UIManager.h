@@ -137,11 +137,12 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   XVECTOR<UIWIDGET*>* GetDeleteQueue() { return &deletequeue; }
 
   // The open combo box: only it and its subtree can be hit while set.
-  bool SetOpenComboBox(UIWIDGET* combobox);
-  bool CloseComboBox(UIWIDGET* combobox);
+  // Set only while the slot is empty; closed only by the widget it holds.
+  bool SetOpenComboBox(UIWIDGET* combobox) { return TakeSlot(opencombobox, combobox); }
+  bool CloseComboBox(UIWIDGET* combobox) { return FreeSlot(opencombobox, combobox); }
   UIWIDGET* GetOpenComboBox() { return opencombobox; }
-  bool SetCapture(UIWIDGET* widget);
-  bool ReleaseCapture(UIWIDGET* widget);
+  bool SetCapture(UIWIDGET* widget) { return TakeSlot(capture, widget); }
+  bool ReleaseCapture(UIWIDGET* widget) { return FreeSlot(capture, widget); }
   UIWIDGET* GetCapture() { return capture; }
 
   UIWIDGET* CreateWidget(const XCHAR* description, UIWIDGET* parent);
@@ -152,6 +153,10 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   bool UpdateVisuals();
 
  private:
+  static bool TakeSlot(UIWIDGET*& slot, UIWIDGET* widget);
+  static bool FreeSlot(UIWIDGET*& slot, UIWIDGET* widget);
+  // Removes every queued widget from its parent and deletes it.
+  void DeleteQueued();
   // The widget is the ancestor or lies in its subtree.
   static bool IsWithin(UIWIDGET* widget, UIWIDGET* ancestor);
   // Hands a raised relayout flag to the root.

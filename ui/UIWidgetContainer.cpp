@@ -391,11 +391,7 @@ void UIWIDGETCONTAINER::ComputeAbsoluteRect()
 void UIWIDGETCONTAINER::UpdateAbsoluteGeometry()
 {
   ComputeAbsoluteRect();
-  for (uint32_t c = 0; c < children.GetSize(); c++)
-  {
-    UIWIDGET* child = children.GetUnchecked(c);
-    if (child) child->UpdateAbsoluteGeometry();
-  }
+  ForEachChild([](UIWIDGET* child) { child->UpdateAbsoluteGeometry(); });
 }
 
 void UIWIDGETCONTAINER::UpdateRelativeRect()
@@ -420,11 +416,7 @@ void UIWIDGETCONTAINER::UpdateRelativeRect()
 void UIWIDGETCONTAINER::UpdateRelativeGeometry()
 {
   UpdateRelativeRect();
-  for (uint32_t c = 0; c < children.GetSize(); c++)
-  {
-    UIWIDGET* child = children.GetUnchecked(c);
-    if (child) child->UpdateRelativeGeometry();
-  }
+  ForEachChild([](UIWIDGET* child) { child->UpdateRelativeGeometry(); });
 }
 
 GRPPOINT UIWIDGETCONTAINER::ComputeExtent()

@@ -194,6 +194,16 @@ class UIWIDGETCONTAINER : public UIWIDGET
   static UIWIDGETCONTAINER* AsContainer(UIWIDGET* widget);
 
  protected:
+  // Calls the function on every non-null child, in child order.
+  template <typename F>
+  void ForEachChild(F function)
+  {
+    for (uint32_t c = 0; c < children.GetSize(); c++)
+    {
+      UIWIDGET* child = children.GetUnchecked(c);
+      if (child) function(child);
+    }
+  }
   // Delivers a position or size event built on this container.
   void RaiseGeometryEvent(uint32_t subtype);
   // Copies the field of the source's child that lies at the same index as

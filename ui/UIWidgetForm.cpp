@@ -14,11 +14,7 @@ UIWIDGET* UIWIDGETFORM::Clone() { return new (std::nothrow) UIWIDGETFORM(this); 
 void UIWIDGETFORM::SetActive(bool value)
 {
   active = value;
-  for (uint32_t c = 0; c < children.GetSize(); c++)
-  {
-    UIWIDGET* child = children.GetUnchecked(c);
-    if (child) child->SetActive(value);
-  }
+  ForEachChild([value](UIWIDGET* child) { child->SetActive(value); });
 }
 
 UIWIDGETTEXT::UIWIDGETTEXT(const XCHAR* name, UIMANAGER* manager)

@@ -152,21 +152,18 @@ bool UIWIDGETTAB::SetCurrentPage(int index)
 {
   if (index < 0 || (uint32_t)index >= pages.GetSize()) return false;
   currentpage = index;
-  for (uint32_t p = 0; p < pages.GetSize(); p++)
-  {
-    XVECTOR<UIWIDGET*>* page = pages.GetUnchecked(p);
-    for (uint32_t c = 0; page && c < page->GetSize(); c++)
-    {
-      UIWIDGET* widget = page->GetUnchecked(c);
-      if (widget) widget->SetActive(p == (uint32_t)index);
-    }
-  }
+  ShowPages(true);
   return true;
 }
 
 void UIWIDGETTAB::SetActive(bool value)
 {
   active = value;
+  ShowPages(value);
+}
+
+void UIWIDGETTAB::ShowPages(bool value)
+{
   for (uint32_t p = 0; p < pages.GetSize(); p++)
   {
     XVECTOR<UIWIDGET*>* page = pages.GetUnchecked(p);

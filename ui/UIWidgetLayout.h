@@ -115,6 +115,10 @@ class UIWIDGETTAB : public UIWIDGETCONTAINER
   void OnPostUpdate() override {}
 
  private:
+  // Page by page: the current page's widgets get the value, the others
+  // are deactivated.
+  void ShowPages(bool value);
+
   int currentpage;
   XVECTOR<XVECTOR<UIWIDGET*>*> pages;
 };

@@ -21,14 +21,6 @@
 
 namespace
 {
-class COUNTED : public UIWIDGETCONTAINER
-{
- public:
-  COUNTED(const XCHAR* name, UIMANAGER* manager, int* deleted) : UIWIDGETCONTAINER(name, manager), deleted(deleted) {}
-  ~COUNTED() override { (*deleted)++; }
-  int* deleted;
-};
-
 class PLAINOBSERVER : public XOBSERVER
 {
  public:
@@ -196,6 +188,12 @@ TEST_F(UIManagerTest, QueuedWidgetsAreDeletedOnceAtTheNextUpdate)
   EXPECT_EQ(deleted, 4);
   EXPECT_TRUE(manager->GetDeleteQueue()->IsEmpty());
   EXPECT_TRUE(root->GetChildren()->IsEmpty());
+
+  // Still waiting when the manager goes: deleted with the tree, not leaked.
+  ASSERT_TRUE(manager->QueueDelete(Add(nullptr, u"late", 0, 0, 1, 1)));
+  delete manager;
+  manager = nullptr;
+  EXPECT_EQ(deleted, 6);
 }
 
 TEST_F(UIManagerTest, WidgetsMayQueueThemselvesFromTheirOwnEventHandlers)

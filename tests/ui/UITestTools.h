@@ -15,9 +15,52 @@
 #include "input/INPCursor.h"
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
+#include "Platforms/Windows/XWindowsFactory.h"
+#include "graphic/images/GRPFactory.h"
 #include "input/INPTestClock.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
+#include "ui/UIWidgetContainer.h"
+
+// The platform's factory (files for the image widgets) with timers that read
+// a clock the test moves by hand, and a graphics factory for bitmaps; both
+// are the process's while the clock lives.
+class UITESTCLOCK
+{
+ public:
+  class FACTORY : public XWINDOWSFACTORY
+  {
+   public:
+    XTIMER* CreateTimer() override { return new INPTESTTIMER(&microseconds); }
+    bool DeleteTimer(XTIMER* timer) override
+    {
+      delete timer;
+      return timer != nullptr;
+    }
+    uint64_t microseconds = 5000000;
+  };
+
+  UITESTCLOCK() : previous(xfactory), previousgraphics(grpfactory)
+  {
+    xfactory = &factory;
+    grpfactory = &graphics;
+  }
+  ~UITESTCLOCK()
+  {
+    xfactory = previous;
+    grpfactory = previousgraphics;
+  }
+  UITESTCLOCK(const UITESTCLOCK&) = delete;
+  UITESTCLOCK& operator=(const UITESTCLOCK&) = delete;
+
+  void Advance(uint64_t ms) { factory.microseconds += ms * 1000; }
+
+ private:
+  FACTORY factory;
+  GRPFACTORY graphics;
+  XFACTORY* previous;
+  GRPFACTORY* previousgraphics;
+};
 
 // A device whose buttons and cursor the test sets by hand.
 class FAKEPOINTER : public INPDEVICE
@@ -56,6 +99,15 @@ class FAKEPOINTER : public INPDEVICE
 
   XVECTOR<INPBUTTON*> buttons;
   XVECTOR<INPCURSOR*> cursors;
+};
+
+// A container that counts its deletions.
+class COUNTED : public UIWIDGETCONTAINER
+{
+ public:
+  COUNTED(const XCHAR* name, UIMANAGER* manager, int* deleted) : UIWIDGETCONTAINER(name, manager), deleted(deleted) {}
+  ~COUNTED() override { (*deleted)++; }
+  int* deleted;
 };
 
 // One UI event as the application receives it.
@@ -140,7 +192,7 @@ class UIFIXTURE : public ::testing::Test
     clock.Advance(ms);
   }
 
-  INPTESTCLOCK clock;
+  UITESTCLOCK clock;
   INPMANAGER* inputmanager = nullptr;
   FAKEPOINTER* mouse = nullptr;
   UIMANAGER* manager = nullptr;

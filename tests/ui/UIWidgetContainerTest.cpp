@@ -14,15 +14,6 @@
 
 namespace
 {
-// Counts its deletions.
-class COUNTED : public UIWIDGETCONTAINER
-{
- public:
-  COUNTED(const XCHAR* name, UIMANAGER* manager, int* deleted) : UIWIDGETCONTAINER(name, manager), deleted(deleted) {}
-  ~COUNTED() override { (*deleted)++; }
-  int* deleted;
-};
-
 std::vector<UIWIDGET*> Items(XVECTOR<UIWIDGET*>* vector)
 {
   std::vector<UIWIDGET*> out;
