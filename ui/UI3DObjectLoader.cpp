@@ -1,11 +1,15 @@
 #include "UI3DObjectLoader.h"
 
 #include <new>
+#include <set>
+#include <vector>
 
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/render/GRPShader.h"
+#include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPElement.h"
+#include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPMaterial.h"
 #include "graphic/scene/GRPNode.h"
 #include "graphic/scene/GRPObject.h"
@@ -56,4 +60,23 @@ GRPOBJECT* UI3DOBJECTLOADER::Load(const XCHAR* filename)
   }
   delete file;
   return loaded;
+}
+
+void UI3DOBJECTLOADER::Delete(GRPOBJECT* object)
+{
+  if (!object) return;
+  // Cameras and lights are the object's own.
+  std::set<const void*> owned;
+  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) owned.insert(static_cast<GRPNODE*>(object->GetCameras()->Get(c)));
+  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) owned.insert(static_cast<GRPNODE*>(object->GetLights()->Get(c)));
+  std::vector<GRPNODE*> nodes;
+  std::set<const void*> seen;
+  auto keep = [&](GRPNODE* node) {
+    if (node && !owned.count(node) && seen.insert(node).second) nodes.push_back(node);
+  };
+  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++) keep(object->GetNodes()->Get(c));
+  keep(object->GetNode());
+  delete object;
+  for (GRPNODE* node : nodes) node->GRPATTACHEABLE::SetParent(nullptr);
+  for (GRPNODE* node : nodes) delete node;
 }

@@ -12,6 +12,10 @@ class UI3DOBJECTLOADER
   UI3DOBJECTLOADER() {}
   virtual ~UI3DOBJECTLOADER() {}
 
-  // A new object read from the file (the caller owns it), or null.
+  // A new object read from the file (the caller owns it, and frees it with
+  // Delete), or null.
   GRPOBJECT* Load(const XCHAR* filename);
+  // Deletes a loaded object together with the nodes it lists, which a scene
+  // would own had the object been added to one; each node once.
+  static void Delete(GRPOBJECT* object);
 };
