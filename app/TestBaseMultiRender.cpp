@@ -4,6 +4,7 @@
 
 #include "GRPApplication.h"
 #include "base/XDebugCtrl.h"
+#include "graphic/images/GRPBitmap.h"
 #include "graphic/images/GRPFactory.h"
 #include "graphic/render/GRPPass.h"
 #include "graphic/render/GRPRenderTarget.h"
