@@ -5,17 +5,21 @@
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseAnimationMilestone.h"
 #include "TestBaseAudio.h"
 #include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMergeAnimationLayers.h"
+#include "TestBaseObjMerging.h"
 #include "TestBaseObjectBuilder.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
 #include "TestBaseSpline.h"
+#include "TestBaseTextAnimation.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -46,10 +50,16 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
   {
     case 1:
       return new (std::nothrow) TESTBASEFONTTTF(owner);
+    case 2:
+      return new (std::nothrow) TESTBASEMERGEANIMATIONLAYERS(owner);
     case 3:
       return new (std::nothrow) TESTBASESPLINE(owner);
+    case 5:
+      return new (std::nothrow) TESTBASEANIMATIONMILESTONE(owner);
     case 6:
       return new (std::nothrow) TESTBASECONSOLE(owner);
+    case 7:
+      return new (std::nothrow) TESTBASEOBJMERGING(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
@@ -62,6 +72,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 27:
+      return new (std::nothrow) TESTBASETEXTANIMATION(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
     case 32:

@@ -411,3 +411,5 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube"));
+INSTANTIATE_TEST_SUITE_P(Animation, FBXGENASSIMP,
+                         ::testing::Values("textanimation", "testmilestone", "mergelayersa", "mergelayersb"));
