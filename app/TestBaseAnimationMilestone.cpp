@@ -42,11 +42,8 @@ bool TESTBASEANIMATIONMILESTONE::IniResources()
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   if (!scene) return false;
 
+  // The sections and the material library's folder follow the test's folder.
   SetResourceLocation(u"animationmilestone");
-  XPATH graphics;
-  XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
-  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
-  if (library) library->SetResourceLocation(graphics);
 
   XPATH path;
   path.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, u"TestMilestone.FBX");

@@ -19,11 +19,8 @@ bool TESTBASEMERGEANIMATIONLAYERS::IniResources()
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   if (!scene) return false;
 
+  // The sections and the material library's folder follow the test's folder.
   SetResourceLocation(u"mergeanimationlayers");
-  XPATH graphics;
-  XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
-  GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
-  if (library) library->SetResourceLocation(graphics);
 
   XPATH first, second;
   first.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, u"TestMergeAnimationLayers_A.fbx");

@@ -56,11 +56,9 @@ bool TESTBASEOBJMERGING::IniResources()
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   if (!scene) return false;
 
+  // The sections and the material library's folder follow the test's folder.
   SetResourceLocation(u"objmerguing");
-  XPATH graphics;
-  XPATHSMANAGER::GetInstance().GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
-  if (library) library->SetResourceLocation(graphics);
 
   XPATH texture;
   texture.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, u"coord.png");

@@ -98,12 +98,9 @@ bool TESTBASETEXTANIMATION::IniResources()
     for (int j = 0; j < LOOP; j++) result.GetMultiplicationByColumns(&a, &b);
   XTRACE_PRINTCOLOR(0x80, u"999 x 999 : %d", (int)timer->GetMeasureMilliSeconds());
 
-  XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
-  XPATH graphics;
-  paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
+  // The material library looks in the graphics section set above.
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
   if (!library) return false;
-  library->SetResourceLocation(graphics);
 
   GRPFONTATTRIBUTES attributes;
   attributes.Clean();
@@ -123,7 +120,6 @@ bool TESTBASETEXTANIMATION::IniResources()
     return false;
   }
 
-  library->SetResourceLocation(graphics);
   XPATH scenepath;
   scenepath.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, u"base.FBX");
   GRPOBJECT* object = LoadObject(nullptr, scenepath.Get(), 509, 3, 0);
