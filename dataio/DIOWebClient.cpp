@@ -18,23 +18,6 @@ const uint32_t kRegisteredEvents[] = {DIOWEBCLIENTXEVENTTYPE_CONNECTED,      DIO
                                       DIOWEBCLIENTXEVENTTYPE_HEADERRECEIVED, DIOWEBCLIENTXEVENTTYPE_DATARECEIVED,
                                       DIOWEBCLIENTXEVENTTYPE_DONE};
 
-// The number a Content-Length field names; false when there is none or it
-// is not a plain decimal number.
-bool ParseContentLength(const XCHAR* value, uint64_t& length)
-{
-  length = 0;
-  if(!value) return false;
-  while(*value == u' ' || *value == u'\t') value++;
-  int digits = 0;
-  for(; *value >= u'0' && *value <= u'9'; value++, digits++)
-  {
-    length = length * 10 + (uint64_t)(*value - u'0');
-    if(length > 0xFFFFFFFFull) return false;
-  }
-  while(*value == u' ' || *value == u'\t') value++;
-  return digits > 0 && *value == 0;
-}
-
 void MultipartTexts(XBUFFER& boundary, XFILE* file, XSTRING& head, XSTRING& tail)
 {
   XSTRING mark;
@@ -150,9 +133,9 @@ bool DIOWEBCLIENT::UploadFile(const XCHAR* url, XBUFFER& webpage, XBUFFER& bound
   return UploadFile(text, webpage, boundary, file, addhead, timeout, localIP);
 }
 
-// A GET writes the body into the file at the path as it comes; a POST writes
-// it into a temporary file beside it that replaces the path only when the
-// request succeeded, so a failed request leaves an earlier file whole.
+// The body goes into a temporary file beside the path that takes the
+// path's name only when the request succeeded, so a failed request leaves
+// no partial file there and an earlier file whole.
 bool DIOWEBCLIENT::ToFile(bool post, DIOURL& url, XPATH& pathfile, XBUFFER* postdata, const XCHAR* addhead,
                           int timeout, XSTRING* localIP)
 {
@@ -160,9 +143,9 @@ bool DIOWEBCLIENT::ToFile(bool post, DIOURL& url, XPATH& pathfile, XBUFFER* post
   XFILE* file = xfactory->Create_File();
   if(!file) return false;
 
-  XSTRING target(pathfile);
-  if(post) target.Add(u".part");
-  if(!file->Create(target.Get()))
+  XSTRING partial(pathfile);
+  partial.Add(u".part");
+  if(!file->Create(partial.Get()))
   {
     xfactory->Delete_File(file);
     return false;
@@ -170,15 +153,12 @@ bool DIOWEBCLIENT::ToFile(bool post, DIOURL& url, XPATH& pathfile, XBUFFER* post
   bool result = Request(post && postdata ? METHOD_POST : METHOD_GET, url, nullptr, file, postdata, nullptr, nullptr,
                         !post, addhead, timeout, localIP);
   file->Close();
-  if(post)
+  if(result)
   {
-    if(result)
-    {
-      file->Erase(pathfile.Get());
-      result = file->Rename(target.Get(), pathfile.Get());
-    }
-    if(!result) file->Erase(target.Get());
+    file->Erase(pathfile.Get());
+    result = file->Rename(partial.Get(), pathfile.Get());
   }
+  if(!result) file->Erase(partial.Get());
   xfactory->Delete_File(file);
   return result;
 }
@@ -324,7 +304,7 @@ bool DIOWEBCLIENT::SendUpload(XBUFFER& boundary, XFILE* file, int timeout)
 bool DIOWEBCLIENT::ReadBody(XBUFFER* webpage, XFILE* bodyfile, int timeout)
 {
   uint64_t expected = 0;
-  bool haslength = ParseContentLength(header.GetFieldValue(u"Content-Length"), expected);
+  bool haslength = header.GetContentLength(expected);
   if(webpage && haslength && expected > maxbodysize) return false;
 
   uint8_t* chunk = new(std::nothrow) uint8_t[DIOWEBCLIENT_CHUNKSIZE];
@@ -365,8 +345,9 @@ bool DIOWEBCLIENT::ReadBody(XBUFFER* webpage, XFILE* bodyfile, int timeout)
     if(!stream->IsConnected() && stream->GetInXBuffer()->IsEmpty())
     {
       // The server closed: without a length that ends the body; with one,
-      // a body cut short is a failure.
-      if(haslength && received < expected) result = false;
+      // a body cut short is a failure. A broken connection (a reset) cuts
+      // the body in either case.
+      if((haslength && received < expected) || stream->GetLastDIOError() != DIOSTREAMERROR_NONE) result = false;
       break;
     }
     if(xsleep) xsleep->MilliSeconds(1);

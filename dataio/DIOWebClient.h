@@ -1,7 +1,9 @@
 // DIOWEBCLIENT: an HTTP/1.0 client over a TCP stream of the data-I/O layer.
 // It sends GET, POST or a multipart upload, reads the response header and
 // collects the body until the server closes the connection (or, when the
-// response names its Content-Length, until that many bytes came). Every
+// response has a Content-Length line, until that many bytes came; fewer
+// before the close is a failure). A status that is not from 100 to 599, or
+// from 400 on, fails the request. Every
 // request runs on the caller's thread and reports its progress as events.
 #pragma once
 
@@ -64,6 +66,9 @@ class DIOWEBCLIENT : public XSUBJECT
   bool Get(DIOURL& url, XBUFFER& webpage, const XCHAR* addhead = nullptr, int timeout = 5, XSTRING* localIP = nullptr);
   bool Get(const XCHAR* url, XBUFFER& webpage, const XCHAR* addhead = nullptr, int timeout = 5,
            XSTRING* localIP = nullptr);
+  // The file forms write the answer to a temporary file beside the path
+  // (its name and ".part"), which takes the path's name only when the
+  // request succeeded: a failed request leaves an earlier file as it was.
   bool Get(DIOURL& url, XPATH& pathfile, const XCHAR* addhead = nullptr, int timeout = 5, XSTRING* localIP = nullptr);
   bool Get(const XCHAR* url, XPATH& pathfile, const XCHAR* addhead = nullptr, int timeout = 5,
            XSTRING* localIP = nullptr);
@@ -71,8 +76,6 @@ class DIOWEBCLIENT : public XSUBJECT
             XSTRING* localIP = nullptr);
   bool Post(const XCHAR* url, XBUFFER& webpage, XBUFFER* postdata, const XCHAR* addhead = nullptr, int timeout = 5,
             XSTRING* localIP = nullptr);
-  // The answer goes to a temporary file beside the path, which takes the
-  // path's name only when the request succeeded.
   bool Post(DIOURL& url, XPATH& pathfile, XBUFFER* postdata, const XCHAR* addhead = nullptr, int timeout = 5,
             XSTRING* localIP = nullptr);
   bool Post(const XCHAR* url, XPATH& pathfile, XBUFFER* postdata, const XCHAR* addhead = nullptr, int timeout = 5,

@@ -72,6 +72,71 @@ const REASONENTRY kReasons[] = {{100, u"Continue"},
                                 {504, u"Gateway Timeout"},
                                 {505, u"HTTP Version Not Supported"}};
 
+// The outcome of taking one header line from a stream's input.
+enum HEADERLINE
+{
+  HEADERLINE_NONE,     // no whole line yet
+  HEADERLINE_TAKEN,    // a line was taken
+  HEADERLINE_REFUSED   // a line longer than the cap, or no memory for it
+};
+
+// Takes one line from the front of the stream's input. A line ends at LF,
+// at CR LF, or at a CR followed by another byte; a CR that is the last byte
+// buffered may still be followed by its LF, so it ends the line only once
+// the peer has closed. After the close the bytes left without an end make
+// the last line.
+HEADERLINE TakeLine(DIOSTREAM* stream, bool closed, XSTRING& line)
+{
+  XBUFFER* input = stream->GetInXBuffer();
+  if(!input) return HEADERLINE_NONE;
+  unsigned int length = 0;
+  unsigned int taken = 0;
+  input->SetBlocked(true);
+  unsigned int size = input->GetSize();
+  const unsigned char* data = input->Get();
+  for(unsigned int index = 0; data && index < size; index++)
+  {
+    if(data[index] == 0x0A)
+      taken = index + 1;
+    else if(data[index] == 0x0D)
+    {
+      if(index + 1 < size)
+        taken = index + ((data[index + 1] == 0x0A) ? 2 : 1);
+      else if(closed)
+        taken = index + 1;
+    }
+    else
+      continue;
+    length = index;
+    break;
+  }
+  if(!taken && closed) length = taken = size;
+  input->SetBlocked(false);
+
+  if(!taken) return (size > DIOWEBHEADER_MAXLINESIZE) ? HEADERLINE_REFUSED : HEADERLINE_NONE;
+  if(length > DIOWEBHEADER_MAXLINESIZE) return HEADERLINE_REFUSED;
+  unsigned char* bytes = new(std::nothrow) unsigned char[taken];
+  if(!bytes) return HEADERLINE_REFUSED;
+  bool whole = stream->Read(bytes, taken) == taken;
+  if(whole) line.Set(bytes, (int)length);
+  delete[] bytes;
+  return whole ? HEADERLINE_TAKEN : HEADERLINE_REFUSED;
+}
+
+// Reads the decimal digits at the start of the text into value; past 64
+// bits the value stays at the largest one. Returns the number of digits.
+int ReadDecimal(const XCHAR* text, uint64_t& value)
+{
+  value = 0;
+  int digits = 0;
+  for(; text && text[digits] >= u'0' && text[digits] <= u'9'; digits++)
+  {
+    uint64_t digit = (uint64_t)(text[digits] - u'0');
+    value = (value > (UINT64_MAX - digit) / 10) ? UINT64_MAX : value * 10 + digit;
+  }
+  return digits;
+}
+
 }  // namespace
 
 DIOWEBHEADER::~DIOWEBHEADER()
@@ -87,27 +152,31 @@ bool DIOWEBHEADER::Read(DIOSTREAM* stream, XTIMER* timer, int timeout)
   XSTRING line;
   for(;;)
   {
-    if(stream->ReadStr(line))
+    // The worker has put every byte it received into the input before it
+    // reports the connection gone, so the status is taken first.
+    bool closed = !stream->IsConnected();
+    HEADERLINE taken = TakeLine(stream, closed, line);
+    if(taken == HEADERLINE_TAKEN)
     {
       if(line.IsEmpty()) break;
-      if(lines.GetSize() >= DIOWEBHEADER_MAXLINES || line.GetSize() > DIOWEBHEADER_MAXLINESIZE)
+      if(lines.GetSize() >= DIOWEBHEADER_MAXLINES || !AddLine(line))
       {
         DeleteAllLines();
         return false;
       }
-      AddLine(line);
       continue;
     }
-    // Nothing whole is buffered: a peer that has gone sends no more, and a
-    // line without end longer than the cap is refused.
-    XBUFFER* input = stream->GetInXBuffer();
-    if(input && input->GetSize() > DIOWEBHEADER_MAXLINESIZE)
+    // A broken connection or the end of the time leaves the header
+    // incomplete; an orderly close ends it with the lines that came.
+    bool incomplete = (taken == HEADERLINE_REFUSED) ||
+                      (closed && stream->GetLastDIOError() != DIOSTREAMERROR_NONE) ||
+                      (!closed && timeout && timer->GetMeasureSeconds() > (uint32_t)timeout);
+    if(incomplete)
     {
       DeleteAllLines();
       return false;
     }
-    if(!stream->IsConnected()) break;
-    if(timeout && timer->GetMeasureSeconds() > (uint32_t)timeout) break;
+    if(closed) break;
     if(xsleep) xsleep->MilliSeconds(1);
   }
   return !lines.IsEmpty();
@@ -164,6 +233,37 @@ const XCHAR* DIOWEBHEADER::GetFieldValue(const XCHAR* field)
   return nullptr;
 }
 
+const XCHAR* DIOWEBHEADER::GetNamedFieldValue(const XCHAR* name)
+{
+  if(!name || !name[0]) return nullptr;
+  int length = XSTRING::GetSize(name);
+  for(uint32_t index = 0; index < lines.GetSize(); index++)
+  {
+    XSTRING* line = lines.Get(index);
+    if(!line || (int)line->GetSize() <= length || line->Get()[length] != u':') continue;
+    XSTRING field;
+    line->Copy(0, length, field);
+    if(field.Compare(name, true) != 0) continue;
+    const XCHAR* value = line->Get() + length + 1;
+    while(*value == u' ' || *value == u'\t') value++;
+    return value;
+  }
+  return nullptr;
+}
+
+bool DIOWEBHEADER::GetContentLength(uint64_t& length)
+{
+  length = 0;
+  const XCHAR* value = GetNamedFieldValue(u"Content-Length");
+  if(!value) return false;
+  int digits = ReadDecimal(value, length);
+  const XCHAR* after = value + digits;
+  while(*after == u' ' || *after == u'\t') after++;
+  if(digits && !*after) return true;
+  length = 0;
+  return false;
+}
+
 bool DIOWEBHEADER::DeleteAllLines()
 {
   if(lines.IsEmpty()) return false;
@@ -179,6 +279,16 @@ bool DIOWEBHEADERSERVER::ParseStatusLine(int& major, int& minor, int& status, XS
   if(!line || line->IsEmpty()) return false;
   XSTRING text;
   line->UnFormat(u"HTTP/%d.%d %d %s", &major, &minor, &status, &text);
+  // The code is the word after the first blank, only digits, from 100 to
+  // 599; anything else (a sign, a number that would wrap) is no status.
+  if(status)
+  {
+    int first = line->FindCharacter(u' ');
+    uint64_t code = 0;
+    int digits = (first == -1) ? 0 : ReadDecimal(line->Get() + first + 1, code);
+    XCHAR after = digits ? line->Get()[first + 1 + digits] : u'x';
+    status = (digits && (after == 0 || after == u' ') && code >= 100 && code <= 599) ? (int)code : 0;
+  }
   if(rest)
   {
     // The whole rest of the line after the code, blanks inside included.

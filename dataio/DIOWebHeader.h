@@ -4,6 +4,8 @@
 // request header (DIOWEBHEADERCLIENT) parses the request line.
 #pragma once
 
+#include <cstdint>
+
 #include "base/XString.h"
 #include "base/XVector.h"
 
@@ -23,10 +25,15 @@ class DIOWEBHEADER
   DIOWEBHEADER(const DIOWEBHEADER&) = delete;
   DIOWEBHEADER& operator=(const DIOWEBHEADER&) = delete;
 
-  // Reads lines until the empty line that ends a header, while the stream
-  // is connected or has buffered input; timeout in seconds (0: no limit).
-  // True when at least one line came. False too when the peer sends more
-  // lines, or a longer line, than the caps allow.
+  // Reads lines until the empty line that ends a header; timeout in seconds
+  // (0: no limit). A line ends at LF, CR LF or a lone CR; a CR that is the
+  // last byte received waits for the next byte or the close. True when the
+  // empty line came after at least one line, or when the peer closed the
+  // connection in order after at least one line (the bytes left without a
+  // line end make the last line). False when the time runs out or the
+  // connection breaks (the stream records a transport error) before the
+  // empty line, and when the peer sends more lines, or a longer line, than
+  // the caps allow.
   bool Read(DIOSTREAM* stream, XTIMER* timer, int timeout);
   // Every line with CR LF, then an empty line; true while the stream stays
   // connected.
@@ -40,6 +47,15 @@ class DIOWEBHEADER
   // more character; null when no line holds it.
   const XCHAR* GetFieldValue(const XCHAR* field);
   const XCHAR* GetFieldValue(XSTRING& field) { return GetFieldValue(field.Get()); }
+
+  // The value of the first line whose name, the whole text before its
+  // colon, is the given name (case ignored), from its first character after
+  // the blanks that follow the colon; null when no line has that name.
+  const XCHAR* GetNamedFieldValue(const XCHAR* name);
+  // The body length a Content-Length line names: true when the first line
+  // of that name holds a plain decimal number (blanks around it allowed),
+  // read whole: a number past 64 bits gives the largest value.
+  bool GetContentLength(uint64_t& length);
 
   bool DeleteAllLines();
 
@@ -55,7 +71,8 @@ class DIOWEBHEADERSERVER : public DIOWEBHEADER
 
   int GetMajorVersion();
   int GetMinorVersion();
-  // The status code; 0 without a readable status line.
+  // The status code; 0 without a readable status line, and when the code is
+  // not a number from 100 to 599.
   int GetResult();
   // The text after the status code.
   bool GetResultString(XSTRING& text);

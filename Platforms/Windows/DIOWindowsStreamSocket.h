@@ -117,13 +117,14 @@ class DIOWINDOWSSOCKETSTREAM : public BASE, public XFSMACHINE
 
   virtual void Exchange() {}
 
-  // Raises the connect event, status 2, empties the buffers, restarts the
-  // statistics and lets the worker run.
+  // Raises the connect event, status 2, clears the last error, empties the
+  // buffers, restarts the statistics and lets the worker run.
   bool OpenWorker()
   {
     if(!thread || !this->inbuffer || !this->outbuffer) return false;
     SetEvent(DIOWINDOWSSOCKETFSMSTATE_GETTINGCONNECTION);
     this->SetStatus(DIOSTREAMSTATUS_GETTINGCONNECTION);
+    this->SetLastDIOError(DIOSTREAMERROR_NONE);
     this->ResetXBuffers();
     this->ResetConnectionStatistics();
     if(!thread->IsStarted()) return thread->Ini(true);

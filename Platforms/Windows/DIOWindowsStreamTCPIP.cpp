@@ -264,6 +264,9 @@ void DIOWINDOWSSTREAMTCPIP::Exchange()
     long got = host::SocketReceive(socket, block, room);
     if(got == -1 || got == 0)
     {
+      // A receive error (a reset) breaks the connection; 0 is the peer's
+      // orderly close. Readers of framed data tell the two apart.
+      if(got == -1) SetLastDIOError(DIOSTREAMERROR_UNKNOWN);
       Fail();
       return;
     }
@@ -278,7 +281,11 @@ void DIOWINDOWSSTREAMTCPIP::Exchange()
     long sent = size ? host::SocketSend(socket, outbuffer->Get(), size) : 0;
     if(sent > 0) outbuffer->Extract(nullptr, 0, (unsigned int)sent);
     outbuffer->SetBlocked(false);
-    if(sent < 0) Fail();
+    if(sent < 0)
+    {
+      SetLastDIOError(DIOSTREAMERROR_UNKNOWN);
+      Fail();
+    }
   }
   else if(exception && !readable)
     Fail();

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the HTTP header reader as the input of a closed
-// stream, then reads the status line, a field and the request line.
+// Feeds arbitrary bytes to the HTTP header reader as the input of a stream
+// closed in order and of one broken by a reset, then reads the status line,
+// the fields, the body length and the request line.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,17 +26,22 @@ class INPUTSTREAM : public DIOSTREAM
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if(size > (1 << 16)) return 0;
-  INPUTSTREAM stream;
-  if(size) stream.GetInXBuffer()->Add(data, (unsigned int)size);
   XTIMER timer;
-  DIOWEBHEADERSERVER header;
-  if(header.Read(&stream, &timer, 0))
+  for(bool reset : {false, true})
   {
+    INPUTSTREAM stream;
+    if(size) stream.GetInXBuffer()->Add(data, (unsigned int)size);
+    if(reset) stream.SetLastDIOError(DIOSTREAMERROR_UNKNOWN);
+    DIOWEBHEADERSERVER header;
+    if(!header.Read(&stream, &timer, 0)) continue;
     header.GetResult();
     XSTRING text;
     header.GetResultString(text);
     header.GetFieldValue(u"Content-Length");
     header.GetFieldValue(u"Location");
+    header.GetNamedFieldValue(u"Location");
+    uint64_t length = 0;
+    header.GetContentLength(length);
   }
   DIOWEBHEADERCLIENT request;
   XSTRING line;

@@ -1,12 +1,19 @@
 // The HTTP/1.0 client against Python's http.server on loopback: the request
 // as the server reads it, statuses, bodies with and without a length, a
-// silent server, and answers written to files.
+// silent server, and answers written to files. Then against a scripted peer
+// that answers oddly: misleading length lines, line ends split across
+// packets, headers cut by a reset, a close or the time, and statuses out of
+// range.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "NetFixture.h"
 #include "PythonHTTPServer.h"
+#include "ScriptedPeer.h"
 #include "Platforms/TempFolder.h"
 #include "base/XPath.h"
 #include "dataio/DIOWebClient.h"
@@ -142,4 +149,124 @@ TEST_F(DIOWebClientTest, AnswersWrittenToFiles)
   EXPECT_EQ(TempFolder::ReadText(folder / "posted.txt"), "earlier");
   EXPECT_TRUE(client.Post(URL(server.port, "/form").Get(), posted, &data, nullptr, 5));
   EXPECT_NE(TempFolder::ReadText(folder / "posted.txt").find("body=z\n"), std::string::npos);
+}
+
+namespace
+{
+
+using STEPS = std::vector<SCRIPTEDPEER::STEP>;
+
+STEPS Answer(const std::string& bytes)
+{
+  return {SCRIPTEDPEER::Send(bytes)};
+}
+
+STEPS Join(STEPS first, const STEPS& second)
+{
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+struct ODDANSWER
+{
+  const char* what;
+  STEPS script;
+  bool ok;
+  std::string body;
+};
+
+}  // namespace
+
+class DIOWebClientOddServerTest : public NetFixture
+{
+};
+
+TEST_F(DIOWebClientOddServerTest, AnswersReadAsTheirBytesSay)
+{
+  using P = SCRIPTEDPEER;
+  const ODDANSWER answers[] = {
+      {"a longer name that ends in the length's words names no length",
+       Answer("HTTP/1.0 200 OK\r\nX-Original-Content-Length: 3\r\n\r\n0123456789"), true, "0123456789"},
+      {"the length's name in any case cuts the body",
+       Answer("HTTP/1.0 200 OK\r\ncontent-length: 4\r\n\r\n0123456789"), true, "0123"},
+      {"a blank before the colon makes no length line",
+       Answer("HTTP/1.0 200 OK\r\nContent-Length : 3\r\n\r\n0123456789"), true, "0123456789"},
+      {"a length past 32 bits is that many bytes, not ten",
+       Answer("HTTP/1.0 200 OK\r\nContent-Length: 4294967306\r\n\r\n0123456789"), false, ""},
+      {"a CR that arrives alone waits for its LF",
+       {P::Send("HTTP/1.0 200 OK\r"), P::Pause(300), P::Send("\nX-A: 1\r\n\r\nbody")}, true, "body"},
+      {"a header sent one byte at a time",
+       Join(P::SendByteByByte("HTTP/1.0 200 OK\r\nX-A: 1\r\n\r\n", 15), Answer("body")), true, "body"},
+      {"bare line feeds end lines and the header", Answer("HTTP/1.0 200 OK\nX-A: 1\n\nbody"), true, "body"},
+      {"a reset after a header line", {P::Send("HTTP/1.0 200 OK\r\nX-A: 1\r\n"), P::Pause(200), P::Reset()},
+       false, ""},
+      {"a reset inside a header line", {P::Send("HTTP/1.0 200 OK\r\nX-A: 1"), P::Pause(200), P::Reset()}, false,
+       ""},
+      {"a reset cuts a body that has no length", {P::Send("HTTP/1.0 200 OK\r\n\r\npart"), P::Pause(200), P::Reset()},
+       false, ""},
+      {"an orderly close ends the header with its last line, and no body",
+       {P::Send("HTTP/1.0 204 No Content\r\nX-A: 1"), P::Pause(200)}, true, ""},
+      {"no empty line within the time", {P::Send("HTTP/1.0 200 OK\r\n"), P::Pause(3500)}, false, ""},
+      {"a negative status", Answer("HTTP/1.0 -1 Odd\r\n\r\nbody"), false, ""},
+      {"a status that wraps to 200 in 32 bits", Answer("HTTP/1.0 4294967496 Odd\r\n\r\nbody"), false, ""},
+      {"a status past 599", Answer("HTTP/1.0 600 Odd\r\n\r\nbody"), false, ""},
+      {"a status below 100", Answer("HTTP/1.0 99 Odd\r\n\r\nbody"), false, ""},
+      {"a status with letters", Answer("HTTP/1.0 2OO OK\r\n\r\nbody"), false, ""},
+      {"the highest status below the errors", Answer("HTTP/1.1 399 Odd\r\n\r\nbody"), true, "body"},
+  };
+  for(const ODDANSWER& answer : answers)
+  {
+    SCOPED_TRACE(answer.what);
+    SCRIPTEDPEER peer(answer.script);
+    ASSERT_NE(peer.port, 0);
+    DIOWEBCLIENT client;
+    XBUFFER page;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Get(URL(peer.port, "/").Get(), page, nullptr, 1), answer.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    if(answer.ok)
+    {
+      EXPECT_EQ(Body(page), answer.body);
+    }
+  }
+}
+
+TEST_F(DIOWebClientOddServerTest, FailedDownloadLeavesNoPartialFile)
+{
+  using P = SCRIPTEDPEER;
+  TempFolder folder;
+  const STEPS failures[] = {
+      Answer("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"),
+      {P::Send("HTTP/1.0 200 OK\r\nX-A: 1"), P::Pause(200), P::Reset()},
+      {P::Send("HTTP/1.0 200 OK\r\n\r\npartial"), P::Pause(200), P::Reset()},
+      Answer("HTTP/1.0 500 Odd\r\n\r\nbody"),
+  };
+  for(const STEPS& script : failures)
+  {
+    for(bool earlier : {false, true})
+    {
+      std::string path = folder / (earlier ? "earlier.txt" : "fresh.txt");
+      std::remove(path.c_str());
+      if(earlier) TempFolder::WriteText(path, "earlier");
+      SCRIPTEDPEER peer(script);
+      DIOWEBCLIENT client;
+      XPATH target;
+      target.Set(path.c_str());
+      EXPECT_FALSE(client.Get(URL(peer.port, "/").Get(), target, nullptr, 1));
+      EXPECT_EQ(access(path.c_str(), F_OK) == 0, earlier) << path;
+      if(earlier)
+      {
+        EXPECT_EQ(TempFolder::ReadText(path), "earlier");
+      }
+      EXPECT_NE(access((path + ".part").c_str(), F_OK), 0);
+    }
+  }
+
+  SCRIPTEDPEER peer(Answer("HTTP/1.0 200 OK\r\n\r\nwhole"));
+  DIOWEBCLIENT client;
+  XPATH target;
+  target.Set((folder / "earlier.txt").c_str());
+  EXPECT_TRUE(client.Get(URL(peer.port, "/").Get(), target, nullptr, 1));
+  EXPECT_EQ(TempFolder::ReadText(folder / "earlier.txt"), "whole");
+  EXPECT_NE(access((folder / "earlier.txt.part").c_str(), F_OK), 0);
 }

@@ -23,6 +23,13 @@ class INPUTSTREAM : public DIOSTREAM
   void Receive(const std::string& bytes) { inbuffer->Add((const uint8_t*)bytes.data(), (unsigned)bytes.size()); }
 };
 
+std::string Narrow(const XCHAR* text)
+{
+  std::string out;
+  for(; text && *text; text++) out += (char)*text;
+  return out;
+}
+
 std::vector<std::string> Lines(DIOWEBHEADER& header)
 {
   std::vector<std::string> out;
@@ -108,4 +115,96 @@ TEST_F(DIOWebHeaderTest, ReadsStatusAndFields)
   DIOWEBHEADERCLIENT none;
   EXPECT_FALSE(none.GetMethod(method));
   xfactory->DeleteTimer(timer);
+}
+
+TEST_F(DIOWebHeaderTest, HeaderEndsAtItsEmptyLineOrAnOrderlyClose)
+{
+  struct CASE
+  {
+    const char* input;
+    bool reset;
+    bool ok;
+    std::vector<std::string> lines;
+    std::string left;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nA: 1\r\n\r\nrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
+      {"HTTP/1.0 200 OK\nA: 1\n\nrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
+      {"HTTP/1.0 200 OK\rA: 1\r\rrest", false, true, {"HTTP/1.0 200 OK", "A: 1"}, "rest"},
+      {"HTTP/1.0 200 OK\n\r\n", false, true, {"HTTP/1.0 200 OK"}, ""},
+      {"HTTP/1.0 200 OK\r\nA: 1", false, true, {"HTTP/1.0 200 OK", "A: 1"}, ""},
+      {"HTTP/1.0 200 OK\r", false, true, {"HTTP/1.0 200 OK"}, ""},
+      {"HTTP/1.0 200 OK\r\nA: 1", true, false, {}, ""},
+      {"HTTP/1.0 200 OK\r\n\r\nrest", true, true, {"HTTP/1.0 200 OK"}, "rest"},
+      {"\r\nHTTP/1.0 200 OK\r\n\r\n", false, false, {}, "HTTP/1.0 200 OK\r\n\r\n"},
+  };
+  XTIMER* timer = xfactory->CreateTimer();
+  for(const CASE& one : cases)
+  {
+    SCOPED_TRACE(one.input);
+    INPUTSTREAM stream;
+    stream.Receive(one.input);
+    if(one.reset) stream.SetLastDIOError(DIOSTREAMERROR_UNKNOWN);
+    DIOWEBHEADERSERVER header;
+    EXPECT_EQ(header.Read(&stream, timer, 1), one.ok);
+    EXPECT_EQ(Lines(header), one.lines);
+    XBUFFER* left = stream.GetInXBuffer();
+    if(!one.reset)
+    {
+      EXPECT_EQ(std::string((const char*)left->Get(), left->GetSize()), one.left);
+    }
+  }
+  xfactory->DeleteTimer(timer);
+}
+
+TEST_F(DIOWebHeaderTest, StatusCodesAndLengthsReadWhole)
+{
+  struct STATUS
+  {
+    const XCHAR* line;
+    int status;
+  } statuses[] = {{u"HTTP/1.0 200 OK", 200},         {u"HTTP/1.1 599", 599},
+                  {u"HTTP/1.0 100 Continue", 100},   {u"HTTP/1.0 -1 Odd", 0},
+                  {u"HTTP/1.0 4294967496 Odd", 0},   {u"HTTP/1.0 600 Odd", 0},
+                  {u"HTTP/1.0 99 Odd", 0},           {u"HTTP/1.0 2OO OK", 0},
+                  {u"HTTP/1.0 18446744073709551816 Odd", 0}};
+  for(const STATUS& one : statuses)
+  {
+    DIOWEBHEADERSERVER header;
+    header.AddLine(one.line);
+    EXPECT_EQ(header.GetResult(), one.status) << Narrow(one.line);
+  }
+
+  struct LENGTH
+  {
+    const XCHAR* line;
+    bool found;
+    uint64_t length;
+  } lengths[] = {{u"Content-Length: 42", true, 42},
+                 {u"content-LENGTH:7  ", true, 7},
+                 {u"Content-Length: 4294967306", true, 4294967306ull},
+                 {u"Content-Length: 99999999999999999999999", true, UINT64_MAX},
+                 {u"X-Original-Content-Length: 3", false, 0},
+                 {u"Content-Length-Extra: 3", false, 0},
+                 {u"Content-Length : 3", false, 0},
+                 {u"Content-Length: -1", false, 0},
+                 {u"Content-Length: 1 2", false, 0},
+                 {u"Content-Length:", false, 0}};
+  for(const LENGTH& one : lengths)
+  {
+    DIOWEBHEADERSERVER header;
+    header.AddLine(u"HTTP/1.0 200 OK");
+    header.AddLine(one.line);
+    uint64_t length = 1;
+    EXPECT_EQ(header.GetContentLength(length), one.found) << Narrow(one.line);
+    EXPECT_EQ(length, one.length) << Narrow(one.line);
+  }
+
+  // The first line of the name counts; a longer name holding it does not.
+  DIOWEBHEADERSERVER header;
+  header.AddLine(u"HTTP/1.0 200 OK");
+  header.AddLine(u"X-Original-Content-Length: 3");
+  header.AddLine(u"Content-Length:   10");
+  header.AddLine(u"Content-Length: 11");
+  EXPECT_EQ(Narrow(header.GetNamedFieldValue(u"content-length")), "10");
+  EXPECT_EQ(header.GetNamedFieldValue(u"Location"), nullptr);
 }
