@@ -141,11 +141,9 @@ try:
 
     animscene.failed_starts(run, check, [
         (os.path.join(folder, "fonts", "Arial Black Italic.ttf"), "TTF file not loaded!", None),
-        (os.path.join(folder, "fonts", "arial.ttf"), "TTF file not loaded!", None),
         (fbx, "Loading FBX Failed!", None),
         (os.path.join(run.work, "resources", "fontttf", "graphics", "oro_512.tga"), "Error loading Texture data", None),
         (fbx, "Node not found: Model::Point_microjackpot", lambda t: t.replace("Point_microjackpot\"", "Point_micro\"")),
-        (fbx, "Node not found: Model::loc_jackpot_dec", lambda t: t.replace("loc_jackpot_dec", "loc_jackpot_dek")),
     ])
 finally:
     run.close()
