@@ -23,7 +23,6 @@ SCENE BuildTestMilestone(const OPTIONS&)
   int checker = scene.AddTexture({"QuesitoTex", "quesito.tga", 8, 8, {1.0, 0.85, 0.2}, {1.0, 0.55, 0.1}});
   int texturedmaterial = scene.AddMaterial(Material("QuesitoMat12", {1, 1, 1}, 1.0, checker));
   int backdropmaterial = scene.AddMaterial(Material("Backdrop", {0.2, 0.2, 0.25}));
-  int wedgemesh = scene.AddMesh(MakeBox("Quesito", 8, 14, 4));
   int backdropmesh = scene.AddMesh(MakePlane("Backdrop", 300, 300, 2, 2));
 
   MODEL backdrop = Model("Backdrop", MODELKIND_MESH, -1, {0, 0, -20}, {90, 0, 0});
@@ -43,12 +42,13 @@ SCENE BuildTestMilestone(const OPTIONS&)
     double r = 22.0, a = angle * pi / 180.0;
     MODEL wedge = Model("Quesito_" + std::to_string(i), MODELKIND_MESH, wheel, {r * std::sin(a), r * std::cos(a), 0},
                         {0, 0, -angle});
-    wedge.mesh = wedgemesh;
+    // One mesh per wedge: a mesh shared by models carries one material.
+    wedge.mesh = scene.AddMesh(MakeBox("Quesito_" + std::to_string(i), 8, 14, 4));
     wedge.material = material;
     scene.AddModel(wedge);
   }
   MODEL twelve = Model("Quesito_12", MODELKIND_MESH, -1, {40, 0, 0}, {}, {2.5, 2.0, 1.0});
-  twelve.mesh = wedgemesh;
+  twelve.mesh = scene.AddMesh(MakeBox("Quesito_12", 8, 14, 4));
   twelve.material = texturedmaterial;
   scene.AddModel(twelve);
 

@@ -20,16 +20,18 @@ SHARED AddSharedModels(SCENE& scene)
   int red = scene.AddMaterial(Material("Rojo", {0.9, 0.1, 0.1}));
   int blue = scene.AddMaterial(Material("Azul", {0.1, 0.2, 0.95}));
   int floormesh = scene.AddMesh(MakePlane("Suelo", 200, 100, 2, 2));
-  int boxmesh = scene.AddMesh(MakeBox("Caja", 14, 14, 14));
+  // One mesh per box: a mesh shared by models carries one material.
+  int leftmesh = scene.AddMesh(MakeBox("CajaA", 14, 14, 14));
+  int rightmesh = scene.AddMesh(MakeBox("CajaB", 14, 14, 14));
   MODEL floor = Model("Suelo", MODELKIND_MESH, -1, {0, -7, 0});
   floor.mesh = floormesh;
   floor.material = floormaterial;
   scene.AddModel(floor);
   MODEL left = Model("CajaA", MODELKIND_MESH, -1, {-35, 0, 0});
-  left.mesh = boxmesh;
+  left.mesh = leftmesh;
   left.material = red;
   MODEL right = Model("CajaB", MODELKIND_MESH, -1, {35, 0, 0});
-  right.mesh = boxmesh;
+  right.mesh = rightmesh;
   right.material = blue;
   return {scene.AddModel(left), scene.AddModel(right)};
 }
