@@ -214,7 +214,7 @@ static const char* vsskybox =
     "void main()\n"
     "{\n"
     "  vec4 corner = vec4(a_position.x, a_position.y, 1.0, 1.0);\n"
-    "  v_direction = -(invViewMat * invProjectionMat * corner).xyz;\n"
+    "  v_direction = (invViewMat * invProjectionMat * corner).xyz;\n"
     "  gl_Position = corner.xyww;\n"
     "}\n";
 
@@ -264,8 +264,8 @@ static const char* vscube =
     "{\n"
     "  v_texCoord = a_texCoord;\n"
     "  v_normal = (modelviewMat * vec4(a_normal, 0.0)).xyz;\n"
-    "  v_position = modelviewprojectionMat * a_position;\n"
-    "  gl_Position = v_position;\n"
+    "  v_position = modelviewMat * a_position;\n"
+    "  gl_Position = modelviewprojectionMat * a_position;\n"
     "}\n";
 
 // ---- Fragment stages ---------------------------------------------------

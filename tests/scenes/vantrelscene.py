@@ -191,8 +191,9 @@ class RUN:
         self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         self.trace.bind(("127.0.0.1", TRACE_PORT))
         self.trace.setblocking(False)
-        # Two targets deliver here, so every line comes twice; line numbers
-        # are not unique either (more than one counter numbers lines).
+        # Each line comes once, but line numbers are not unique (more than
+        # one counter numbers lines), so lines are told apart by number,
+        # level and text together; a line that did come twice counts once.
         self.lines = {}      # (line number, level, text) -> (level, text)
         self.sequence = []   # (level, text) of each distinct line, in arrival order
         self.packets = 0

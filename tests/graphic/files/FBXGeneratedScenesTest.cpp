@@ -214,3 +214,4 @@ TEST_P(FBXGENERATED, WorldTransformsOfTheRestPose)
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENERATED, ::testing::Values("base", "large"));
 INSTANTIATE_TEST_SUITE_P(ConsoleCube, FBXGENERATED, ::testing::Values("testcube"));
+INSTANTIATE_TEST_SUITE_P(FaceRig, FBXGENERATED, ::testing::Values("facerig"));

@@ -185,6 +185,26 @@ TEST_F(GRPSceneTest, SelectCameraFallsBackToTheFirstAndSetsTheCurrentPass)
   EXPECT_EQ(scene->GetViewport(), scene->SelectViewport(0));
 }
 
+TEST_F(GRPSceneTest, SelectCameraByIndexRecordsTheCameraItSelected)
+{
+  ASSERT_TRUE(scene->CreateViewport(GRPSCENE_SETUP_ALL));
+  GRPCAMERA* second = scene->CreateCamera();
+  ASSERT_NE(nullptr, second);
+  GRPCAMERA* first = scene->GetCameras()->Get(0);
+
+  EXPECT_EQ(second, scene->SelectCameraByIndex(1));
+  EXPECT_EQ(second, scene->GetCamera());
+  EXPECT_EQ(1, scene->GetViewport()->GetCameraIndex());
+  // Past the cameras: camera 0, for the pass and the viewport alike.
+  EXPECT_EQ(first, scene->SelectCameraByIndex(4));
+  EXPECT_EQ(first, scene->GetCamera());
+  EXPECT_EQ(first, scene->GetMainPass()->GetCamera());
+  EXPECT_EQ(scene->GetViewport(), scene->GetMainPass()->GetViewport());
+  EXPECT_EQ(0, scene->GetViewport()->GetCameraIndex());
+  EXPECT_EQ(first, scene->SelectCameraByIndex(-1));
+  EXPECT_EQ(0, scene->GetViewport()->GetCameraIndex());
+}
+
 TEST_F(GRPSceneTest, LightsUpToFourReachTheProgramsAndNoLightsUploadNothing)
 {
   ASSERT_TRUE(scene->CreateViewport(GRPSCENE_SETUP_ALL));
