@@ -6,6 +6,7 @@
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseAnimationMilestone.h"
 #include "TestBaseAudio.h"
 #include "TestBaseBlending.h"
 #include "TestBaseCubeMap.h"
@@ -14,6 +15,8 @@
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMergeAnimationLayers.h"
+#include "TestBaseObjMerging.h"
 #include "TestBaseMultiRender.h"
 #include "TestBaseObjectBuilder.h"
 #include "TestBasePasses.h"
@@ -23,6 +26,7 @@
 #include "TestBaseShaderLoader.h"
 #include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
+#include "TestBaseTextAnimation.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -53,10 +57,16 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
   {
     case 1:
       return new (std::nothrow) TESTBASEFONTTTF(owner);
+    case 2:
+      return new (std::nothrow) TESTBASEMERGEANIMATIONLAYERS(owner);
     case 3:
       return new (std::nothrow) TESTBASESPLINE(owner);
+    case 5:
+      return new (std::nothrow) TESTBASEANIMATIONMILESTONE(owner);
     case 6:
       return new (std::nothrow) TESTBASECONSOLE(owner);
+    case 7:
+      return new (std::nothrow) TESTBASEOBJMERGING(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
@@ -81,6 +91,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 27:
+      return new (std::nothrow) TESTBASETEXTANIMATION(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
     case 31:

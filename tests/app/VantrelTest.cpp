@@ -21,6 +21,10 @@
 #include "TestBasePasses.h"
 #include "TestBaseReflection.h"
 #include "TestBaseScreen.h"
+#include "TestBaseAnimationMilestone.h"
+#include "TestBaseMergeAnimationLayers.h"
+#include "TestBaseObjMerging.h"
+#include "TestBaseTextAnimation.h"
 #include "TestBaseShadows.h"
 #include "Vantrel.h"
 #include "Platforms/Windows/XWindowsDebugCtrl.h"
@@ -188,6 +192,14 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
   std::unique_ptr<TESTBASE> leds(VANTREL::CreateTest(12, &application));
   EXPECT_NE(dynamic_cast<TESTBASELEDSYNC*>(leds.get()), nullptr);
+  std::unique_ptr<TESTBASE> merge(VANTREL::CreateTest(2, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEMERGEANIMATIONLAYERS*>(merge.get()), nullptr);
+  std::unique_ptr<TESTBASE> milestone(VANTREL::CreateTest(5, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEANIMATIONMILESTONE*>(milestone.get()), nullptr);
+  std::unique_ptr<TESTBASE> merging(VANTREL::CreateTest(7, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEOBJMERGING*>(merging.get()), nullptr);
+  std::unique_ptr<TESTBASE> counters(VANTREL::CreateTest(27, &application));
+  EXPECT_NE(dynamic_cast<TESTBASETEXTANIMATION*>(counters.get()), nullptr);
   // The render-pass and cube-map tests.
   const struct
   {

@@ -414,3 +414,5 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "lar
 INSTANTIATE_TEST_SUITE_P(RenderPasses, FBXGENASSIMP,
                          ::testing::Values("testblending", "testmultirender", "omni", "testpasses", "testreflection",
                                            "testcubemap", "envmap"));
+INSTANTIATE_TEST_SUITE_P(Animation, FBXGENASSIMP,
+                         ::testing::Values("textanimation", "testmilestone", "mergelayersa", "mergelayersb"));
