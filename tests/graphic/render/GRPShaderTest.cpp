@@ -202,6 +202,9 @@ TEST_F(GRPShaderTest, PerFragmentProgramsAttenuateByTheirOwnFormulas)
     glUniformMatrix4fv(glGetUniformLocation(id, "materialDataMat"), 1, GL_FALSE, material);
     glUniformMatrix4fv(glGetUniformLocation(id, "lightDataMatrix"), 1, GL_FALSE, light);
     glUniformMatrix4fv(glGetUniformLocation(id, "lightColorMatrix"), 1, GL_FALSE, colours);
+    // Constant attributes: arrays an earlier draw left on are switched off.
+    for (GLuint index : {1u, 2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(index);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
     ClearTo(0, 0, 0, 0);
     DrawWith(program);
