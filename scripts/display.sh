@@ -5,6 +5,12 @@
 # skips them proves nothing. Mesa's software renderer draws, so results do
 # not depend on a GPU.
 test_display() {
+  # A display that is named but does not answer (a setting left from another
+  # session) counts as none.
+  if [ -n "${DISPLAY:-}" ] && ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+    echo "scripts/test: the display $DISPLAY does not answer; starting a private Xvfb" >&2
+    unset DISPLAY
+  fi
   if [ -z "${DISPLAY:-}" ]; then
     if ! command -v Xvfb >/dev/null; then
       echo "scripts/test: no display and no Xvfb (scripts/install-deps installs it)" >&2

@@ -42,4 +42,5 @@ expect 1 "an Xvfb that cannot start fails" run -u DISPLAY PATH="$work/broken:/us
 expect 1 "a display without GLX fails" run DISPLAY="$(server -extension)"
 expect 0 "a display with GLX is used" run DISPLAY="$(server +extension)"
 expect 0 "without a display a private Xvfb with GLX starts" run -u DISPLAY PATH=/usr/bin:/bin
+expect 0 "a display that does not answer gets a private Xvfb" run DISPLAY=:987 PATH=/usr/bin:/bin
 exit $failed
