@@ -411,3 +411,8 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig"));
+INSTANTIATE_TEST_SUITE_P(RenderPasses, FBXGENASSIMP,
+                         ::testing::Values("testblending", "testmultirender", "omni", "testpasses", "testreflection",
+                                           "testcubemap", "envmap"));
+INSTANTIATE_TEST_SUITE_P(Animation, FBXGENASSIMP,
+                         ::testing::Values("textanimation", "testmilestone", "mergelayersa", "mergelayersb"));

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.SetVerbose(0);
     reader.SetObject(object);
     GRPOBJECT* result = reader.LoadBuffer(reinterpret_cast<const char*>(data), size, u"/nonexistent/fuzz.obj");
-    FUZZ_CHECK(result == object);
+    // Bytes that are no text fail the load (null); anything else fills the
+    // caller's own object, never another.
+    FUZZ_CHECK(result == object || result == nullptr);
     reader.LoadMaterialLibraryBuffer(reinterpret_cast<const char*>(data), size, u"/nonexistent/fuzz.obj");
   }
   DeleteLoadedObject(object);

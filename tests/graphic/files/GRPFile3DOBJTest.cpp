@@ -366,21 +366,8 @@ class OBJTEST : public FBXTEST
     }
   }
 
-  // The images of material libraries are read through the graphics factory.
-  void SetUp() override
-  {
-    FBXTEST::SetUp();
-    savedgraphics = grpfactory;
-    grpfactory = &graphics;
-  }
-  void TearDown() override
-  {
-    FBXTEST::TearDown();
-    grpfactory = savedgraphics;
-  }
-
-  GRPFACTORY graphics;
-  GRPFACTORY* savedgraphics = nullptr;
+  // The images of material libraries are read through the graphics factory
+  // that the scene-file fixture sets up.
 
   bool MakePNG(const std::string& name, const std::string& size)
   {
