@@ -529,8 +529,14 @@ void VIDEOCODECH264FFMPEG::DecodeAudio(MEDIAPACKET* packet)
 
 void VIDEOCODECH264FFMPEG::Render()
 {
-  // 1. One packet into the queue (video) or through the audio decoder.
-  if (reader && queuedbytes < VIDEOCODEC_MAXQUEUEDBYTES && !reader->IsEndReached())
+  // 1. One packet into the queue (video) or through the audio decoder. The
+  // worker takes packets off the queue, so its size is read under the mutex.
+  bool room = false;
+  {
+    LOCK lock(mutex);
+    room = queuedbytes < VIDEOCODEC_MAXQUEUEDBYTES;
+  }
+  if (reader && room && !reader->IsEndReached())
   {
     MEDIAPACKET* packet = new (std::nothrow) MEDIAPACKET();
     if (packet)
