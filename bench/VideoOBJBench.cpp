@@ -21,6 +21,7 @@ extern "C"
 #include <libavutil/log.h>
 }
 
+#include "BenchData.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "base/XBuffer.h"
 #include "base/XTimer.h"
@@ -48,11 +49,9 @@ const std::string& VideoFile()
   static std::string path;
   if (path.empty())
   {
-    std::string made = "/tmp/qorbenchvideo-" + std::to_string(getpid()) + ".mp4";
-    std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                          "'testsrc=size=1280x720:rate=25:duration=60' -c:v libx264 -preset ultrafast "
-                          "-pix_fmt yuv420p '" + made + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) path = made;
+    path = benchdata::MakeWithFFmpeg("qorbenchvideo", ".mp4",
+                                     "-f lavfi -i 'testsrc=size=1280x720:rate=25:duration=60' -c:v libx264 "
+                                     "-preset ultrafast -pix_fmt yuv420p");
     Platform();
   }
   return path;
@@ -120,23 +119,18 @@ size_t DecodeWithCodec(const std::string& path)
   return pictures;
 }
 
-void VideoDecode_reference(benchmark::State& state)
+// Decodes the minute with one side, counting its pictures.
+void VideoDecode(benchmark::State& state, size_t (*decode)(const std::string&))
 {
   const std::string& path = VideoFile();
   if (path.empty()) return state.SkipWithError("ffmpeg could not make the input");
   size_t pictures = 0;
-  for (auto _ : state) pictures = DecodeWithFFmpeg(path);
+  for (auto _ : state) pictures = decode(path);
   state.counters["pictures"] = (double)pictures;
 }
 
-void VideoDecode_ours(benchmark::State& state)
-{
-  const std::string& path = VideoFile();
-  if (path.empty()) return state.SkipWithError("ffmpeg could not make the input");
-  size_t pictures = 0;
-  for (auto _ : state) pictures = DecodeWithCodec(path);
-  state.counters["pictures"] = (double)pictures;
-}
+void VideoDecode_reference(benchmark::State& state) { VideoDecode(state, DecodeWithFFmpeg); }
+void VideoDecode_ours(benchmark::State& state) { VideoDecode(state, DecodeWithCodec); }
 
 // 60 objects of a 90 x 90-quad grid each (two triangles a quad), with
 // normals and texture coordinates, in the exporter's dialect.

@@ -45,10 +45,23 @@ def count(run, fragment):
     return sum(1 for text in run.texts() if fragment in text)
 
 
+def probe(clip):
+    """ffprobe's codec and pixel format or channel count of each stream: the
+    generated clips are H.264 in planar 4:2:0 with stereo AAC sound."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
+                          "stream=codec_name,pix_fmt,channels", "-of", "csv=p=0", clip],
+                         capture_output=True, text=True, check=True).stdout
+    return sorted(line.strip(",") for line in out.split())
+
+
 # The solid clip: colour, side bars, restarts and a clean end.
 run = scene.RUN(vantrel, resources, 19, config="%d %d 0 0" % (WIDTH, HEIGHT))
 try:
     graphics = os.path.join(run.work, GRAPHICS)
+    for name in ("video.mp4", "solid.mp4"):
+        streams = probe(os.path.join(graphics, name))
+        check(streams == ["aac,2", "h264,yuv420p"],
+              "%s holds H.264 4:2:0 and stereo AAC (got %s)" % (name, streams))
     shutil.copyfile(os.path.join(graphics, "solid.mp4"), os.path.join(graphics, "video.mp4"))
     want = expected_colour(os.path.join(graphics, "solid.mp4"))
     run.start()
@@ -73,7 +86,7 @@ try:
     # The clip lasts one second: after more than two lengths it has started
     # again at least twice.
     end = time.time() + 30
-    while time.time() < end and count(run, "VideoPlayer True") < 3:
+    while time.time() < end and count(run, "VideoPlayer True") < 2:
         time.sleep(0.2)
     check(count(run, "VideoPlayer True") >= 2,
           "\"VideoPlayer True\" is traced %d times" % count(run, "VideoPlayer True"))

@@ -174,6 +174,26 @@ TEST_F(VIDEOCODECTEST, ClipsThatCannotPlay)
   }
 }
 
+TEST_F(VIDEOCODECTEST, ClipCutInItsPicturesEndsEarly)
+{
+  // The index at the front, the pictures cut after a third: the reader
+  // opens it, the decoder gives what the kept packets hold (maybe with
+  // errors) and playback ends when the file does.
+  const std::string whole = Clip("whole.mp4", "testsrc=size=64x48:rate=25", 1.0, 2, "-movflags +faststart");
+  const std::string content = TempFolder::ReadText(whole);
+  const std::string cut = folder / "cut.mp4";
+  TempFolder::WriteText(cut, content.substr(0, content.size() / 3));
+
+  VIDEOCODECH264FFMPEG codec(nullptr);
+  ASSERT_TRUE(codec.Open(U16(cut).c_str()));
+  ASSERT_TRUE(codec.Play());
+  std::vector<PICTURE> pictures;
+  EXPECT_TRUE(Decode(codec, pictures));
+  EXPECT_TRUE(codec.IsEnded());
+  EXPECT_TRUE(trace->Has(u"Playing False"));
+  EXPECT_LT((int)codec.GetVideoPackets(), Packets(whole, "v"));
+}
+
 TEST_F(VIDEOCODECTEST, SequenceParameterSetsMatchFFprobe)
 {
   struct CASE
@@ -236,4 +256,13 @@ TEST_F(VIDEOCODECTEST, PlayerWithoutScreenOrFactory)
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_TRUE(trace->Has(u"VideoPlayer False"));
   EXPECT_TRUE(player.End());
+
+  // The shared player: one until it is deleted, a fresh one after.
+  VIDEOPLAYER* shared = VIDEOPLAYER::GetInstance();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(VIDEOPLAYER::GetInstance(), shared);
+  VIDEOPLAYER::DelInstance();
+  VIDEOPLAYER::DelInstance();
+  EXPECT_NE(VIDEOPLAYER::GetInstance(), nullptr);
+  VIDEOPLAYER::DelInstance();
 }
