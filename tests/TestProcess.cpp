@@ -6,6 +6,11 @@
 // every thread at exit, and none whose work ThreadSanitizer cannot follow. A
 // value already in the environment is kept.
 //
+// Mesa's shader cache on disk is off (MESA_SHADER_CACHE_DISABLE): test
+// programs running side by side would all read and write the one cache in
+// the user's home, a fresh machine and a warm one would compile differently,
+// and the cache's writer thread would be one more driver thread at exit.
+//
 // Under ThreadSanitizer the suppressions of tests/tsan.supp apply: they name
 // only libraries built without the sanitizer, whose own synchronisation it
 // cannot see. The scene tests hand the same file to the program they run.
@@ -16,7 +21,11 @@ namespace
 {
 struct TESTPROCESS
 {
-  TESTPROCESS() { setenv("LP_NUM_THREADS", "0", 0); }
+  TESTPROCESS()
+  {
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  }
 };
 
 const TESTPROCESS testprocess;

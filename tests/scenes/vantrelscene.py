@@ -234,9 +234,10 @@ class RUN:
         env.setdefault("ALSOFT_DRIVERS", "null")
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
         # As in the test programs: Mesa's rasteriser draws on the program's
-        # own thread, and ThreadSanitizer leaves the uninstrumented libraries
-        # of tests/tsan.supp alone.
+        # own thread with no shader cache on disk, and ThreadSanitizer leaves
+        # the uninstrumented libraries of tests/tsan.supp alone.
         env.setdefault("LP_NUM_THREADS", "0")
+        env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
         suppressions = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tsan.supp")
         env["TSAN_OPTIONS"] = (env.get("TSAN_OPTIONS", "") + " suppressions=" + suppressions).strip()
         env.pop("VANTREL_TRACE_HOST", None)
