@@ -238,6 +238,9 @@ class RUN:
         # the uninstrumented libraries of tests/tsan.supp alone.
         env.setdefault("LP_NUM_THREADS", "0")
         env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
+        # The leak checker leaves thread-local blocks to the dynamic linker,
+        # as in the test programs (tests/TestProcess.cpp says why).
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "intercept_tls_get_addr=0"]))
         suppressions = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tsan.supp")
         env["TSAN_OPTIONS"] = (env.get("TSAN_OPTIONS", "") + " suppressions=" + suppressions).strip()
         env.pop("VANTREL_TRACE_HOST", None)

@@ -461,7 +461,10 @@ TEST_F(OBJTEST, FailuresAndTrace)
     const std::string path = c.loads ? Write(c.name, c.text) : (folder / c.name);
     GRPOBJECT* object = Load(path);
     EXPECT_EQ(object != nullptr, c.loads);
-    if (c.traced) EXPECT_TRUE(Traced(c.traced));
+    if (c.traced)
+    {
+      EXPECT_TRUE(Traced(c.traced));
+    }
   }
   // A colour with missing numbers reads them as 0; the unknown image leaves
   // the material without layers.
