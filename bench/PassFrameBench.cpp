@@ -146,6 +146,14 @@ class PASSFRAME : public BENCHAPPLICATION
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
   }
 
+  // False, with the benchmark skipped and the reason given, when the test
+  // did not start.
+  bool Started(benchmark::State& state)
+  {
+    if (!ready) state.SkipWithError(why);
+    return ready;
+  }
+
   const char* why = "no X display with GLX";
   std::unique_ptr<TEST> test;
   GRPRENDERER* renderer = nullptr;
@@ -155,11 +163,7 @@ template <typename TEST>
 void PassFrameOurs(benchmark::State& state)
 {
   PASSFRAME<TEST> bench;
-  if (!bench.ready)
-  {
-    state.SkipWithError(bench.why);
-    return;
-  }
+  if (!bench.Started(state)) return;
   uint64_t draws = 0;
   for (auto _ : state)
   {
@@ -175,11 +179,7 @@ template <typename TEST>
 void PassFrameReference(benchmark::State& state)
 {
   PASSFRAME<TEST> bench;
-  if (!bench.ready)
-  {
-    state.SkipWithError(bench.why);
-    return;
-  }
+  if (!bench.Started(state)) return;
   GLREPLAY replay;
   replay.Begin();
   bench.Frame();
