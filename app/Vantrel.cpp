@@ -27,6 +27,7 @@
 #include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
 #include "TestBaseTextAnimation.h"
+#include "TestBaseVideo.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -79,6 +80,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEBLENDING(owner);
     case 17:
       return new (std::nothrow) TESTBASESHADOWS(owner);
+    case 19:
+      return new (std::nothrow) TESTBASEVIDEO(owner);
     case 20:
       return new (std::nothrow) TESTBASECUBEMAP(owner);
     case 21:
