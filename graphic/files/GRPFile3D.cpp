@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPFile3DFBX.h"
+#include "GRPFile3DKXF.h"
 #include "GRPFile3DOBJ.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
@@ -75,19 +76,21 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
     XTRACE_PRINTCOLOR(0x80, u"GRPFILE3D::Load : Error, unknown format!");
     return nullptr;
   }
-  if (kind != FBX && kind != OBJ)
+  if (kind == XML)
   {
-    // The XML and binary scene readers live in their own units; this build
-    // has the FBX and OBJ readers only.
+    // The XML scene reader lives in its own unit; this build has none.
     XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
     return nullptr;
   }
 
   if (kind == OBJ)
     reader = new (std::nothrow) GRPFILE3DOBJ();
-  else
+  else if (kind == FBX)
     reader = new (std::nothrow) GRPFILE3DFBX();
+  else
+    reader = new (std::nothrow) GRPFILE3DKXF();
   if (!reader) return nullptr;
+  if (kind == KXF) reader->Ini();
 
   // The front end remembers whether it made the object, so that a failed
   // load deletes only what this call created.
