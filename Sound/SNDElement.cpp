@@ -106,7 +106,7 @@ void SNDOPENALSTREAMELEMENT::AddData(int size, const void* data)
   SNDOPENALBUFFER* buffer = new SNDOPENALBUFFER();
   buffer->Generate();
   buffer->SetData(channels, data, size, samplerate);
-  duration += static_cast<float>(static_cast<double>(size) / (2.0 * channels * samplerate));
+  duration.fetch_add(static_cast<float>(static_cast<double>(size) / (2.0 * channels * samplerate)));
   fed = true;
   if (!source || !queued.Add(buffer))
   {

@@ -35,8 +35,10 @@ class SNDELEMENT
 
   XSTRING* GetName() { return &name; }
   bool IsStream() const { return stream != 0; }
-  void SetDuration(float value) { duration = value; }
-  float GetDuration() const { return duration; }
+  void SetDuration(float value) { duration.store(value); }
+  // A stream's duration grows on the sound thread as blocks are fed; callers
+  // read it on theirs.
+  float GetDuration() const { return duration.load(); }
   void SetSamples(int value) { samples = value; }
   int GetSamples() const { return samples; }
 
@@ -46,7 +48,7 @@ class SNDELEMENT
   uint8_t loop;
   float volume;
   float pitch;
-  float duration;
+  std::atomic<float> duration;
   int samples;
   uint8_t stream;
 };
