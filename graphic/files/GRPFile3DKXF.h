@@ -22,6 +22,7 @@
 #include "base/XMap.h"
 #include "base/XString.h"
 #include "base/XVector.h"
+#include "graphic/scene/GRPNamed.h"
 
 namespace AI
 {
@@ -38,7 +39,6 @@ class GRPDEFORMER;
 class GRPLIGHT;
 class GRPMATERIAL;
 class GRPMESH;
-class GRPNAMED;
 class GRPNODE;
 class GRPSHADERPROGRAM;
 class GRPSKINCLUSTER;
