@@ -48,6 +48,10 @@ function(qor_tests)
   target_compile_definitions(${Q_NAME} PRIVATE VANTREL_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   target_include_directories(${Q_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # GoogleTest's and GoogleMock's headers, with the standard library they
+  # pull in, are most of what every test file compiles: they are parsed once
+  # per program.
+  target_precompile_headers(${Q_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   include(GoogleTest)
   gtest_discover_tests(${Q_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${Q_PROPERTIES})
