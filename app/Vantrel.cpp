@@ -10,12 +10,15 @@
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
+#include "TestBaseLoader.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseObjectBuilder.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
 #include "TestBaseSpline.h"
+#include "TestLayers.h"
+#include "XMLSceneSounds.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -56,12 +59,18 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 16:
+      return new (std::nothrow) TESTBASEPHY(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
+    case 24:
+      return new (std::nothrow) TESTBASELOADER(owner);
     case 25:
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 28:
+      return new (std::nothrow) TESTLAYERS(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
     case 32:
@@ -124,6 +133,10 @@ bool VANTREL::Ini()
   if (!GetSystem()) return false;
   // The object library, made at its first use, owns a scene loader.
   GRPLOADER::Install();
+  // XML scenes tie their sounds to animation stacks through the sound
+  // manager and the sound factory of this program.
+  static XMLSCENESOUNDS xmlscenesounds;
+  GRPFILE3DXML::SetSoundBinder(&xmlscenesounds);
   GetApplicationName()->Set(VANTREL_APPLICATIONNAME);
 
   if (!XPATHSMANAGER::GetInstance().ReAdjustRootPathDefault(GetApplicationName()->Get(), u"resources"))

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPFile3DFBX.h"
+#include "GRPFile3DXML.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XPath.h"
@@ -74,15 +75,17 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
     XTRACE_PRINTCOLOR(0x80, u"GRPFILE3D::Load : Error, unknown format!");
     return nullptr;
   }
-  if (kind != FBX)
+  if (kind == FBX)
+    reader = new (std::nothrow) GRPFILE3DFBX();
+  else if (kind == XML)
+    reader = new (std::nothrow) GRPFILE3DXML();
+  else
   {
-    // The OBJ, XML and binary scene readers live in their own units; this
-    // build has the FBX reader only.
+    // The OBJ and binary scene readers live in their own units; this build
+    // does not have them.
     XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
     return nullptr;
   }
-
-  reader = new (std::nothrow) GRPFILE3DFBX();
   if (!reader) return nullptr;
 
   // The front end remembers whether it made the object, so that a failed

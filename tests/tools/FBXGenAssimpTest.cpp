@@ -410,4 +410,5 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig"));
+INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig", "layers_base",
+                                                                     "layers_jump", "layers_spin", "base_wave", "base_jump", "testphy"));
