@@ -17,6 +17,22 @@ extern "C"
 #include "base/XFile.h"
 #include "media/MEDIAFrameReader.h"
 
+bool SNDFILE::SavePCM(const XCHAR* path)
+{
+  if (!path || !pcm || !pcm->GetSize() || !xfactory) return false;
+  XFILE* file = xfactory->Create_File();
+  if (!file) return false;
+  bool written = false;
+  if (file->Create(path))
+  {
+    written = file->Write(*pcm);
+    file->Close();
+    if (!written) file->Erase(path);
+  }
+  xfactory->Delete_File(file);
+  return written;
+}
+
 SNDCODECFFMPEG::SNDCODECFFMPEG()
     : resampler(nullptr), duration(0.0f), totalsamples(0), channels(0), samplerate(0), sampleformat(-1), opened(0), flushed(0)
 {

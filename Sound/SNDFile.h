@@ -32,6 +32,11 @@ class SNDFILE : public MEDIAFILE
   // A fresh decoder on the same file, so that the next play starts again.
   virtual bool CreateCodec() { return true; }
 
+  // Writes the decoded PCM buffer, as it stands, to a new file at the path
+  // (an existing one is replaced). False when there is no PCM or the file
+  // cannot be written whole; a file left partly written is removed.
+  bool SavePCM(const XCHAR* path);
+
   int GetSamples() const { return samples; }
   XBUFFER* GetPCM() { return pcm; }
   float GetDuration() const { return duration; }

@@ -44,6 +44,14 @@ bool SNDSTREAMINSTANCE::Refill()
 
   MEDIACODEC* codec = file->GetCodec();
   MEDIAFRAMEREADER* reader = codec ? codec->GetFrameReader() : nullptr;
+  if (reader && reader->IsEndOfStream() && looping && passbytes)
+  {
+    // Round again from the beginning of the file.
+    passbytes = 0;
+    file->CreateCodec();
+    codec = file->GetCodec();
+    reader = codec ? codec->GetFrameReader() : nullptr;
+  }
   if (!reader || reader->IsEndOfStream())
   {
     // A stream shorter than the refill mark starts here, at its end.
@@ -65,6 +73,7 @@ bool SNDSTREAMINSTANCE::Refill()
     delete[] packet.data;
     if (decoded.GetSize())
     {
+      passbytes += decoded.GetSize();
       const double bytespersecond = 2.0 * stream->GetChannels() * stream->GetSampleRate();
       if (bytespersecond > 0) queuedseconds = queuedseconds + static_cast<float>(decoded.GetSize() / bytespersecond);
       stream->AddData(static_cast<int>(decoded.GetSize()), decoded.Get());

@@ -87,7 +87,7 @@ class SNDSTREAMINSTANCE : public SNDINSTANCE
 {
  public:
   SNDSTREAMINSTANCE(SNDFACTORY* factory, SNDSOURCE* source, SNDELEMENT* element)
-      : SNDINSTANCE(factory, source, element), queuedseconds(0.0f), started(false)
+      : SNDINSTANCE(factory, source, element), queuedseconds(0.0f), started(false), looping(false), passbytes(0)
   {
     playing = true;
   }
@@ -96,15 +96,23 @@ class SNDSTREAMINSTANCE : public SNDINSTANCE
   // One turn of the sound thread, under the sound system's lock: frees the
   // buffers already played, decodes one more packet while less than two
   // seconds are pending, and starts playback once two seconds are queued or
-  // the file has ended with something queued. Always true.
+  // the file has ended with something queued. A looping playing renews the
+  // file's decoder at its end and goes on feeding, as long as the file gave
+  // samples the time before. Always true.
   bool Refill();
 
   float GetQueuedSeconds() const { return queuedseconds.load(); }
   bool IsStarted() const { return started.load(); }
+  // The element's loop flag as it was when the playing began.
+  void SetLooping(bool value) { looping = value; }
+  bool IsLooping() const { return looping.load(); }
 
  private:
   // Seconds queued and not yet played. Both are written by the sound thread
   // and may be read by the main thread.
   std::atomic<float> queuedseconds;
   std::atomic<bool> started;
+  std::atomic<bool> looping;
+  // Bytes decoded since the file was last started.
+  uint64_t passbytes;
 };

@@ -15,6 +15,7 @@
 #include "SNDFactory.h"
 #include "SNDFile.h"
 #include "SNDInstance.h"
+#include "SNDOutputProbe.h"
 #include "SNDSource.h"
 
 namespace
@@ -73,6 +74,8 @@ SNDOPENAL::SNDOPENAL(SNDFACTORY* factory)
   owner = factory;
   if (owner) owner->SetSoundSystem(this);
 
+  // Before OpenAL Soft reads its settings at the first device it opens.
+  SNDOUTPUTPROBE::ChooseDrivers();
   ALCdevice* opened = alcOpenDevice("");
   if (!opened) return;
   device = opened;
@@ -298,24 +301,24 @@ SNDINSTANCE* SNDOPENAL::PlaySound(SNDELEMENT* element)
   {
     SNDOPENALSTREAMELEMENT* stream = dynamic_cast<SNDOPENALSTREAMELEMENT*>(element);
     if (!stream) return nullptr;
-    Lock();
-    // A stream has one queue and so plays on one source at a time.
+    // A stream has one queue: a second play moves it to the new source and
+    // ends the playing under way as if it had run out (its instance is told
+    // and deleted, the decoder renewed), so the new one starts from the
+    // beginning.
     SNDOPENALSOURCE* current = stream->GetSource();
-    if (current && current->GetElement() == stream)
-    {
-      UnLock();
-      return nullptr;
-    }
+    if (current && current->GetElement() == stream) EndStream(current);
+    Lock();
     source->DetachBuffers();
     stream->SetSource(source);
     source->SetElement(stream);
     source->SetVolume(stream->GetVolume());
     // A looping queue never hands its buffers back, so a stream source
-    // does not loop.
+    // does not loop: the sound thread starts the file again instead.
     source->SetLoop(false);
     source->SetPitch(stream->GetPitch());
     source->SetStreaming(true);
     SNDSTREAMINSTANCE* instance = new SNDSTREAMINSTANCE(owner, source, stream);
+    instance->SetLooping(stream->IsLoop());
     source->SetInstance(instance);
     instance->SetDeleteOnEnd(false);
     UnLock();

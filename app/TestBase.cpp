@@ -16,7 +16,9 @@
 #include "graphic/render/GRPConsole.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
+#include "graphic/render/GRPShader.h"
 #include "graphic/scene/GRPCamera.h"
+#include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPObject.h"
 
 INPDEVICE* TESTBASE::FindDevice(int type)
@@ -179,4 +181,48 @@ void TESTBASE::CreateConsole(float textscale)
   title.Format(u"%s %d.%d.%d", u"Vantrel Demo", 0, 2, 0);
   console->PrintColorIndex(0, title.Get());
   if (owner && owner->GetMainScene()) owner->GetMainScene()->AddObject(console);
+}
+
+bool TESTBASE::KeyPressed(int id)
+{
+  // The poll that saw the press, not every poll while the key is held.
+  return ButtonIs(keyboard, id, INPBUTTON_STATE_PRESSED);
+}
+
+GRPSCENE* TESTBASE::MainScene()
+{
+  return owner ? owner->GetMainScene() : nullptr;
+}
+
+GRPOBJECT* TESTBASE::LoadTestScene(const XCHAR* folder, const XCHAR* file)
+{
+  SetResourceLocation(folder);
+  XPATH path;
+  path.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, file);
+  GRPOBJECT* object = LoadObject(nullptr, path.Get(), 509, 3, 0);
+  if (!object) XTRACE_PRINTCOLOR(0x84, u"Loading FBX Failed!");
+  return object;
+}
+
+bool TESTBASE::MissingInScene(const XCHAR* what)
+{
+  XTRACE_PRINTCOLOR(0x84, u"Missing in the scene file: %s", what ? what : u"");
+  return false;
+}
+
+GRPLIGHT* TESTBASE::LastLight(XVECTOR<GRPLIGHT*>* lights)
+{
+  return (lights && lights->GetSize()) ? lights->Get(lights->GetSize() - 1) : nullptr;
+}
+
+GRPSHADERPROGRAM* TESTBASE::ProgramByKey(const char* key)
+{
+  GRPSHADERLIBRARY* shaders = GRPSHADERLIBRARY::GetInstance();
+  return shaders ? shaders->GetProgramByKey(key) : nullptr;
+}
+
+GRPSHADERPROGRAM* TESTBASE::ProgramByName(const XCHAR* name)
+{
+  GRPSHADERLIBRARY* shaders = GRPSHADERLIBRARY::GetInstance();
+  return shaders ? shaders->GetProgramByName(name) : nullptr;
 }

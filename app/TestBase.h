@@ -8,11 +8,15 @@
 #include <cstdint>
 
 #include "base/XPath.h"
+#include "base/XVector.h"
 #include "graphic/scene/GRPObserver.h"
 
 class GRPAPPLICATION;
 class GRPCONSOLE;
+class GRPLIGHT;
 class GRPOBJECT;
+class GRPSCENE;
+class GRPSHADERPROGRAM;
 class INPDEVICE;
 
 // Button ids of the keys the navigation reads.
@@ -69,6 +73,23 @@ class TESTBASE : public GRPOBSERVER
   static INPDEVICE* FindDevice(int type);
   // Whether the device has the button and it is in the state.
   static bool ButtonIs(INPDEVICE* device, int id, int wanted);
+  // Whether the keyboard's button went down at the last poll: a key acts
+  // once per press, however long it is held.
+  bool KeyPressed(int id);
+
+  // The main scene, null without the application or its scene.
+  GRPSCENE* MainScene();
+  // The test's folder, then its graphics section's scene file loaded into a
+  // new object (load flags 509, verbose flags 3, animation stack 0); null,
+  // with "Loading FBX Failed!" traced, when it cannot be loaded.
+  GRPOBJECT* LoadTestScene(const XCHAR* folder, const XCHAR* file);
+  // Traces that the scene file lacks something the test needs; false, so a
+  // start-up can end with it.
+  static bool MissingInScene(const XCHAR* what);
+  // The last light of the list, or null.
+  static GRPLIGHT* LastLight(XVECTOR<GRPLIGHT*>* lights);
+  static GRPSHADERPROGRAM* ProgramByKey(const char* key);
+  static GRPSHADERPROGRAM* ProgramByName(const XCHAR* name);
 
   GRPCONSOLE* console;
   GRPAPPLICATION* owner;

@@ -2,21 +2,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "TestBase.h"
+#include "TestBaseAnimationMilestone.h"
 #include "TestBaseAudio.h"
+#include "TestBaseBlending.h"
+#include "TestBaseCubeMap.h"
 #include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
 #include "TestBaseLoader.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMergeAnimationLayers.h"
+#include "TestBaseObjMerging.h"
+#include "TestBaseMultiRender.h"
 #include "TestBaseObjectBuilder.h"
+#include "TestBasePasses.h"
+#include "TestBaseReflection.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
+#include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
+#include "TestBaseTextAnimation.h"
 #include "TestLayers.h"
 #include "XMLSceneSounds.h"
 #include "base/XDebugCtrl.h"
@@ -49,30 +60,52 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
   {
     case 1:
       return new (std::nothrow) TESTBASEFONTTTF(owner);
+    case 2:
+      return new (std::nothrow) TESTBASEMERGEANIMATIONLAYERS(owner);
     case 3:
       return new (std::nothrow) TESTBASESPLINE(owner);
+    case 5:
+      return new (std::nothrow) TESTBASEANIMATIONMILESTONE(owner);
     case 6:
       return new (std::nothrow) TESTBASECONSOLE(owner);
+    case 7:
+      return new (std::nothrow) TESTBASEOBJMERGING(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
     case 11:
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 14:
+      return new (std::nothrow) TESTBASEMULTIRENDER(owner);
+    case 15:
+      return new (std::nothrow) TESTBASEBLENDING(owner);
     case 16:
       return new (std::nothrow) TESTBASEPHY(owner);
+    case 17:
+      return new (std::nothrow) TESTBASESHADOWS(owner);
+    case 20:
+      return new (std::nothrow) TESTBASECUBEMAP(owner);
+    case 21:
+      return new (std::nothrow) TESTBASEPASSES(owner);
     case 22:
       return new (std::nothrow) TESTBASERENDERER(owner);
+    case 23:
+      return new (std::nothrow) TESTBASEREFLECTION(owner);
     case 24:
       return new (std::nothrow) TESTBASELOADER(owner);
     case 25:
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
+    case 27:
+      return new (std::nothrow) TESTBASETEXTANIMATION(owner);
     case 28:
       return new (std::nothrow) TESTLAYERS(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
+    case 31:
+      return new (std::nothrow) TESTBASEENVIRONMENTMAPPING(owner);
     case 32:
       return new (std::nothrow) TESTBASESHADERLOADER(owner);
     default:
@@ -109,21 +142,31 @@ bool VANTREL::SetTraceTargets()
 {
   XDEBUGCTRL* trace = XDEBUGCTRL::GetInstance();
   if (!trace) return true;
-  trace->SetTarget(0, XDEBUGCTRLTYPE_NET, u"127.0.0.1:10225");
+  trace->SetTarget(VANTREL_TRACEVIEWERINDEX, XDEBUGCTRLTYPE_NET, VANTREL_TRACEVIEWER);
 
-  // Trace lines stay on this machine unless a host is named on purpose.
-  XSTRING host(u"127.0.0.1");
+  // The collectors exist only where a host is named on purpose: on this
+  // machine the one on the viewer's port would hand the viewer every line a
+  // second time.
   const char* named = getenv(VANTREL_TRACEHOSTSETTING);
-  if (named && *named)
+  XDEBUGCTRLTARGET* viewer = trace->GetTarget(VANTREL_TRACEVIEWERINDEX);
+  for (int c = 1; c < XDEBUGCTRL_MAXNTARGETS; c++)
   {
-    host = named;
+    if (!named || !*named)
+    {
+      trace->SetTarget(c, XDEBUGCTRLTYPE_NONE, u"");
+      continue;
+    }
     trace->SetAllowRemoteTargets(true);
-  }
-  for (int c = 1; c <= 4; c++)
-  {
+    XSTRING host;
+    host = named;
     XSTRING aim;
-    aim.Format(u"%s:%d", host.Get(), 10222 + c);
+    aim.Format(u"%s:%d", host.Get(), VANTREL_TRACECOLLECTORPORT + c);
     trace->SetTarget(c, XDEBUGCTRLTYPE_NET, aim.Get());
+    // A named host that is this machine still never doubles the viewer.
+    XDEBUGCTRLTARGET* collector = trace->GetTarget(c);
+    if (viewer && collector && collector->GetIP()[0] && collector->GetPort() == viewer->GetPort() &&
+        !strcmp(collector->GetIP(), viewer->GetIP()))
+      trace->SetTarget(c, XDEBUGCTRLTYPE_NONE, u"");
   }
   return true;
 }

@@ -17,9 +17,13 @@ class TESTBASE;
 #define VANTREL_VERSIONBUILD 0
 #define VANTREL_DEFAULTTEST 32
 #define VANTREL_CONFIGFILE "./resources/shaderloader/config.txt"
-// The host of trace targets 1 to 4 is the local host unless this environment
-// setting names another one.
+// Trace target 0 is the local viewer; targets 1 to 4 are collectors on the
+// host this environment setting names, at ports 10223 to 10226, and unset
+// when it names none.
 #define VANTREL_TRACEHOSTSETTING "VANTREL_TRACE_HOST"
+#define VANTREL_TRACEVIEWERINDEX 0
+#define VANTREL_TRACEVIEWER u"127.0.0.1:10225"
+#define VANTREL_TRACECOLLECTORPORT 10222
 
 // What the window configuration file gives.
 struct VANTRELWINDOWCONFIG
@@ -59,8 +63,11 @@ class VANTREL : public GRPAPPLICATION
   // a text with characters other than digits, '-' and '+'.
   static int32_t TestIndexOfParams(XVECTOR<XSTRING*>* params);
 
+  // Aims the trace's targets: the viewer, and the collectors when a host
+  // is named. Always true.
+  static bool SetTraceTargets();
+
  private:
-  bool SetTraceTargets();
 
   int32_t runtimelimit;
   TESTBASE* test;

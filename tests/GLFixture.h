@@ -7,6 +7,12 @@
 // the defaults a new context gets, the fixture's frame buffer bound and the
 // viewport covering it. Without a display (no $DISPLAY, no GLX) the tests
 // are skipped. scripts/test starts a private Xvfb when none is set.
+//
+// When the tests are over, before the program returns, the fixture's GL
+// names, the context, the window and the display connection are ended: the
+// driver's screen goes with the connection and joins its threads, so none
+// is left running, or ending, when the leak checker stops every thread at
+// exit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,11 +37,26 @@ class GLFIXTUREHOST
   static constexpr int kWindowWidth = 96;
   static constexpr int kWindowHeight = 64;
 
-  // The one host of the program; its objects stay until the program ends.
+  // The one host of the program; its objects stay until the tests end.
   static GLFIXTUREHOST& Get()
   {
-    static GLFIXTUREHOST* host = new GLFIXTUREHOST();
-    return *host;
+    if (!instance) instance = new GLFIXTUREHOST();
+    return *instance;
+  }
+
+  // Ends the host, if one was made, and the display connection; run once
+  // every test has finished.
+  static void End(void (*deletenames)())
+  {
+    if (instance)
+    {
+      if (instance->MakeCurrent() && deletenames) deletenames();
+      delete instance->context;
+      delete instance->screen;
+      delete instance;
+      instance = nullptr;
+    }
+    host::X11CloseDisplay();
   }
 
   bool Ready() const { return ready; }
@@ -59,6 +80,7 @@ class GLFIXTUREHOST
   bool ready = false;
   GRPWINDOWSSCREEN* screen = nullptr;
   GRPWINDOWSCONTEXT* context = nullptr;
+  static inline GLFIXTUREHOST* instance = nullptr;
 };
 
 class GLFIXTURE : public ::testing::Test
@@ -193,9 +215,31 @@ class GLFIXTURE : public ::testing::Test
     return ::testing::AssertionSuccess();
   }
 
+  // Deletes the fixture's frame buffer and its render buffers (the context
+  // is current).
+  friend class GLFIXTUREENVIRONMENT;
+  static void DeleteNames()
+  {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colorbuffer) glDeleteRenderbuffers(1, &colorbuffer);
+    if (depthbuffer) glDeleteRenderbuffers(1, &depthbuffer);
+    framebuffer = colorbuffer = depthbuffer = 0;
+  }
+
   static inline GLuint framebuffer = 0;
   static inline GLuint colorbuffer = 0;
   static inline GLuint depthbuffer = 0;
   // Whether set-up made the context current.
   bool contextcurrent = false;
 };
+
+// Ends the drawing host after the last test, inside the test program's main.
+class GLFIXTUREENVIRONMENT : public ::testing::Environment
+{
+ public:
+  void TearDown() override { GLFIXTUREHOST::End(GLFIXTURE::DeleteNames); }
+};
+
+inline ::testing::Environment* const glfixtureenvironment =
+    ::testing::AddGlobalTestEnvironment(new GLFIXTUREENVIRONMENT());

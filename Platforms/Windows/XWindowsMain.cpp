@@ -171,6 +171,10 @@ bool WINDOWSMAIN::End()
 
   delete grpfactory;
   grpfactory = nullptr;
+  // The display connection goes with the graphics: closing it takes down the
+  // driver's screen and joins the driver's threads, so none is left running
+  // while the process ends.
+  host::X11CloseDisplay();
 
   SNDFACTORY::SetInstance(nullptr);
   delete sndfactory;

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace host
@@ -22,6 +23,11 @@ static Display* TheDisplay()
 {
   return (Display*)X11Display();
 }
+
+// The contexts made on the open display connection and not destroyed yet.
+// Closing the connection destroys them, so a context object that outlives
+// the connection has nothing left to destroy.
+static std::set<void*> livecontexts;
 
 static bool HasExtension(Display* display, const char* name)
 {
@@ -117,6 +123,7 @@ void* GLXCreateContext(void* config)
     context = glXCreateNewContext(display, (GLXFBConfig)config, GLX_RGBA_TYPE, nullptr, True);
     if (!X11Sync()) context = nullptr;
   }
+  if (context) livecontexts.insert(context);
   return context;
 }
 
@@ -130,11 +137,17 @@ bool GLXMakeCurrent(X11Window window, void* context)
 
 void GLXDestroyContext(void* context)
 {
+  if (!context || !livecontexts.erase(context)) return;
   Display* display = TheDisplay();
-  if (!display || !context) return;
+  if (!display) return;
   if (glXGetCurrentContext() == (GLXContext)context) glXMakeCurrent(display, None, nullptr);
   glXDestroyContext(display, (GLXContext)context);
   X11Sync();
+}
+
+void GLXDestroyAllContexts()
+{
+  while (!livecontexts.empty()) GLXDestroyContext(*livecontexts.begin());
 }
 
 bool GLXSwapBuffers(X11Window window)

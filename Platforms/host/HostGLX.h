@@ -35,8 +35,12 @@ void* GLXCreateContext(void* config);
 // Makes the context current on the window; window 0 and a null context
 // release the current one.
 bool GLXMakeCurrent(X11Window window, void* context);
-// Destroys the context, releasing it first when it is current.
+// Destroys the context, releasing it first when it is current; a context
+// already destroyed (or ended with its display connection) is left alone.
 void GLXDestroyContext(void* context);
+// Destroys every context still alive (done before the display connection
+// closes).
+void GLXDestroyAllContexts();
 // Shows the back buffer of the window.
 bool GLXSwapBuffers(X11Window window);
 // True when the calling thread has a current context.

@@ -3,10 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <link.h>
 
+#include <cstring>
 #include <deque>
 #include <map>
 
+#include "host/HostGLX.h"
 #include "host/HostTime.h"
 
 namespace host
@@ -85,9 +89,27 @@ void* X11Display()
   return display;
 }
 
+// Keeps the OpenGL driver loaded after the connection that loaded it
+// closes: the driver leaves threads' and caches' blocks behind that only its
+// own data reaches, and once unloaded they look lost, with no library name
+// a leak report or its suppressions could go by.
+static void KeepDriversLoaded()
+{
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        const size_t length = name ? strlen(name) : 0;
+        if (length > 7 && !strcmp(name + length - 7, "_dri.so")) dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 void X11CloseDisplay()
 {
   if (!display) return;
+  GLXDestroyAllContexts();
+  KeepDriversLoaded();
   for (auto& entry : windows)
   {
     XDestroyWindow(display, entry.first);

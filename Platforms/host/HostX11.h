@@ -39,7 +39,9 @@ typedef void (*X11WindowProc)(const X11Message& message);
 // from $DISPLAY; null when no display can be opened. X errors are caught by
 // a handler that records them instead of ending the process.
 void* X11Display();
-// Closes the connection; later calls open a new one.
+// Closes the connection, destroying the contexts and windows still made on
+// it (the driver's screen goes with it and joins its threads); later calls
+// open a new one.
 void X11CloseDisplay();
 
 // Size of the default screen in pixels; false without a display.

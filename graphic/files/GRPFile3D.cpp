@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPFile3DFBX.h"
+#include "GRPFile3DOBJ.h"
 #include "GRPFile3DXML.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
@@ -77,12 +78,14 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
   }
   if (kind == FBX)
     reader = new (std::nothrow) GRPFILE3DFBX();
+  else if (kind == OBJ)
+    reader = new (std::nothrow) GRPFILE3DOBJ();
   else if (kind == XML)
     reader = new (std::nothrow) GRPFILE3DXML();
   else
   {
-    // The OBJ and binary scene readers live in their own units; this build
-    // does not have them.
+    // The binary scene reader lives in its own unit; this build does not
+    // have it.
     XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
     return nullptr;
   }

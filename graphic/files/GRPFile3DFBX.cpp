@@ -921,8 +921,10 @@ bool GRPFILE3DFBX::Setup(GRPOBJECT* target)
   }
 
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
+  // Every element of the target, also those it held before this load: one
+  // that still lacks a program is given one now.
   XVECTOR<GRPELEMENT*>* list = target->GetElements();
-  for (uint32_t c = savedelements; c < list->GetSize(); c++)
+  for (uint32_t c = 0; c < list->GetSize(); c++)
   {
     GRPELEMENT* element = list->Get(c);
     if (!element || !services) continue;
@@ -939,7 +941,7 @@ bool GRPFILE3DFBX::Setup(GRPOBJECT* target)
     }
   }
 
-  for (uint32_t c = savedelements; c < list->GetSize(); c++)
+  for (uint32_t c = 0; c < list->GetSize(); c++)
   {
     GRPELEMENT* element = list->Get(c);
     if (!element) continue;

@@ -235,6 +235,8 @@ class GRPFILE3DFBX : public GRPFILE3D
   bool LoadNodeAttribute(uint64_t id, FBXNode* node);
   bool LoadNodeAttributeCamera(uint64_t id, FBXNode* node);
   bool LoadNodeAttributeLight(uint64_t id, FBXNode* node);
+  // The aim node of a spot light: made in the target, parented to the light.
+  bool CreateAimNode(GRPLIGHT* light);
   bool LoadNodeAttributeLimb(uint64_t id, FBXNode* node);
   bool LoadAnimationStackNode(uint64_t id, FBXNode* node);
   bool LoadAnimationLayerNode(uint64_t id, FBXNode* node);

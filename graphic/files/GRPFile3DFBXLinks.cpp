@@ -5,6 +5,7 @@
 
 #include "GRPFile3DFBX.h"
 #include "base/XDebugCtrl.h"
+#include "graphic/render/GRPTexture.h"
 #include "graphic/scene/GRPAnimationCurve.h"
 #include "graphic/scene/GRPAnimationLayer.h"
 #include "graphic/scene/GRPAnimationNode.h"
@@ -64,14 +65,18 @@ bool GRPFILE3DFBX::ProcessObjectLinks()
         {
           const int parentkind = GetObjectKind(P);
           GRPNODE* parent = parentkind == 26 ? nullptr : ModelOfKind(parentkind, P);
-          if (parent && parent != node) node->SetParent(parent);
+          // A model linked to itself is refused, and traced, by the link
+          // check of SetParent.
+          if (parent) node->SetParent(parent);
         }
         else
         {
           XSTRING* name = objectNames.Get(C);
           GRPNODE* existing = (name && kind != 26) ? object->FindNode(name->Get()) : nullptr;
-          if (existing && existing != node)
+          if (existing)
           {
+            // A node of that name that already hangs somewhere stays there:
+            // models of one name share it.
             if (!existing->GetParent() && rootnode && existing != rootnode) existing->SetParent(rootnode);
           }
           else if (rootnode && node != rootnode)
@@ -426,7 +431,9 @@ bool GRPFILE3DFBX::ProcessPropertyLinks()
           layer = 2;
         else if (!F->Compare(u"EmissiveColor"))
           layer = 8;
-        if (layer >= 0) material->AddLayer((unsigned int)layer, texture);
+        if (layer < 0) break;
+        texture->SetLayerType((unsigned int)layer);
+        material->AddLayer((unsigned int)layer, texture);
         break;
       }
       case 13:

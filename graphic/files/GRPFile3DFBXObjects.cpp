@@ -25,14 +25,15 @@ int64_t FBXID(const XSTRING& text);
 
 namespace
 {
-// Mapping code of a layer: 1 ByPolygonVertex, 2 ByVertice, 3 AllSame.
+// Mapping code of a layer: 1 ByPolygonVertex, 2 ByVertice, 3 AllSame; any
+// other text ("ByVertex" too) 0.
 int MappingCode(const XSTRING& text)
 {
   XSTRING t;
   t.Set(text);
   t.DeleteCharacter(u'"');
   if (!t.Compare(u"ByPolygonVertex")) return 1;
-  if (!t.Compare(u"ByVertice") || !t.Compare(u"ByVertex")) return 2;
+  if (!t.Compare(u"ByVertice")) return 2;
   if (!t.Compare(u"AllSame")) return 3;
   return 0;
 }
@@ -62,16 +63,18 @@ bool GRPFILE3DFBX::LoadGeometryNode(uint64_t id, FBXNode* node)
 {
   // The model the geometry hangs on names the element.
   XSTRING* modelname = nullptr;
+  uint64_t parent = 0;
   for (auto& link : objectLinks)
     if (link.first == id)
     {
-      modelname = objectNames.Get(link.second);
+      parent = link.second;
+      modelname = objectNames.Get(parent);
       break;
     }
   if (modelname && object->FindElement(modelname->Get()))
   {
     if (!(loadflags & 0x02))
-      XTRACE_PRINTCOLOR(0x84, u"Duplicated Object Found:%lld %s", (long long)id, modelname->Get());
+      XTRACE_PRINTCOLOR(0x84, u"Duplicated Object Found:%lld %s", (long long)parent, modelname->Get());
     skippedgeometries.push_back(id);
     return true;
   }
@@ -553,17 +556,16 @@ bool GRPFILE3DFBX::LoadNodeAttributeLight(uint64_t id, FBXNode* node)
       GRPCOLOR colour = p->GetColor();
       light->GetDiffuse()->Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
     }
-    unsigned int decay = 0;
     if (Find(u"DecayType", properties, &p))
     {
       const unsigned int type = p->GetUInt();
-      decay = type == 1 ? 4 : type == 2 ? 8 : type == 3 ? 16 : type;
+      light->SetDecay(type == 1 ? 4 : type == 2 ? 8 : type == 3 ? 16 : type);
     }
     // The file's authoring application decides the attenuation: 3ds Max
     // (mode 2) a decaying light gets the default falloff, Maya none.
     if (mode == 2)
     {
-      if (decay)
+      if (light->GetDecay())
         light->SetAttenuation(1.0f, 0.3f, 0.1f, 0.1f);
       else
         light->SetAttenuation(0.0f, 0.0f, 0.0f, 0.0f);
@@ -585,21 +587,43 @@ bool GRPFILE3DFBX::LoadNodeAttributeLight(uint64_t id, FBXNode* node)
       light->SetIntensity(100.0f);
       light->SetMultiplier(1.0f);
     }
+    if (unitscalefactor != 0.0f) light->SetScaleFactor(1.0f / unitscalefactor);
     if (Find(u"LightType", properties, &p))
     {
       const unsigned int type = p->GetUInt();
       if (type <= 2) light->SetType((int)type);
       if (type == 2)
       {
-        float inner = light->GetInnerCone();
-        float outer = light->GetOuterCone();
-        if (Find(u"InnerAngle", properties, &p)) inner = p->GetFloat();
-        if (Find(u"OuterAngle", properties, &p)) outer = p->GetFloat();
-        light->SetCone(inner, outer);
+        if (Find(u"InnerAngle", properties, &p)) light->SetInnerAngle(p->GetFloat());
+        if (Find(u"OuterAngle", properties, &p)) light->SetOuterAngle(p->GetFloat());
+        if (!CreateAimNode(light)) return false;
       }
     }
   }
   objectKinds.Add(id, 7);
+  return true;
+}
+
+bool GRPFILE3DFBX::CreateAimNode(GRPLIGHT* light)
+{
+  // A spot light aims along a node of its own, one unit up the file's up
+  // axis in light space; the model light takes it over with the attribute.
+  GRPNODE* aim = object->CreateNode();
+  if (!aim)
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPFILE3DFBX::LoadNodeAttributeLight : Not Enought Memory");
+    return false;
+  }
+  creatednodes.push_back(aim);
+  aim->SetPosition(0.0f, 1.0f, 0.0f);
+  aim->GRPATTACHEABLE::SetParent(light);
+  light->SetUpNode(aim);
+  switch (upaxis)
+  {
+    case 0: aim->SetPosition(1.0f, 0.0f, 0.0f); break;
+    case 2: aim->SetPosition(0.0f, 0.0f, 1.0f); break;
+    default: aim->SetPosition(0.0f, 1.0f, 0.0f); break;
+  }
   return true;
 }
 

@@ -104,6 +104,14 @@ void GRPPASS::SetElements(GRPELEMENTLIST* list)
   borrowed = list != nullptr;
 }
 
+bool GRPPASS::ShareElements(GRPPASS* other)
+{
+  GRPELEMENTLIST* list = (other && other != this) ? other->GetElements() : nullptr;
+  if (!list) return false;
+  SetElements(list);
+  return true;
+}
+
 void GRPPASS::ReleaseElements()
 {
   PASSLOCK lock(this);

@@ -21,6 +21,11 @@ uint32_t GRPRENDERSTATISTICS::GetNodes()
   return (uint32_t)((int)nodes + GRPNODE::GetLiveCount() - livenodes);
 }
 
+uint32_t GRPRENDERSTATISTICS::GetLocalMatrices()
+{
+  return (uint32_t)(GRPNODE::GetUpdateCount() - localmatricesbefore);
+}
+
 void GRPRENDERSTATISTICS::BeginFrame()
 {
   livenodes = GRPNODE::GetLiveCount();
@@ -33,7 +38,7 @@ void GRPRENDERSTATISTICS::BeginFrame()
   drawcalls = 0;
   passes = 0;
   scenes = 0;
-  localmatrices = 0;
+  localmatricesbefore = GRPNODE::GetUpdateCount();
   GLResetCounters();
   framesinwindow++;
   totalframes++;

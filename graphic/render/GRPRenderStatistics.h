@@ -42,7 +42,10 @@ class GRPRENDERSTATISTICS
   static inline uint32_t drawcalls = 0;      // Dc
   static inline uint32_t passes = 0;         // P
   static inline uint32_t scenes = 0;         // S (last)
-  static inline uint32_t localmatrices = 0;  // not reported
+  // Local-matrix rebuilds counted by every node since start, when the frame
+  // began: the frame's count is the difference (not reported).
+  static inline uint64_t localmatricesbefore = 0;
+  static uint32_t GetLocalMatrices();
   // Live nodes when the frame began: N also counts the nodes made and
   // deleted during the frame.
   static inline int livenodes = 0;

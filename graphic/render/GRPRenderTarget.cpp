@@ -110,8 +110,13 @@ bool GRPRENDERTARGET::ReadPixels()
 
 bool GRPRENDERTARGET::SaveFrame(const XCHAR* path)
 {
-  if (!ReadPixels()) return false;
-  XFILE* file = (xfactory && path) ? xfactory->Create_File() : nullptr;
+  return ReadPixels() && SaveRaw(path);
+}
+
+bool GRPRENDERTARGET::SaveRaw(const XCHAR* path)
+{
+  // Without a read-back there is no frame: nothing is written.
+  XFILE* file = (buffer && xfactory && path) ? xfactory->Create_File() : nullptr;
   // A new file every time: an older, longer frame must not leave its tail.
   if (!file || !file->Create(path))
   {

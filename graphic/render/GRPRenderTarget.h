@@ -32,8 +32,12 @@ class GRPRENDERTARGET
   // Reads the bound frame buffer into the read-back buffer (bottom row
   // first); false when the buffer cannot be made.
   bool ReadPixels();
-  // Reads back and writes the rows top first to a new file (an existing one
-  // is emptied first); false when it cannot be written.
+  // Writes the read-back buffer as it stands, its last row first (so the
+  // image's top row first), width x 4 bytes a row and no header, to a new
+  // file (an existing one is emptied first); false when nothing was read
+  // back yet or the file cannot be written.
+  bool SaveRaw(const XCHAR* path);
+  // ReadPixels, then SaveRaw.
   bool SaveFrame(const XCHAR* path);
 
   int GetWidth() const { return width; }

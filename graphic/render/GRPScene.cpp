@@ -458,6 +458,14 @@ GRPCAMERA* GRPSCENE::SelectCamera(GRPCAMERA* camera)
   return GetCamera();
 }
 
+GRPCAMERA* GRPSCENE::SelectCameraByIndex(int index)
+{
+  GRPCAMERA* camera = SelectCamera(index);
+  GRPVIEWPORT* viewport = GetViewport();
+  if (camera && viewport) viewport->SetCameraIndex(currentcamera);
+  return camera;
+}
+
 GRPVIEWPORT* GRPSCENE::SelectViewport(int index)
 {
   const bool inside = index >= 0 && (uint32_t)index < viewports.GetSize();

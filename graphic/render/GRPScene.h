@@ -82,6 +82,8 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
   GRPCAMERA* CreateCamera();
   GRPLIGHT* CreateLight();
   GRPVIEWPORT* CreateViewportObject();
+  // A further viewport of the scene (another view drawn by another pass).
+  GRPVIEWPORT* NewViewport() { return CreateViewportObject(); }
   GRPRENDERTARGET* CreateRenderTarget(int width, int height);
   bool AddRenderTarget(GRPRENDERTARGET* target);
   bool AddObject(GRPOBJECT* object);
@@ -100,6 +102,9 @@ class GRPSCENE : public XSUBJECT, public GRPSUBJECT, public GRPOBSERVER, public 
 
   GRPCAMERA* SelectCamera(int index);
   GRPCAMERA* SelectCamera(GRPCAMERA* camera);
+  // SelectCamera(index), with the viewport recording the camera it shows:
+  // an index past the cameras selects, and records, camera 0.
+  GRPCAMERA* SelectCameraByIndex(int index);
   GRPVIEWPORT* SelectViewport(int index);
   // Bit 0: the objects' elements visible; bit 1: the debug objects'.
   void SetVisible(int flags = 1);

@@ -214,7 +214,7 @@ static const char* vsskybox =
     "void main()\n"
     "{\n"
     "  vec4 corner = vec4(a_position.x, a_position.y, 1.0, 1.0);\n"
-    "  v_direction = -(invViewMat * invProjectionMat * corner).xyz;\n"
+    "  v_direction = (invViewMat * invProjectionMat * corner).xyz;\n"
     "  gl_Position = corner.xyww;\n"
     "}\n";
 
@@ -264,8 +264,8 @@ static const char* vscube =
     "{\n"
     "  v_texCoord = a_texCoord;\n"
     "  v_normal = (modelviewMat * vec4(a_normal, 0.0)).xyz;\n"
-    "  v_position = modelviewprojectionMat * a_position;\n"
-    "  gl_Position = v_position;\n"
+    "  v_position = modelviewMat * a_position;\n"
+    "  gl_Position = modelviewprojectionMat * a_position;\n"
     "}\n";
 
 // ---- Fragment stages ---------------------------------------------------
@@ -328,26 +328,28 @@ static const char* fsvertexlittexture = GRPSHADER_PRECISION
     "  gl_FragColor = (v_lambert * materialDataMat[0] + v_specular) * texture2D(s_texture, v_texCoord);\n"
     "}\n";
 
-// Light per fragment: Light(normal) gives (lambertian, specular) with the
-// attenuation applied.
+// Light per fragment: LightWith(normal, base) gives (lambertian, specular)
+// with the attenuation applied, base being added to the constant term of its
+// divisor; Light(normal) is LightWith(normal, 1.0).
 #define GRPSHADER_FRAGMENTLIGHTING                                                         \
   "uniform mat4 materialDataMat;\n"                                                        \
   "uniform mat4 lightDataMatrix[1];\n"                                                     \
   "uniform mat4 lightColorMatrix[1];\n"                                                    \
-  "vec2 Light(vec3 normal)\n"                                                              \
+  "vec2 LightWith(vec3 normal, float base)\n"                                              \
   "{\n"                                                                                    \
   "  vec3 L = lightDataMatrix[0][0].xyz - v_position;\n"                                   \
   "  float d = length(L);\n"                                                               \
   "  vec4 terms = lightDataMatrix[0][1];\n"                                                \
   "  float attenuation = (materialDataMat[3][1] * terms.w)\n"                              \
-  "                    / (1.0 + terms.x + terms.y * d + terms.z * d * d);\n"               \
+  "                    / (base + terms.x + terms.y * d + terms.z * d * d);\n"              \
   "  vec3 N = normalize(normal);\n"                                                        \
   "  vec3 lightdir = normalize(L);\n"                                                      \
   "  float lambertian = max(dot(N, lightdir), 0.0);\n"                                     \
   "  vec3 eye = normalize(-v_position);\n"                                                 \
   "  float specular = pow(max(dot(reflect(-lightdir, N), eye), 0.0), materialDataMat[3][0]);\n" \
   "  return vec2(lambertian, specular) * attenuation;\n"                                   \
-  "}\n"
+  "}\n"                                                                                    \
+  "vec2 Light(vec3 normal) { return LightWith(normal, 1.0); }\n"
 
 static const char* fsperfragment = GRPSHADER_PRECISION GRPSHADER_FRAGMENTFRAME_VARYINGS
     GRPSHADER_FRAGMENTLIGHTING
@@ -362,7 +364,9 @@ static const char* fsperfragmenttexture = GRPSHADER_PRECISION GRPSHADER_FRAGMENT
     "uniform sampler2D s_texture;\n"
     "void main()\n"
     "{\n"
-    "  vec2 light = Light(v_normal);\n"
+    "  // Attenuated as the per-vertex lighting is: no 1.0 added to the\n"
+    "  // light's constant term.\n"
+    "  vec2 light = LightWith(v_normal, 0.0);\n"
     "  vec4 texel = texture2D(s_texture, v_texCoord);\n"
     "  gl_FragColor = light.x * texel + light.y * texel;\n"
     "}\n";

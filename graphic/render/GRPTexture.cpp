@@ -102,6 +102,7 @@ GRPTEXTURE::GRPTEXTURE()
       pixelmode(0),
       type(0),
       cubemap(false),
+      layertype(0),
       bitmap(nullptr),
       ownsbitmap(false),
       sequence(nullptr),

@@ -56,6 +56,10 @@ class GRPTEXTURE : public virtual GRPNAMED
   bool CreateCubeMap(int width, int height, int bytesperpixel, int bitsperpixel, int type);
 
   bool IsCubeMap() const { return cubemap; }
+  // The material layer the texture was put in by a scene file (0 diffuse,
+  // 1 specular, 2 normal map, 5 opacity, 8 emissive, 9 bump).
+  unsigned int GetLayerType() const { return layertype; }
+  void SetLayerType(unsigned int value) { layertype = value; }
   bool IsUploaded() const { return uploaded; }
   // Uploads when not uploaded yet; the GL name of the current frame (0 when
   // there is none).
@@ -105,6 +109,7 @@ class GRPTEXTURE : public virtual GRPNAMED
   int type;
   XVECTOR<GLuint> handles;
   bool cubemap;
+  unsigned int layertype;
   GRPBITMAP* bitmap;
   bool ownsbitmap;
   GRPBITMAPSEQUENCE* sequence;

@@ -397,6 +397,21 @@ bool CONTROLLER::StopOverlay(STATE* current, OVERLAY* overlay)
   return true;
 }
 
+bool CONTROLLER::ResetOverlay(STATE* current, OVERLAY* overlay)
+{
+  if (!current) return true;
+  GRPANIMATIONSTACK* stack = overlay ? FindStack(overlay->GetID()) : nullptr;
+  if (!stack) return false;
+  overlay->Publish(GRPSUBJECT_EVENT_LEAVE);
+  if (RequirementsHold(current, overlay))
+  {
+    stack->Rewind();
+    stack->SetActive(false);
+    stack->SeekFrame(0);
+  }
+  return true;
+}
+
 void CONTROLLER::ApplyOverlayAttachments(STATE* current, OVERLAY* overlay)
 {
   if (!overlay || applying.Find(overlay) >= 0) return;

@@ -109,6 +109,10 @@ class CONTROLLER : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAME
   bool PauseOverlay(STATE* current, OVERLAY* overlay);
   bool HaltOverlay(STATE* current, OVERLAY* overlay);
   bool StopOverlay(STATE* current, OVERLAY* overlay);
+  // Publishes 12 from the overlay; when its requirements hold, the stack is
+  // rewound, deactivated and moved to frame 0 (its play status is kept).
+  // Without a current state true and nothing else; without the stack false.
+  bool ResetOverlay(STATE* current, OVERLAY* overlay);
   void ApplyOverlayAttachments(STATE* current, OVERLAY* overlay);
 
  private:

@@ -30,6 +30,8 @@ void GRPLIGHT::Clean()
   specular.Set(1.0f, 1.0f, 1.0f, 1.0f);
   innercone = 45.0f;
   outercone = 48.0f;
+  decay = 0;
+  scalefactor = 1.0f;
   strength = 1.0f;
   shadowmapfactor = 1.0f;
   shadowbias = 3.1775408e-4f;
@@ -169,6 +171,12 @@ bool GRPLIGHT::CopyFrom(GRPLIGHT* other)
   attenuationlinear = other->attenuationlinear;
   fourthdecay = other->fourthdecay;
   attenuationquadratic = other->attenuationquadratic;
+  decay = other->decay;
+  // A spot light keeps its cone: without it the model light would be drawn
+  // with the default angles.
+  innercone = other->innercone;
+  outercone = other->outercone;
+  scalefactor = other->scalefactor;
   intensity = other->intensity;
   lighttype = other->lighttype;
   strength = other->strength;

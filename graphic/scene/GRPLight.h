@@ -38,6 +38,8 @@ class GRPLIGHT : public GRPCAMERA
   void UpdateEyeSpace(GRPMATRIX* view);
   // A new depth target of the viewport's window x the shadow-map factor.
   bool CreateShadowMap();
+  // Takes colours, attenuation and decay, type, intensity, cone angles, scale
+  // factor and the up node of another light; false only for null.
   bool CopyFrom(GRPLIGHT* other);
 
   int GetType() const { return lighttype; }
@@ -70,6 +72,15 @@ class GRPLIGHT : public GRPCAMERA
     innercone = inner;
     outercone = outer;
   }
+  void SetInnerAngle(float value) { innercone = value; }
+  void SetOuterAngle(float value) { outercone = value; }
+  // How the light's strength falls with distance, as scene files code it: 0
+  // none, 4 linear, 8 quadratic, 16 cubic (other codes are kept as given).
+  unsigned int GetDecay() const { return decay; }
+  void SetDecay(unsigned int value) { decay = value; }
+  // Distance scale: 1 / the unit scale of the scene file it came from.
+  float GetScaleFactor() const { return scalefactor; }
+  void SetScaleFactor(float value) { scalefactor = value; }
   float GetStrength() const { return strength; }
   void SetStrength(float value) { strength = value; }
   float GetShadowMapFactor() const { return shadowmapfactor; }
@@ -96,6 +107,8 @@ class GRPLIGHT : public GRPCAMERA
   GRPCOLOR specular;
   float innercone;
   float outercone;
+  unsigned int decay;
+  float scalefactor;
   GRPMATRIX datamatrix;
   GRPMATRIX colourmatrix;
   GRPMATRIX lightspacematrix;

@@ -21,7 +21,8 @@ class GRPMATERIALATTRIBUTES
     storedA = 0.2f;
     shininess = 0.1f;
     storedB = 1.0f;
-    storedC = 0;
+    storedC = 0.0f;
+    illumination = 0;
     specular.Set(1.0f, 1.0f, 1.0f, 1.0f);
     specularfactor = 1.0f;
     ambient.Set(1.0f, 1.0f, 1.0f, 1.0f);
@@ -50,6 +51,33 @@ class GRPMATERIALATTRIBUTES
     opacity = value;
     changed = true;
   }
+  void SetAmbient(GRPCOLOR colour)
+  {
+    ambient.Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
+    changed = true;
+  }
+  void SetSpecular(GRPCOLOR colour)
+  {
+    specular.Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
+    changed = true;
+  }
+  void SetEmissive(GRPCOLOR colour)
+  {
+    emissive.Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
+    changed = true;
+  }
+  float GetFactor4() const { return storedC; }
+  void SetFactor4(float value)
+  {
+    storedC = value;
+    changed = true;
+  }
+  bool GetIllumination() const { return illumination != 0; }
+  void SetIllumination(bool value)
+  {
+    illumination = value ? 1 : 0;
+    changed = true;
+  }
   // Multiplies into the shader block at every draw, so it marks nothing.
   void SetDiffuseFactor(float value) { diffusefactor = value; }
 
@@ -74,7 +102,8 @@ class GRPMATERIALATTRIBUTES
   float storedA;
   float shininess;
   float storedB;
-  int32_t storedC;
+  // Factor 4 (a material file's dissolve value).
+  float storedC;
   GRPCOLOR specular;
   float specularfactor;
   GRPCOLOR ambient;
@@ -84,4 +113,5 @@ class GRPMATERIALATTRIBUTES
   float opacity;
   float bumpfactor;
   GRPMATRIX shaderblock;
+  uint8_t illumination;
 };

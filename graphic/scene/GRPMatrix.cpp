@@ -122,6 +122,19 @@ void GRPMATRIX::GetMultiplicationPreloaded(const GRPMATRIX* a, const GRPMATRIX* 
                          x[12 + row] * y[col * 4 + 3];
 }
 
+void GRPMATRIX::GetMultiplicationByColumns(const GRPMATRIX* a, const GRPMATRIX* b)
+{
+  float x[16], result[16];
+  for (int i = 0; i < 16; i++) x[i] = a->m[i];
+  for (int col = 0; col < 4; col++)
+  {
+    const float b0 = b->m[col * 4], b1 = b->m[col * 4 + 1], b2 = b->m[col * 4 + 2], b3 = b->m[col * 4 + 3];
+    for (int row = 0; row < 4; row++)
+      result[col * 4 + row] = x[row] * b0 + x[4 + row] * b1 + x[8 + row] * b2 + x[12 + row] * b3;
+  }
+  for (int i = 0; i < 16; i++) m[i] = result[i];
+}
+
 GRPMATRIX GRPMATRIX::operator*(const GRPMATRIX& b) const
 {
   GRPMATRIX result;

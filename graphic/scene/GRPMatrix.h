@@ -45,6 +45,10 @@ class GRPMATRIX
   // The same product by a second routine: all 32 operand values are copied
   // into local arrays first, then the 16 sums are computed from them.
   void GetMultiplicationPreloaded(const GRPMATRIX* a, const GRPMATRIX* b);
+  // The same product by a third routine, one result column at a time: the
+  // column of b is read, then the four columns of a are added up scaled by
+  // its values. this may be a or b.
+  void GetMultiplicationByColumns(const GRPMATRIX* a, const GRPMATRIX* b);
   GRPMATRIX operator*(const GRPMATRIX& b) const;
 
   // this = inverse of this. A singular matrix (determinant exactly 0) stays.

@@ -209,8 +209,6 @@ TEST_F(SNDOpenALTest, AStreamKeepsTwoSecondsQueuedAndEndsByItself)
     SCOPED_TRACE(play);
     SNDINSTANCE* instance = factory->PlaySound(element);
     ASSERT_NE(instance, nullptr);
-    // One stream plays on one source at a time.
-    EXPECT_EQ(factory->PlaySound(element), nullptr);
     SNDSTREAMINSTANCE* streaming = static_cast<SNDSTREAMINSTANCE*>(instance);
     SNDOPENALSOURCE* source = SourceOf(instance);
     ASSERT_TRUE(RunFramesUntil(4000, [&] { return streaming->IsStarted(); }));
@@ -233,6 +231,66 @@ TEST_F(SNDOpenALTest, AStreamKeepsTwoSecondsQueuedAndEndsByItself)
   events.UnSubscribeEvent(SNDEVENT_TYPE, System());
 }
 
+TEST_F(SNDOpenALTest, ASecondPlayOfAStreamStartsItAgainOnAnotherSource)
+{
+  ASSERT_TRUE(MakeSound("again.ogg", "sine=frequency=500:duration=2.6", "-ac 1 -c:a libvorbis"));
+  SNDELEMENT* element = factory->AddFile(u"again.ogg", true);
+  ASSERT_NE(element, nullptr);
+  SNDOPENALSTREAMELEMENT* stream = static_cast<SNDOPENALSTREAMELEMENT*>(element);
+  SOUNDEVENTS events;
+  events.SubscribeEvent(SNDEVENT_TYPE, System());
+
+  SNDSTREAMINSTANCE* first = static_cast<SNDSTREAMINSTANCE*>(factory->PlaySound(element));
+  ASSERT_NE(first, nullptr);
+  SNDOPENALSOURCE* firstsource = SourceOf(first);
+  ASSERT_TRUE(RunFramesUntil(4000, [&] { return first->IsStarted(); }));
+  const float before = stream->GetDuration();
+  EXPECT_GE(before, 2.0f);
+
+  // The playing under way ends (its instance goes with it) and the stream
+  // moves to the next free source.
+  SNDINSTANCE* second = factory->PlaySound(element);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(SourceOf(second), firstsource);
+  EXPECT_EQ(stream->GetSource(), SourceOf(second));
+  EXPECT_EQ(firstsource->GetElement(), nullptr);
+  EXPECT_FALSE(firstsource->IsStreaming());
+  EXPECT_EQ(events.kinds, std::vector<int>({SNDEVENT_KIND_STOPPED}));
+  EXPECT_EQ(BoundSources(), 1);
+
+  // The second playing decodes the whole file again and ends by itself.
+  ASSERT_TRUE(RunFramesUntil(8000, [&] { return stream->GetSource() == nullptr; }));
+  EXPECT_NEAR(stream->GetDuration() - before, 2.6f, 0.1f);
+  EXPECT_EQ(events.kinds, std::vector<int>({SNDEVENT_KIND_STOPPED, SNDEVENT_KIND_STOPPED}));
+  EXPECT_EQ(BoundSources(), 0);
+  events.UnSubscribeEvent(SNDEVENT_TYPE, System());
+}
+
+TEST_F(SNDOpenALTest, ALoopingStreamStartsItsFileAgainUntilStopped)
+{
+  ASSERT_TRUE(MakeSound("round.ogg", "sine=frequency=440:duration=0.6", "-ac 1 -c:a libvorbis"));
+  SNDELEMENT* element = factory->AddFile(u"round.ogg", true);
+  ASSERT_NE(element, nullptr);
+  SNDOPENALSTREAMELEMENT* stream = static_cast<SNDOPENALSTREAMELEMENT*>(element);
+  element->SetLoop(true);
+  SNDSTREAMINSTANCE* instance = static_cast<SNDSTREAMINSTANCE*>(factory->PlaySound(element));
+  ASSERT_NE(instance, nullptr);
+  ASSERT_TRUE(RunFramesUntil(4000, [&] { return stream->GetSource() == nullptr || instance->IsStarted(); }));
+  RunFrames(3000);
+  // Several rounds of the file later, it still plays and holds no more than
+  // the refill mark ahead.
+  ASSERT_NE(stream->GetSource(), nullptr);
+  EXPECT_TRUE(instance->IsPlaying());
+  EXPECT_GT(stream->GetDuration(), 4 * 0.6f);
+  EXPECT_LT(instance->GetQueuedSeconds(), 2.3f);
+
+  factory->StopAll();
+  ASSERT_TRUE(RunFramesUntil(3000, [&] { return stream->GetSource() == nullptr; }));
+  WAVECAPTURE wave = Capture();
+  // Well beyond the one round a playing of the file gives.
+  EXPECT_GT(LoudFrames(wave), (size_t)(1.5 * wave.rate));
+}
+
 TEST_F(SNDOpenALTest, AStreamShorterThanTheRefillMarkIsHeard)
 {
   ASSERT_TRUE(MakeSound("brief.ogg", "sine=frequency=440:duration=0.5", "-ac 1 -c:a libvorbis"));
@@ -243,10 +301,7 @@ TEST_F(SNDOpenALTest, AStreamShorterThanTheRefillMarkIsHeard)
   ASSERT_TRUE(RunFramesUntil(4000, [&] { return stream->GetSource() == nullptr; }));
 
   WAVECAPTURE wave = Capture();
-  size_t loud = 0;
-  for (size_t f = 0; f < wave.Frames(); f++)
-    if (std::fabs(wave.Mono(f)) > 0.01f) loud++;
-  EXPECT_GT(loud, (size_t)(0.2 * wave.rate));
+  EXPECT_GT(LoudFrames(wave), (size_t)(0.2 * wave.rate));
 }
 
 TEST_F(SNDOpenALTest, AStreamFedByItsOwnerPlaysWhatItWasGiven)
@@ -275,8 +330,5 @@ TEST_F(SNDOpenALTest, AStreamFedByItsOwnerPlaysWhatItWasGiven)
   EXPECT_EQ(openal->GetQueuedCount(), 0u);
 
   WAVECAPTURE wave = Capture();
-  size_t loud = 0;
-  for (size_t f = 0; f < wave.Frames(); f++)
-    if (std::fabs(wave.Mono(f)) > 0.01f) loud++;
-  EXPECT_GT(loud, (size_t)(0.4 * wave.rate));
+  EXPECT_GT(LoudFrames(wave), (size_t)(0.4 * wave.rate));
 }

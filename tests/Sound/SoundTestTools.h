@@ -147,6 +147,15 @@ inline double DominantFrequency(const WAVECAPTURE& wave, size_t first, size_t co
   return best;
 }
 
+// Frames whose mono mix is above silence (1/100 of full scale).
+inline size_t LoudFrames(const WAVECAPTURE& wave)
+{
+  size_t loud = 0;
+  for (size_t f = 0; f < wave.Frames(); f++)
+    if (std::fabs(wave.Mono(f)) > 0.01f) loud++;
+  return loud;
+}
+
 // Root mean square of consecutive windows of the given length in frames.
 inline std::vector<double> WindowLevels(const WAVECAPTURE& wave, size_t window)
 {

@@ -7,15 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <map>
 #include <string>
 
 #include "TestBase.h"
 #include "TestBaseAudio.h"
+#include "TestBaseBlending.h"
+#include "TestBaseCubeMap.h"
 #include "TestBaseDIOFunctions.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseLEDSync.h"
+#include "TestBaseMultiRender.h"
+#include "TestBasePasses.h"
+#include "TestBaseReflection.h"
 #include "TestBaseScreen.h"
+#include "TestBaseAnimationMilestone.h"
+#include "TestBaseMergeAnimationLayers.h"
+#include "TestBaseObjMerging.h"
+#include "TestBaseTextAnimation.h"
+#include "TestBaseShadows.h"
 #include "Vantrel.h"
+#include "Platforms/Windows/XWindowsDebugCtrl.h"
 #include "base/XPathsManager.h"
 #include "graphic/scene/GRPColor.h"
 
@@ -34,7 +46,82 @@ std::string WriteFile(const char* name, const char* text)
   return path;
 }
 
+// Host names as a fixed table: "localhost" is the viewer's address,
+// "collector" another address (on the loopback network, so that the test
+// needs no route off this machine).
+class FIXEDLOOKUP : public XDEBUGCTRLNETLOOKUP
+{
+ public:
+  bool ResolveURL(const XCHAR* host, XSTRING& ip) override
+  {
+    const std::u16string name(host);
+    if (name == u"localhost" || name == u"127.0.0.1")
+      ip.Set(u"127.0.0.1");
+    else if (name == u"collector")
+      ip.Set(u"127.0.0.2");
+    else
+      return false;
+    return true;
+  }
+  bool GetLocalIP(uint32_t& ip) override { return false; }
+  bool GetPublicIP(uint32_t& ip) override { return false; }
+};
+
+// The process trace, counting the datagrams each address and port would
+// receive instead of sending them.
+class COUNTINGTRACE : public XWINDOWSDEBUGCTRL
+{
+ public:
+  COUNTINGTRACE() { SetNetLookup(&lookup); }
+  void PrintNet(XDEBUGCTRLTARGET* target, uint8_t level, const XCHAR* line) override
+  {
+    if (target && target->IsNetOpen()) packets[std::string(target->GetIP()) + ":" + std::to_string(target->GetPort())]++;
+  }
+  int Total() const
+  {
+    int total = 0;
+    for (const auto& [aim, count] : packets) total += count;
+    return total;
+  }
+  FIXEDLOOKUP lookup;
+  std::map<std::string, int> packets;
+};
+
 }  // namespace
+
+TEST(VantrelTest, ATraceLineReachesTheViewerOnce)
+{
+  struct CASE
+  {
+    const char* host;  // null: unset
+    int total;         // datagrams one line makes
+    const char* collector;  // one of the collectors' aims, or null
+  };
+  const CASE cases[] = {
+      {nullptr, 1, nullptr},
+      {"", 1, nullptr},
+      {"collector", 5, "127.0.0.2:10225"},
+      // This machine named on purpose: its collectors keep their own ports.
+      {"localhost", 4, "127.0.0.1:10226"},
+  };
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.host ? c.host : "(unset)");
+    if (c.host)
+      setenv(VANTREL_TRACEHOSTSETTING, c.host, 1);
+    else
+      unsetenv(VANTREL_TRACEHOSTSETTING);
+    COUNTINGTRACE trace;
+    ASSERT_EQ(XDEBUGCTRL::GetInstance(), &trace);
+    EXPECT_TRUE(VANTREL::SetTraceTargets());
+    trace.Print(0x81, u"one line");
+    EXPECT_EQ(trace.packets["127.0.0.1:10225"], 1);
+    EXPECT_EQ(trace.Total(), c.total);
+    if (c.collector) EXPECT_EQ(trace.packets[c.collector], 1);
+    trace.SetNetLookup(nullptr);
+  }
+  unsetenv(VANTREL_TRACEHOSTSETTING);
+}
 
 TEST(VantrelTest, WindowConfigurationTakesFourNumbersOrNone)
 {
@@ -105,6 +192,31 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   EXPECT_NE(dynamic_cast<TESTBASERENDERER*>(renderer.get()), nullptr);
   std::unique_ptr<TESTBASE> leds(VANTREL::CreateTest(12, &application));
   EXPECT_NE(dynamic_cast<TESTBASELEDSYNC*>(leds.get()), nullptr);
+  std::unique_ptr<TESTBASE> merge(VANTREL::CreateTest(2, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEMERGEANIMATIONLAYERS*>(merge.get()), nullptr);
+  std::unique_ptr<TESTBASE> milestone(VANTREL::CreateTest(5, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEANIMATIONMILESTONE*>(milestone.get()), nullptr);
+  std::unique_ptr<TESTBASE> merging(VANTREL::CreateTest(7, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEOBJMERGING*>(merging.get()), nullptr);
+  std::unique_ptr<TESTBASE> counters(VANTREL::CreateTest(27, &application));
+  EXPECT_NE(dynamic_cast<TESTBASETEXTANIMATION*>(counters.get()), nullptr);
+  // The render-pass and cube-map tests.
+  const struct
+  {
+    uint32_t index;
+    bool (*is)(TESTBASE*);
+  } passes[] = {{14, [](TESTBASE* t) { return dynamic_cast<TESTBASEMULTIRENDER*>(t) != nullptr; }},
+                {15, [](TESTBASE* t) { return dynamic_cast<TESTBASEBLENDING*>(t) != nullptr; }},
+                {17, [](TESTBASE* t) { return dynamic_cast<TESTBASESHADOWS*>(t) != nullptr; }},
+                {20, [](TESTBASE* t) { return dynamic_cast<TESTBASECUBEMAP*>(t) != nullptr; }},
+                {21, [](TESTBASE* t) { return dynamic_cast<TESTBASEPASSES*>(t) != nullptr; }},
+                {23, [](TESTBASE* t) { return dynamic_cast<TESTBASEREFLECTION*>(t) != nullptr; }},
+                {31, [](TESTBASE* t) { return dynamic_cast<TESTBASEENVIRONMENTMAPPING*>(t) != nullptr; }}};
+  for (const auto& entry : passes)
+  {
+    std::unique_ptr<TESTBASE> test(VANTREL::CreateTest(entry.index, &application));
+    EXPECT_TRUE(entry.is(test.get())) << entry.index;
+  }
   for (uint32_t index : {4u, 18u, 30u, 33u, 0xFFFFFFFEu})
     EXPECT_EQ(VANTREL::CreateTest(index, &application), nullptr) << index;
 }

@@ -87,8 +87,7 @@ try:
     check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
     check(not run.has_line("TTF file not loaded!") and not run.has_line("Error loading Texture data"),
           "the font and the texture loaded")
-    time.sleep(3.0)
-    shot = run.screenshot()
+    shot = run.wait_shot(lambda shot: len(gold_pixels(run, shot, wanted)) > 60)
     pixels = gold_pixels(run, shot, wanted)
     check(len(pixels) > 60, "the glyph shows in the texture's hue (%d pixels)" % len(pixels))
     if pixels:

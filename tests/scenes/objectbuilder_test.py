@@ -65,18 +65,21 @@ check(all(os.path.isfile(os.path.join(graphics, f)) for f in ("coord.png", "qor_
 run.start()
 try:
     check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
-    shot = settle(run, 3.0)
 
     # The plane: texture coordinates u = x + 0.5 and v = 0.5 - z over the
     # y = 0 plane of half size 0.5; the grid image has red = u and
     # green = v (v upwards in the image), blue 0.86. Samples sit in the
     # middle of grid cells, away from the lines and the labels.
-    for u, v in ((3 / 16, 3 / 16), (13 / 16, 3 / 16), (3 / 16, 13 / 16), (13 / 16, 13 / 16), (7 / 16, 11 / 16)):
-        world = (u - 0.5, 0.0, 0.5 - v)
-        col, row = scenecamera.project(world, run.width, run.height)
+    def grid_sample(shot, u, v):
+        col, row = scenecamera.project((u - 0.5, 0.0, 0.5 - v), run.width, run.height)
         got = shot(int(col), int(row))
         want = (255 * u, 255 * v, 255 * 0.86)
-        check(all(abs(g - w) <= 24 for g, w in zip(got, want)),
+        return col, row, got, want, all(abs(g - w) <= 24 for g, w in zip(got, want))
+
+    shot = run.wait_shot(lambda shot: grid_sample(shot, 7 / 16, 11 / 16)[4])
+    for u, v in ((3 / 16, 3 / 16), (13 / 16, 3 / 16), (3 / 16, 13 / 16), (13 / 16, 13 / 16), (7 / 16, 11 / 16)):
+        col, row, got, want, good = grid_sample(shot, u, v)
+        check(good,
               "plane at u=%.3f v=%.3f (pixel %d,%d) shows the grid colour %s (got %s)"
               % (u, v, col, row, tuple(round(w) for w in want), got))
     check(not warm_pixels(run, shot), "no cube before the keys")
@@ -88,7 +91,7 @@ try:
 
     # Key 1: the master cube at the origin.
     run.key("1")
-    shot = settle(run)
+    shot = run.wait_shot(lambda shot: len(warm_pixels(run, shot)) > 20)
     pixels = warm_pixels(run, shot)
     origin = box_of(run, (0, 0, 0), CUBE_HALF)
     check(len(pixels) > 20, "key 1 shows a cube (%d logo pixels)" % len(pixels))
@@ -103,9 +106,9 @@ try:
     check(all(inside(p, origin) for p in second) and abs(len(second) - len(pixels)) <= len(pixels) // 5,
           "the first instance lies over the master cube at x = 0")
     run.key("2")
-    shot = settle(run)
-    pixels = warm_pixels(run, shot)
     next_box = box_of(run, (0.1, 0, 0), CUBE_HALF)
+    shot = run.wait_shot(lambda shot: covered(warm_pixels(run, shot), next_box) > 0.5)
+    pixels = warm_pixels(run, shot)
     far_box = box_of(run, (0.2, 0, 0), CUBE_HALF)
     check(all(inside(p, origin) or inside(p, next_box) for p in pixels),
           "every logo pixel lies in the boxes at x = 0 and x = 0.1")

@@ -31,12 +31,11 @@ def frames_matching(pixel, limit=200000):
 run = scene.RUN(vantrel, resources, 26).start()
 try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
-    time.sleep(1.0)
-    shot = run.screenshot()
+    shot = run.wait_shot(lambda shot: bool(frames_matching(shot(run.width // 2, run.height // 2))), timeout=30)
     first = shot(run.width // 2, run.height // 2)
     corners = [shot(x, y) for x in (0, run.width - 1) for y in (0, run.height - 1)]
-    time.sleep(0.7)
-    second = run.screenshot()(run.width // 2, run.height // 2)
+    second = run.wait_shot(lambda shot: shot(run.width // 2, run.height // 2) != first,
+                           timeout=30)(run.width // 2, run.height // 2)
     check(all(c == first for c in corners), "the window is one colour: %s %s" % (first, corners))
     check(first != second, "two frames differ: %s then %s" % (first, second))
     check(bool(frames_matching(first)), "first colour %s is the colour of a frame" % (first,))

@@ -46,13 +46,15 @@ run = scene.RUN(vantrel, resources, 3)
 run.start()
 try:
     check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
-    time.sleep(2.0)
-    shot = run.screenshot()
+    def line_pixels(shot):
+        return [(x + 0.5, y + 0.5) for y in range(run.height) for x in range(run.width) if white(shot(x, y))]
+
+    shot = run.wait_shot(lambda shot: len(line_pixels(shot)) > 60)
     curve = []
     for i in range(401):
         x, y = bezier(i / 400.0)
         curve.append(scenecamera.project((SCALE * x, SCALE * y, 0.0), run.width, run.height))
-    pixels = [(x + 0.5, y + 0.5) for y in range(run.height) for x in range(run.width) if white(shot(x, y))]
+    pixels = line_pixels(shot)
     check(len(pixels) > 60, "the line is drawn (%d white pixels)" % len(pixels))
     far = [p for p in pixels if distance_to_polyline(p, curve) > 1.75]
     check(not far, "every line pixel lies within 1.75 pixels of the curve (%d do not: %s)" % (len(far), far[:5]))

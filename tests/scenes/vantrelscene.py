@@ -65,6 +65,29 @@ def made_resources(vantrel, resources_script):
     return os.path.join(folder, "resources")
 
 
+def own_network():
+    """With VANTREL_SCENE_NETNS=1 (set by the build where namespaces can be
+    made), puts this scene test, and every program it starts, in a network
+    namespace of its own with only the loopback interface up: scene tests
+    that run at the same time each have the trace port and every other port
+    to themselves, and nothing they send leaves the test. Must run before any
+    thread is started (a namespace is a thread's own, and passes to what it
+    starts)."""
+    if os.environ.get("VANTREL_SCENE_NETNS") != "1" or os.environ.get("VANTREL_SCENE_NETNS_OWN"):
+        return
+    clone_newnet = 0x40000000
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(clone_newnet) != 0:
+        sys.exit("no network namespace of its own: %s" % os.strerror(ctypes.get_errno()))
+    # The loopback interface of a new namespace starts down.
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
+        request = struct.pack("16sH14s", b"lo", 0, b"")
+        flags = struct.unpack("16sH14s", fcntl.ioctl(control, siocgifflags, request))[1]
+        fcntl.ioctl(control, siocsifflags, struct.pack("16sH14s", b"lo", flags | iff_up, b""))
+    os.environ["VANTREL_SCENE_NETNS_OWN"] = "1"
+
+
 def private_display():
     """Starts a private Xvfb for this scene test and points DISPLAY at it;
     the server ends with the script."""
@@ -99,6 +122,7 @@ def private_display():
     atexit.register(stop)
 
 
+own_network()
 private_display()
 PACKET_MAGIC = 0xAADEB055
 PACKET_HEADER = 49
@@ -191,8 +215,9 @@ class RUN:
         self.trace.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         self.trace.bind(("127.0.0.1", TRACE_PORT))
         self.trace.setblocking(False)
-        # Two targets deliver here, so every line comes twice; line numbers
-        # are not unique either (more than one counter numbers lines).
+        # Each line comes once, but line numbers are not unique (more than
+        # one counter numbers lines), so lines are told apart by number,
+        # level and text together; a line that did come twice counts once.
         self.lines = {}      # (line number, level, text) -> (level, text)
         self.sequence = []   # (level, text) of each distinct line, in arrival order
         self.packets = 0
@@ -208,6 +233,12 @@ class RUN:
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         env.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
+        # As in the test programs: Mesa's rasteriser draws on the program's
+        # own thread, and ThreadSanitizer leaves the uninstrumented libraries
+        # of tests/tsan.supp alone.
+        env.setdefault("LP_NUM_THREADS", "0")
+        suppressions = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tsan.supp")
+        env["TSAN_OPTIONS"] = (env.get("TSAN_OPTIONS", "") + " suppressions=" + suppressions).strip()
         env.pop("VANTREL_TRACE_HOST", None)
         env.update(settings or {})
         self.process = subprocess.Popen((prefix or []) + [self.program] + self.args, cwd=self.work, env=env,
@@ -370,6 +401,18 @@ class RUN:
             offset = 3 * (y * width + x)
             return tuple(data[offset:offset + 3])
         return pixel
+
+    def wait_shot(self, ready, timeout=60, pause=0.25):
+        """Screenshots until ready(shot) holds (the frames it waits for have
+        been drawn) or the time is up; the last screenshot either way. A busy
+        machine draws slowly, so a test waits for what it checks rather than
+        for a fixed time."""
+        end = time.time() + timeout
+        while True:
+            shot = self.screenshot()
+            if ready(shot) or time.time() >= end or not self.running():
+                return shot
+            time.sleep(pause)
 
     # ---- outputs ------------------------------------------------------
     def log(self):

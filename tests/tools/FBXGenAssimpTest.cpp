@@ -410,5 +410,12 @@ TEST_P(FBXGENASSIMP, AnimationKeys)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig", "layers_base",
-                                                                     "layers_jump", "layers_spin", "base_wave", "base_jump", "testphy"));
+INSTANTIATE_TEST_SUITE_P(Catalogue, FBXGENASSIMP, ::testing::Values("base", "large", "testfonts", "testcube", "facerig"));
+INSTANTIATE_TEST_SUITE_P(RenderPasses, FBXGENASSIMP,
+                         ::testing::Values("testblending", "testmultirender", "omni", "testpasses", "testreflection",
+                                           "testcubemap", "envmap"));
+INSTANTIATE_TEST_SUITE_P(Animation, FBXGENASSIMP,
+                         ::testing::Values("textanimation", "testmilestone", "mergelayersa", "mergelayersb"));
+INSTANTIATE_TEST_SUITE_P(XMLScenes, FBXGENASSIMP,
+                         ::testing::Values("layers_base", "layers_jump", "layers_spin", "base_wave", "base_jump",
+                                           "testphy"));

@@ -111,6 +111,7 @@ struct MODEL
   CAMERA camera;
   LIGHT light;
   double limbsize = 1.0;
+  int lookat = -1;                  // a camera's or light's target model (a null), -1 none
 };
 
 // One animated property: the curve node of a model's or a material's

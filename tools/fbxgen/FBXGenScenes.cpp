@@ -125,4 +125,19 @@ void AddTake(SCENE& scene, double stop, const std::string& layername, const CURV
   scene.stacks.push_back(stack);
 }
 
+int AddAimed(SCENE& scene, MODEL model, VEC3 target)
+{
+  model.lookat = scene.AddModel(Model(model.name + ".Target", MODELKIND_NULL, -1, target));
+  if (model.kind == MODELKIND_CAMERA) model.camera.interest = target;
+  return scene.AddModel(model);
+}
+
+int AddMeshModel(SCENE& scene, const std::string& name, int mesh, int material, VEC3 t, VEC3 r, VEC3 s)
+{
+  MODEL model = Model(name, MODELKIND_MESH, -1, t, r, s);
+  model.mesh = mesh;
+  model.material = material;
+  return scene.AddModel(model);
+}
+
 }  // namespace fbxgen

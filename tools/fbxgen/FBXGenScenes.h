@@ -50,5 +50,11 @@ CURVENODE Curves(int targetkind, int target, const std::string& property, const 
                  const std::vector<std::vector<float>>& values, int interpolation = INTERPOLATION_LINEAR);
 // The stack "Take 001" from 0 to stop seconds with one layer of one curve node.
 void AddTake(SCENE& scene, double stop, const std::string& layername, const CURVENODE& node);
+// Adds a camera or light aimed at a point: a null "<name>.Target" there is
+// its target. The model's index.
+int AddAimed(SCENE& scene, MODEL model, VEC3 target);
+// Adds a mesh model of the mesh and material; its index.
+int AddMeshModel(SCENE& scene, const std::string& name, int mesh, int material, VEC3 t = {}, VEC3 r = {},
+                 VEC3 s = {1, 1, 1});
 
 }  // namespace fbxgen

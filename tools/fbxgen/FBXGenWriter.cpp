@@ -762,6 +762,9 @@ std::string FBXGENWRITER::Write(const SCENE& scene, const std::string& filename)
       oo("Geometry::" + scene.meshes[model.mesh].name, modelname((int)i), geometryid[model.mesh], modelid[i]);
     if (model.material >= 0)
       oo("Material::" + scene.materials[model.material].name, modelname((int)i), materialid[model.material], modelid[i]);
+    // A camera or light aimed at a null: the target's link to its property.
+    if (model.lookat >= 0 && (model.kind == MODELKIND_CAMERA || model.kind == MODELKIND_LIGHT))
+      op(modelname(model.lookat), modelname((int)i), modelid[model.lookat], modelid[i], "LookAtProperty");
   }
   for (size_t m = 0; m < scene.materials.size(); m++)
   {

@@ -185,3 +185,35 @@ TEST_F(GRPWindowsScreenTest, FullScreenTakesTheDisplaySizeAndRefusesLarger)
   EXPECT_EQ(displaywidth, width);
   EXPECT_EQ(displayheight, height);
 }
+
+// Closing the display connection ends the contexts and windows still made on
+// it, so the program's last step leaves no driver thread behind; a context
+// or screen object deleted afterwards has nothing left to destroy, and the
+// next use opens a new connection that draws.
+TEST_F(GRPWindowsScreenTest, ClosingTheDisplayEndsWhatOutlivesIt)
+{
+  ASSERT_TRUE(Make(64, 48, 0));
+  ASSERT_NE(nullptr, host::GLXCurrentContext());
+  host::X11CloseDisplay();
+  EXPECT_EQ(nullptr, host::GLXCurrentContext());
+  context.Delete();
+  screen.Delete();
+  EXPECT_FALSE(screen.HasWindow());
+
+  GRPWINDOWSSCREEN again;
+  GRPWINDOWSCONTEXT againcontext;
+  again.width = 32;
+  again.height = 32;
+  againcontext.SetScreen(&again);
+  againcontext.SetSampleCount(0);
+  ASSERT_TRUE(againcontext.Create(nullptr));
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  unsigned char pixel[4] = {};
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(0, pixel[0]);
+  EXPECT_EQ(255, pixel[1]);
+  againcontext.Delete();
+  again.Delete();
+}

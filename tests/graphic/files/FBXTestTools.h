@@ -16,6 +16,7 @@
 #include "FBXTriangulate.h"
 #include "LoadedObject.h"
 #include "Platforms/TempFolder.h"
+#include "Platforms/Windows/GRPWindowsFactory.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
 #include "base/XString.h"
@@ -75,6 +76,10 @@ class FBXTEST : public ::testing::Test
   {
     saved = xfactory;
     xfactory = new XWINDOWSFACTORY();
+    // The graphics factory the program makes at start-up: image files
+    // become bitmaps through it, so textures load.
+    savedgraphics = grpfactory;
+    grpfactory = new GRPWINDOWSFACTORY();
     trace = new TRACERECORDER();
     services.Install();
     // The process-wide libraries exist before any load, as in the program:
@@ -91,6 +96,8 @@ class FBXTEST : public ::testing::Test
     services.Uninstall();
     GRPSHADERLIBRARY::DelInstance();
     delete trace;
+    delete grpfactory;
+    grpfactory = savedgraphics;
     delete xfactory;
     xfactory = saved;
   }
@@ -124,11 +131,43 @@ class FBXTEST : public ::testing::Test
   }
 
   XFACTORY* saved = nullptr;
+  GRPFACTORY* savedgraphics = nullptr;
   TRACERECORDER* trace = nullptr;
   GRPSCENESERVICES services;
   TempFolder folder;
   std::vector<GRPOBJECT*> objects;
 };
+
+// The start of a scene file as an exporter writes it: the header naming the
+// application, then the global settings (axes, unit scale and the extra
+// property lines given).
+inline std::string ScenePreamble(const std::string& application, const std::string& unitscale = "1",
+                                 const std::string& settings = "")
+{
+  return "; FBX 7.4.0 project file\n"
+         "FBXHeaderExtension:  {\n"
+         "\tFBXHeaderVersion: 1003\n"
+         "\tSceneInfo: \"SceneInfo::GlobalInfo\", \"UserData\" {\n"
+         "\t\tProperties70:  {\n"
+         "\t\t\tP: \"Original|ApplicationName\", \"KString\", \"\", \"\", \"" +
+         application +
+         "\"\n"
+         "\t\t}\n"
+         "\t}\n"
+         "}\n"
+         "GlobalSettings:  {\n"
+         "\tProperties70:  {\n"
+         "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n"
+         "\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+         "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n"
+         "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",1\n"
+         "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n"
+         "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
+         "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\"," +
+         unitscale + "\n" + settings +
+         "\t}\n"
+         "}\n";
+}
 
 // A small scene as an exporter writes it: a null with a two-triangle mesh
 // below it (normals by polygon vertex, texture coordinates by index), a
@@ -137,31 +176,10 @@ class FBXTEST : public ::testing::Test
 inline std::string SmallScene(const std::string& application = "Maya", const std::string& polygons = "0,1,-3,0,2,-4")
 {
   std::ostringstream s;
-  s << "; FBX 7.4.0 project file\n"
-       "FBXHeaderExtension:  {\n"
-       "\tFBXHeaderVersion: 1003\n"
-       "\tSceneInfo: \"SceneInfo::GlobalInfo\", \"UserData\" {\n"
-       "\t\tProperties70:  {\n"
-       "\t\t\tP: \"Original|ApplicationName\", \"KString\", \"\", \"\", \""
-    << application
-    << "\"\n"
-       "\t\t}\n"
-       "\t}\n"
-       "}\n"
-       "GlobalSettings:  {\n"
-       "\tProperties70:  {\n"
-       "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n"
-       "\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
-       "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n"
-       "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",1\n"
-       "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n"
-       "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n"
-       "\t\tP: \"UnitScaleFactor\", \"double\", \"Number\", \"\",1\n"
-       "\t\tP: \"DefaultCamera\", \"KString\", \"\", \"\", \"Eye\"\n"
-       "\t\tP: \"TimeMode\", \"enum\", \"\", \"\",6\n"
-       "\t}\n"
-       "}\n"
-       "Definitions:  {\n"
+  s << ScenePreamble(application, "1",
+                     "\t\tP: \"DefaultCamera\", \"KString\", \"\", \"\", \"Eye\"\n"
+                     "\t\tP: \"TimeMode\", \"enum\", \"\", \"\",6\n")
+    << "Definitions:  {\n"
        "\tVersion: 100\n"
        "\tObjectType: \"Model\" {\n"
        "\t\tCount: 1\n"

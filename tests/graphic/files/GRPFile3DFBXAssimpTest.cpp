@@ -93,7 +93,9 @@ void Walk(const aiScene* scene, aiNode* node, const aiMatrix4x4& parent, std::mu
 }
 
 // Tiny images under the names the files' textures reference, in the folder
-// the material library searches first.
+// the material library searches first. PNGs are written as truecolour: the
+// image reader takes only RGB and RGBA PNGs, and ImageMagick writes a
+// single-colour image as a palette PNG.
 void WriteTextures(const std::string& folder, const std::string& text)
 {
   size_t at = 0;
@@ -105,8 +107,12 @@ void WriteTextures(const std::string& folder, const std::string& text)
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);
     const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    const std::string prefix = ext == ".png" ? "PNG24:" : "";
     if (ext == ".png" || ext == ".tga" || ext == ".jpg")
-      std::system(("convert -size 2x2 xc:'#804020' -compress none '" + folder + "/" + name + "' 2>/dev/null").c_str());
+    {
+      const std::string path = prefix + folder + "/" + name;
+      EXPECT_EQ(0, std::system(("convert -size 2x2 xc:'#804020' -compress none '" + path + "'").c_str())) << name;
+    }
   }
 }
 }  // namespace
@@ -177,15 +183,9 @@ TEST_F(FBXASSIMPTEST, TriangulatedCopiesLoadAsAssimpReadsTheOriginals)
     WriteTextures(folder.path, text);
     trace->lines.clear();
     const std::string triangulated = Write("triangulated.fbx", TriangulateFBXText(text));
+    // Textures are read too: a texture the file names that does not load
+    // fails the load, and with it the comparison.
     GRPOBJECT* object = Load(triangulated);
-    bool materials = true;
-    if (!object && Traced("Unable to open file"))
-    {
-      // The texture was found where the search looks, but the image reader
-      // could not read it: the scene is compared without its materials.
-      materials = false;
-      object = Load(triangulated, 0x1FD & ~0x04);
-    }
     if (!object)
       for (auto& line : trace->lines) ADD_FAILURE() << U8(XSTRING(line.c_str()));
     if (!object) continue;
@@ -247,7 +247,7 @@ TEST_F(FBXASSIMPTEST, TriangulatedCopiesLoadAsAssimpReadsTheOriginals)
       }
       EXPECT_EQ(ref.faces, faces);
       EXPECT_EQ(ref.positions, positions);
-      if (materials && ref.faces && ref.hascolour && node->GetMaterial())
+      if (ref.faces && ref.hascolour && node->GetMaterial())
       {
         // The reader keeps the diffuse factor beside the colour; Assimp
         // gives their product.

@@ -1,9 +1,12 @@
 // The FBX text reader on small scenes written by the test: the tokenizer's
 // grammar, what each kind of object becomes, and the refusals.
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "FBXTestTools.h"
+#include "graphic/images/GRPBitmap.h"
+#include "graphic/render/GRPTexture.h"
 #include "graphic/scene/GRPAnimationControl.h"
 #include "graphic/scene/GRPAnimationCurve.h"
 #include "graphic/scene/GRPAnimationLayer.h"
@@ -17,6 +20,18 @@
 
 namespace
 {
+// A scene file of the given objects and connection lines.
+std::string Scene(const std::string& objects, const std::string& connections, const std::string& unitscale = "1")
+{
+  return ScenePreamble("Blender", unitscale) + "Objects:  {\n" + objects + "}\nConnections:  {\n" + connections + "}\n";
+}
+
+// A model line block with no properties.
+std::string Model(const std::string& id, const std::string& name, const std::string& kind)
+{
+  return "\tModel: " + id + ", \"Model::" + name + "\", \"" + kind + "\" {\n\t}\n";
+}
+
 GRPNODE* NodeNamed(GRPOBJECT* object, const char16_t* name)
 {
   for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
@@ -322,5 +337,193 @@ TEST_F(FBXTEST, SecondLoadIntoTheSameObjectReusesItsNodes)
   // geometry already has its element.
   EXPECT_EQ(nodes + 2, object->GetNodes()->GetSize());
   EXPECT_EQ(1u, object->GetElements()->GetSize());
-  EXPECT_TRUE(Traced("Duplicated Object Found"));
+  // The trace names the model the geometry hangs on, by id and name.
+  EXPECT_TRUE(Traced("Duplicated Object Found:201 Model::Quad"));
+}
+
+TEST_F(FBXTEST, LightAttributesKeepDecayScaleConeAndTheSpotLightsAimNode)
+{
+  auto attribute = [](const std::string& id, const std::string& properties) {
+    return "\tNodeAttribute: " + id + ", \"NodeAttribute::L\", \"Light\" {\n\t\tProperties70:  {\n" + properties +
+           "\t\t}\n\t\tTypeFlags: \"Light\"\n\t}\n";
+  };
+  const std::string objects =
+      Model("10", "Spot", "Light") +
+      attribute("11",
+                "\t\t\tP: \"DecayType\", \"enum\", \"\", \"\",2\n"
+                "\t\t\tP: \"LightType\", \"enum\", \"\", \"\",2\n"
+                "\t\t\tP: \"InnerAngle\", \"Number\", \"\", \"A\",20\n"
+                "\t\t\tP: \"OuterAngle\", \"Number\", \"\", \"A\",30\n") +
+      Model("12", "Bulb", "Light") + attribute("13", "\t\t\tP: \"DecayType\", \"enum\", \"\", \"\",1\n") +
+      Model("14", "Odd", "Light") + attribute("15", "\t\t\tP: \"DecayType\", \"enum\", \"\", \"\",7\n");
+  const std::string links =
+      "\tC: \"OO\",10,0\n\tC: \"OO\",11,10\n\tC: \"OO\",12,0\n\tC: \"OO\",13,12\n\tC: \"OO\",14,0\n\tC: \"OO\",15,14\n";
+  GRPOBJECT* object = Load(Write("lights.fbx", Scene(objects, links, "2.5")));
+  for (auto& line : trace->lines)
+    if (!object) ADD_FAILURE() << U8(XSTRING(line.c_str()));
+  ASSERT_NE(nullptr, object);
+
+  // Decay codes: 1 -> 4, 2 -> 8, others as given; the distance scale is
+  // 1 / the file's unit scale.
+  struct CASE
+  {
+    const char16_t* name;
+    unsigned int decay;
+    int type;
+  } cases[] = {{u"Model::Spot", 8, 2}, {u"Model::Bulb", 4, 0}, {u"Model::Odd", 7, 0}};
+  for (const CASE& c : cases)
+  {
+    GRPLIGHT* light = object->FindLight(c.name);
+    ASSERT_NE(nullptr, light) << U8(XSTRING(c.name));
+    EXPECT_EQ(c.decay, light->GetDecay()) << U8(XSTRING(c.name));
+    EXPECT_EQ(c.type, light->GetType()) << U8(XSTRING(c.name));
+    EXPECT_FLOAT_EQ(0.4f, light->GetScaleFactor()) << U8(XSTRING(c.name));
+    EXPECT_EQ(c.type == 2, light->GetUpNode() != nullptr) << U8(XSTRING(c.name));
+  }
+
+  // The spot light keeps its cone, and aims along a node of the object one
+  // unit up (the file's up axis is y) in its own space.
+  GRPLIGHT* spot = object->FindLight(u"Model::Spot");
+  EXPECT_FLOAT_EQ(20.0f, spot->GetInnerCone());
+  EXPECT_FLOAT_EQ(30.0f, spot->GetOuterCone());
+  GRPNODE* aim = spot->GetUpNode();
+  ASSERT_NE(nullptr, aim);
+  EXPECT_EQ(static_cast<GRPNODE*>(spot), aim->GetParent());
+  EXPECT_GE(object->GetNodes()->Find(aim), 0);
+  EXPECT_FLOAT_EQ(0.0f, aim->GetPosition()->x);
+  EXPECT_FLOAT_EQ(1.0f, aim->GetPosition()->y);
+  EXPECT_FLOAT_EQ(0.0f, aim->GetPosition()->z);
+
+  // A failed load takes its aim node back out of the caller's object.
+  GRPOBJECT* mine = new GRPOBJECT();
+  const std::string broken = Scene(objects + "\tGeometry: 99, \"Geometry::G\", \"NurbsSurface\" {\n\t}\n", links);
+  EXPECT_EQ(nullptr, Load(Write("broken.fbx", broken), 0x1FD, mine));
+  EXPECT_EQ(0u, mine->GetNodes()->GetSize());
+  DeleteLoadedObject(mine);
+}
+
+TEST_F(FBXTEST, ObjectLinksKeepAParentedNodeAndRefuseASelfLink)
+{
+  // Two models of one name share a node: the first hangs below the holder,
+  // the second is linked to the scene root afterwards.
+  const std::string objects =
+      Model("30", "Holder", "Null") + Model("20", "Twin", "Null") + Model("21", "Twin", "Null") + Model("40", "Selfish", "Null");
+  const std::string links = "\tC: \"OO\",30,0\n\tC: \"OO\",20,30\n\tC: \"OO\",21,0\n\tC: \"OO\",40,0\n\tC: \"OO\",40,40\n";
+  GRPOBJECT* object = Load(Write("links.fbx", Scene(objects, links)));
+  ASSERT_NE(nullptr, object);
+  GRPNODE* holder = NodeNamed(object, u"Model::Holder");
+  GRPNODE* twin = NodeNamed(object, u"Model::Twin");
+  GRPNODE* selfish = NodeNamed(object, u"Model::Selfish");
+  ASSERT_NE(nullptr, holder);
+  ASSERT_NE(nullptr, twin);
+  ASSERT_NE(nullptr, selfish);
+  EXPECT_EQ(holder, twin->GetParent());
+  EXPECT_EQ(object->GetNode(), holder->GetParent());
+
+  // The self link changes nothing and is reported by the link check.
+  EXPECT_EQ(object->GetNode(), selfish->GetParent());
+  EXPECT_TRUE(Traced("Error: recursive linking detected on node: "));
+  EXPECT_TRUE(Traced(" Model::Selfish"));
+}
+
+TEST_F(FBXTEST, NormalsByVertexFollowTheMappingNames)
+{
+  // Four vertices with normals of their own; the second triangle is 0, 2, 3.
+  const float normals[4][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+  struct CASE
+  {
+    const char* mapping;
+    int corners[3];  // normal index of each corner of the second triangle
+  } cases[] = {{"ByVertice", {0, 2, 3}}, {"ByVertex", {0, 0, 0}}};
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.mapping);
+    std::string text = SmallScene();
+    const size_t layer = text.find("LayerElementNormal");
+    const size_t mapping = text.find("\"ByPolygonVertex\"", layer);
+    text.replace(mapping, 17, std::string("\"") + c.mapping + "\"");
+    const size_t array = text.find("Normals: *18", layer);
+    const size_t end = text.find("}", array);
+    text.replace(array, end - array, "Normals: *12 {\na: 0,0,1,1,0,0,0,1,0,0,0,-1\n");
+    GRPOBJECT* object = Load(Write(std::string(c.mapping) + ".fbx", text), 0xFD);
+    ASSERT_NE(nullptr, object);
+    ASSERT_EQ(1u, object->GetElements()->GetSize());
+    GRPFACE* face = object->GetElements()->Get(0)->GetMesh()->GetFaces()->Get(1);
+    for (int k = 0; k < 3; k++)
+    {
+      EXPECT_FLOAT_EQ(normals[c.corners[k]][0], face->normals[k]->x) << k;
+      EXPECT_FLOAT_EQ(normals[c.corners[k]][1], face->normals[k]->y) << k;
+      EXPECT_FLOAT_EQ(normals[c.corners[k]][2], face->normals[k]->z) << k;
+    }
+  }
+}
+
+TEST_F(FBXTEST, SetupGivesProgramsToEveryElementOfTheTarget)
+{
+  GRPSHADERLIBRARY::GetInstance()->Load();
+  GRPOBJECT* mine = new GRPOBJECT();
+  GRPELEMENT* earlier = new GRPELEMENT();
+  earlier->SetName(u"Earlier");
+  mine->AddElement(earlier);
+  ASSERT_EQ(mine, Load(Write("scene.fbx", SmallScene()), 0x1FD, mine));
+  ASSERT_EQ(2u, mine->GetElements()->GetSize());
+  // The element the object held before the load has no material: "DDF".
+  ASSERT_NE(nullptr, earlier->GetProgram());
+  EXPECT_STREQ("DDF", earlier->GetProgram()->GetKey());
+  DeleteLoadedObject(mine);
+}
+
+TEST_F(FBXTEST, ImagesMadeByImageMagickLoadAsTheMaterialsTextureLayers)
+{
+  // A 2 x 2 TGA and a 3 x 2 truecolour PNG in the library's folder; the
+  // file names them by paths of another machine.
+  const std::string tga = folder / "bricks.tga";
+  const std::string png = folder / "bumps.png";
+  ASSERT_EQ(0, std::system(("convert -size 2x2 xc:'#804020' -compress none '" + tga + "'").c_str()));
+  ASSERT_EQ(0, std::system(("convert -size 3x2 xc:'#10C0F0' 'PNG24:" + png + "'").c_str()));
+  XPATH location;
+  location = U16(folder.path).c_str();
+  GRPMATERIALLIBRARY::GetInstance()->SetResourceLocation(location);
+
+  std::string text = SmallScene();
+  text.replace(text.find("\tDeformer: 500"), 0,
+               "\tTexture: 800, \"Texture::Bricks\", \"\" {\n"
+               "\t\tFileName: \"C:\\Art\\bricks.tga\"\n"
+               "\t}\n"
+               "\tTexture: 801, \"Texture::Bumps\", \"\" {\n"
+               "\t\tFileName: \"/home/artist/bumps.png\"\n"
+               "\t}\n");
+  text.replace(text.rfind("}\n"), 0, "\tC: \"OP\",800,400, \"DiffuseColor\"\n\tC: \"OP\",801,400, \"Bump\"\n");
+  GRPOBJECT* object = Load(Write("textured.fbx", text));
+  for (auto& line : trace->lines)
+    if (!object) ADD_FAILURE() << U8(XSTRING(line.c_str()));
+  ASSERT_NE(nullptr, object);
+
+  GRPMATERIAL* material = NodeNamed(object, u"Model::Quad")->GetMaterial();
+  ASSERT_NE(nullptr, material);
+  struct CASE
+  {
+    unsigned int layer;
+    int width, height;
+    GRPBUFFERCOLORRGBA8 colour;
+  } cases[] = {{0, 2, 2, {0x80, 0x40, 0x20, 255}}, {9, 3, 2, {0x10, 0xC0, 0xF0, 255}}};
+  for (const CASE& c : cases)
+  {
+    SCOPED_TRACE(c.layer);
+    GRPTEXTURE* texture = material->GetLayer(c.layer);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(c.layer, texture->GetLayerType());
+    GRPBITMAP* bitmap = texture->GetBitmap();
+    ASSERT_NE(nullptr, bitmap);
+    ASSERT_EQ(c.width, bitmap->GetWidth());
+    ASSERT_EQ(c.height, bitmap->GetHeight());
+    for (int y = 0; y < c.height; y++)
+      for (int x = 0; x < c.width; x++)
+      {
+        const GRPBUFFERCOLORRGBA8 pixel = *bitmap->GetPixel(x, y);
+        EXPECT_EQ(c.colour.r, pixel.r);
+        EXPECT_EQ(c.colour.g, pixel.g);
+        EXPECT_EQ(c.colour.b, pixel.b);
+      }
+  }
 }

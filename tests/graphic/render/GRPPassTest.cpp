@@ -331,3 +331,38 @@ TEST_F(GRPPassTest, PassManagerMakesNamedPassesThatTheSceneDeletes)
   scene.reset();
   GRPPASSMANAGER::DelInstance();
 }
+
+TEST_F(GRPPassTest, SharedElementsDrawInBothPassesAndStayWithTheirOwner)
+{
+  MakeScene();
+  GRPPASS* owner = NoDepthPass(u"owner", 100);
+  GRPPASS* view = NoDepthPass(u"view", 101);
+  GRPELEMENT* quad = ColourQuad(0.5f, GRPCOLOR::GREEN);
+  owner->AddElement(quad);
+
+  ASSERT_TRUE(view->ShareElements(owner));
+  EXPECT_EQ(owner->GetElements(), view->GetElements());
+  EXPECT_TRUE(view->IsBorrowingElements());
+  // An element added to the owner later is drawn by the view too.
+  GRPELEMENT* second = ColourQuad(0.25f, GRPCOLOR::RED);
+  owner->AddElement(second);
+  EXPECT_EQ(2u, view->GetElements()->GetSize());
+  ClearTo(0, 0, 0, 1);
+  GRPRENDERSTATISTICS::BeginFrame();
+  ASSERT_TRUE(scene->Render());
+  EXPECT_EQ(4u, GRPRENDERSTATISTICS::drawcalls);
+
+  // Nothing to share: the view keeps what it had.
+  GRPPASS* empty = NoDepthPass(u"empty", 102);
+  empty->SetElements(nullptr);
+  EXPECT_FALSE(view->ShareElements(empty));
+  EXPECT_FALSE(view->ShareElements(nullptr));
+  EXPECT_FALSE(view->ShareElements(view));
+  EXPECT_EQ(owner->GetElements(), view->GetElements());
+
+  // The view lets go of the list without deleting it.
+  view->ReleaseElements();
+  EXPECT_EQ(nullptr, view->GetElements());
+  ASSERT_NE(nullptr, owner->GetElements());
+  EXPECT_EQ(2u, owner->GetElements()->GetSize());
+}

@@ -2,6 +2,8 @@
 // and the raw frame dump.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "GLFixture.h"
 #include "Platforms/PlatformFactory.h"
 #include "Platforms/TempFolder.h"
@@ -68,6 +70,42 @@ TEST_F(GRPRenderTargetTest, ColourTargetDrawsAndSavesItsRowsTopFirst)
   target.Bind();
   EXPECT_FALSE(target.SaveFrame(xpath.Get()));
   EXPECT_TRUE(trace.Has(u"Unable to save Frame"));
+}
+
+TEST_F(GRPRenderTargetTest, SaveRawWritesTheLastReadBackNotTheFrameBufferOfNow)
+{
+  PlatformFactory platform;
+  GRPTEXTURE texture;
+  ASSERT_TRUE(texture.SetBuffer(nullptr, 3 * 2 * 4, 3, 2, 4, 32, 0));
+  GRPRENDERTARGET target(3, 2);
+  ASSERT_TRUE(target.Create(&texture, GL_COLOR_ATTACHMENT0));
+  TempFolder folder;
+  const std::string path = folder / "target.raw";
+  XSTRING xpath;
+  xpath.Set(path.c_str());
+
+  // Nothing read back yet: no frame to write, and no file.
+  {
+    TRACERECORDER trace;
+    EXPECT_FALSE(target.SaveRaw(xpath.Get()));
+    EXPECT_TRUE(trace.Has(u"Unable to save Frame"));
+    EXPECT_FALSE(std::ifstream(path).good());
+  }
+
+  glViewport(0, 0, 3, 2);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(target.ReadPixels());
+  // Drawn over after the read: the file still holds the read frame.
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  TempFolder::WriteText(path, std::string(1000, 'x'));
+  ASSERT_TRUE(target.SaveRaw(xpath.Get()));
+  std::string expected;
+  for (int c = 0; c < 6; c++) expected += std::string{(char)255, 0, 0, (char)255};
+  EXPECT_EQ(expected, TempFolder::ReadText(path));
+  target.Unbind();
 }
 
 TEST_F(GRPRenderTargetTest, DepthTargetLeavesTheWindowFrameBufferBound)

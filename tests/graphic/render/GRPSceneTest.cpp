@@ -185,6 +185,26 @@ TEST_F(GRPSceneTest, SelectCameraFallsBackToTheFirstAndSetsTheCurrentPass)
   EXPECT_EQ(scene->GetViewport(), scene->SelectViewport(0));
 }
 
+TEST_F(GRPSceneTest, SelectCameraByIndexRecordsTheCameraItSelected)
+{
+  ASSERT_TRUE(scene->CreateViewport(GRPSCENE_SETUP_ALL));
+  GRPCAMERA* second = scene->CreateCamera();
+  ASSERT_NE(nullptr, second);
+  GRPCAMERA* first = scene->GetCameras()->Get(0);
+
+  EXPECT_EQ(second, scene->SelectCameraByIndex(1));
+  EXPECT_EQ(second, scene->GetCamera());
+  EXPECT_EQ(1, scene->GetViewport()->GetCameraIndex());
+  // Past the cameras: camera 0, for the pass and the viewport alike.
+  EXPECT_EQ(first, scene->SelectCameraByIndex(4));
+  EXPECT_EQ(first, scene->GetCamera());
+  EXPECT_EQ(first, scene->GetMainPass()->GetCamera());
+  EXPECT_EQ(scene->GetViewport(), scene->GetMainPass()->GetViewport());
+  EXPECT_EQ(0, scene->GetViewport()->GetCameraIndex());
+  EXPECT_EQ(first, scene->SelectCameraByIndex(-1));
+  EXPECT_EQ(0, scene->GetViewport()->GetCameraIndex());
+}
+
 TEST_F(GRPSceneTest, LightsUpToFourReachTheProgramsAndNoLightsUploadNothing)
 {
   ASSERT_TRUE(scene->CreateViewport(GRPSCENE_SETUP_ALL));
@@ -259,6 +279,33 @@ TEST_F(GRPSceneTest, AFrameCountsTheSceneItsPassesAndNodesAndDrawsElements)
   EXPECT_EQ(scene->GetNodes()->GetSize(), GRPRENDERSTATISTICS::nodes);
   EXPECT_EQ(scene->GetMainPass(), scene->GetCurrentPass());
   EXPECT_TRUE(Near(Centre(), Rgb(0.2f, 0.4f, 0.6f), 1));
+
+  // Local matrices are counted as they are rebuilt, by nodes of any scene
+  // or none; the count starts again every frame.
+  GRPNODE node;
+  GRPRENDERSTATISTICS::BeginFrame();
+  EXPECT_EQ(0u, GRPRENDERSTATISTICS::GetLocalMatrices());
+  node.SetPosition(1.0f, 0.0f, 0.0f);
+  node.UpdateLocalMatrix();
+  node.UpdateLocalMatrix();
+  EXPECT_EQ(1u, GRPRENDERSTATISTICS::GetLocalMatrices());
+  node.SetScale(2.0f);
+  node.UpdateLocalMatrix();
+  EXPECT_EQ(2u, GRPRENDERSTATISTICS::GetLocalMatrices());
+  GRPRENDERSTATISTICS::BeginFrame();
+  EXPECT_EQ(0u, GRPRENDERSTATISTICS::GetLocalMatrices());
+  // A frame in which a node of the scene moves rebuilds more than one in
+  // which nothing moves.
+  GRPNODE* moved = scene->CreateNode();
+  ASSERT_NE(nullptr, moved);
+  ASSERT_TRUE(scene->Render());
+  GRPRENDERSTATISTICS::BeginFrame();
+  ASSERT_TRUE(scene->Render());
+  const uint32_t still = GRPRENDERSTATISTICS::GetLocalMatrices();
+  GRPRENDERSTATISTICS::BeginFrame();
+  moved->SetPosition(0.0f, 1.0f, 0.0f);
+  ASSERT_TRUE(scene->Render());
+  EXPECT_GT(GRPRENDERSTATISTICS::GetLocalMatrices(), still);
 }
 
 TEST_F(GRPSceneTest, ObjectsAddedFromAnotherThreadWhileFramesRenderAllArrive)

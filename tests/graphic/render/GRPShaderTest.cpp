@@ -162,6 +162,60 @@ TEST_F(GRPShaderTest, MorphLocationsOnlyWithTheFirstMorphAttribute)
   EXPECT_EQ(2, unit);
 }
 
+TEST_F(GRPShaderTest, PerFragmentProgramsAttenuateByTheirOwnFormulas)
+{
+  // A light 2 units in front of the quad (view space), facing it: d = 2,
+  // lambertian 1, no specular (the reflection points away from the eye).
+  const float intensity = 0.5f, constant = 1.0f, linear = 0.25f, quadratic = 0.0f, d = 2.0f;
+  const float light[16] = {0, 0, d, 1, constant, linear, quadratic, intensity, 0, 0, -1, 1, 45, 48, 1, 1};
+  const float colours[16] = {0.1f, 0.1f, 0.1f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1};
+  const float diffuse[4] = {0.2f, 0.6f, 1.0f, 1.0f};
+  const float material[16] = {diffuse[0], diffuse[1], diffuse[2], 1, 0, 0, 0, 1, 0, 0, 0, 1, 30, 1, 0, 0};
+  const uint8_t texel[4] = {204, 153, 102, 255};
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+
+  // DDT divides by the light's terms alone, as the per-vertex lighting does;
+  // DDP adds 1.0 to the constant term.
+  const float ddt = intensity / (constant + linear * d + quadratic * d * d);
+  const float ddp = intensity / (1.0f + constant + linear * d + quadratic * d * d);
+  const struct
+  {
+    const char* key;
+    float expected[4];
+  } cases[] = {{"DDT", {texel[0] / 255.0f * ddt, texel[1] / 255.0f * ddt, texel[2] / 255.0f * ddt, ddt}},
+               {"DDP", {diffuse[0] * ddp, diffuse[1] * ddp, diffuse[2] * ddp, 1.0f}}};
+  static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.key);
+    GRPSHADERPROGRAM* program = library->GetProgramByKey(test.key);
+    ASSERT_GT(GRPSHADER::UseProgram(program), 0);
+    const GLuint id = (GLuint)program->GetID();
+    glUniformMatrix4fv(glGetUniformLocation(id, "modelMat"), 1, GL_FALSE, identity);
+    glUniformMatrix4fv(glGetUniformLocation(id, "modelviewMat"), 1, GL_FALSE, identity);
+    glUniformMatrix4fv(glGetUniformLocation(id, "materialDataMat"), 1, GL_FALSE, material);
+    glUniformMatrix4fv(glGetUniformLocation(id, "lightDataMatrix"), 1, GL_FALSE, light);
+    glUniformMatrix4fv(glGetUniformLocation(id, "lightColorMatrix"), 1, GL_FALSE, colours);
+    // Constant attributes: arrays an earlier draw left on are switched off.
+    for (GLuint index : {1u, 2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(index);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+    ClearTo(0, 0, 0, 0);
+    DrawWith(program);
+    const GLPIXEL expected = {Byte(test.expected[0]), Byte(test.expected[1]), Byte(test.expected[2]),
+                              Byte(test.expected[3])};
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), expected, 2));
+  }
+  glDeleteTextures(1, &texture);
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
 TEST_F(GRPShaderTest, BrokenProgramIsRefusedWithItsLogAndSourceLines)
 {
   TRACERECORDER trace;

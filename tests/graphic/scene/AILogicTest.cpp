@@ -223,6 +223,27 @@ TEST_F(AILogicTest, EntryPassesAndEndActions)
   }
 }
 
+TEST_F(AILogicTest, AnEntryHeldAtItsEndAnnouncesItOnce)
+{
+  // The stack is stopped by someone else once it has finished: the entry
+  // completes without 12 and is held with 14, sent once however long the
+  // state stays held.
+  AI::STATE* state = AddState(1, {1});
+  state->GetAnimations()->Get(0)->SetOnEnd(AI::ANIMATION_ACTION_PAUSE);
+  ASSERT_TRUE(controller->StartState(1));
+  GRPANIMATIONSTACK* stack = control->GetStack(1);
+  ClearNotices();
+  for (int frame = 0; frame < 32; frame++)
+  {
+    AnimationTestClock() += 16000;
+    control->Update();
+    if (stack->IsFinished() && stack->GetStatus() != GRPANIMATIONCONTROL_STATUS_STOPPED) stack->Stop();
+    EXPECT_TRUE(state->Update());
+  }
+  EXPECT_EQ(Notices(), (std::vector<int>{17, 14, 17}));
+  EXPECT_EQ(stack->GetLayer(0)->GetCurrentTime(), T / 10);
+}
+
 TEST_F(AILogicTest, EntriesFollowEachOtherWithMilestonesAndAttachedStacks)
 {
   GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
@@ -532,6 +553,46 @@ TEST_F(AILogicTest, OverlayRequirementsAndAttachments)
   // Without a current state the overlay actions do nothing but succeed.
   EXPECT_TRUE(controller->StopOverlay(nullptr, a));
   EXPECT_TRUE(control->GetStack(5)->IsActive());
+}
+
+TEST_F(AILogicTest, ResetOverlayRewindsItsStackToTheFirstFrame)
+{
+  AI::STATE* state = AddState(1, {1});
+  controller->StartState(1);
+  AI::OVERLAY* plain = AddOverlay(4, AI::OVERLAY_STATUS_STARTED);
+  AI::OVERLAY* needs = AddOverlay(5, AI::OVERLAY_STATUS_STARTED);
+  needs->GetRequirements()->Add(2);
+  ANIMATIONTESTOBSERVER watcher;
+  watcher.Observe(plain);
+  watcher.Observe(needs);
+  GRPANIMATIONSTACK* played = control->GetStack(4);
+  GRPANIMATIONSTACK* held = control->GetStack(5);
+  held->SetActive(true);
+  held->Play();
+  Frames(3);
+  const int64_t halfway = held->GetLayer(0)->GetCurrentTime();
+  ASSERT_GT(played->GetLayer(0)->GetCurrentTime(), 0);
+  ASSERT_GT(halfway, 0);
+  watcher.notices.clear();
+
+  // Requirements hold: rewound, off, at frame 0; notice 12 first.
+  EXPECT_TRUE(controller->ResetOverlay(state, plain));
+  EXPECT_FALSE(played->IsActive());
+  EXPECT_EQ(played->GetLayer(0)->GetCurrentTime(), 0);
+  EXPECT_FALSE(played->IsFinished());
+  // Requirements fail (the current entry plays stack 1, not 2): only 12.
+  EXPECT_TRUE(controller->ResetOverlay(state, needs));
+  EXPECT_TRUE(held->IsActive());
+  EXPECT_EQ(held->GetLayer(0)->GetCurrentTime(), halfway);
+  EXPECT_EQ(watcher.notices, (std::vector<int>{12, 12}));
+
+  // Without a current state nothing happens; without a stack it fails.
+  watcher.notices.clear();
+  EXPECT_TRUE(controller->ResetOverlay(nullptr, needs));
+  AI::OVERLAY* orphan = AddOverlay(77, AI::OVERLAY_STATUS_STARTED);
+  watcher.Observe(orphan);
+  EXPECT_FALSE(controller->ResetOverlay(state, orphan));
+  EXPECT_TRUE(watcher.notices.empty());
 }
 
 TEST_F(AILogicTest, RequestQueue)

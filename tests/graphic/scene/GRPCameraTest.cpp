@@ -240,12 +240,18 @@ TEST_F(GRPLightTest, CopyFromTakesValuesAndUpNode)
   other.GetAmbient()->Set(0.3f, 0.2f, 0.1f, 1.0f);
   other.SetAttenuation(2.0f, 3.0f, 4.0f, 5.0f);
   other.SetCone(10.0f, 20.0f);
+  other.SetDecay(8);
+  other.SetScaleFactor(0.01f);
   ASSERT_TRUE(light.CopyFrom(&other));
   EXPECT_FLOAT_EQ(7.0f, light.GetIntensity());
   EXPECT_EQ(1, light.GetType());
   EXPECT_FLOAT_EQ(0.2f, light.GetAmbient()->GetGreen());
   EXPECT_FLOAT_EQ(5.0f, light.GetFourthDecay());
-  EXPECT_FLOAT_EQ(45.0f, light.GetInnerCone());
+  // The spot cone, decay and distance scale travel with the rest.
+  EXPECT_FLOAT_EQ(10.0f, light.GetInnerCone());
+  EXPECT_FLOAT_EQ(20.0f, light.GetOuterCone());
+  EXPECT_EQ(8u, light.GetDecay());
+  EXPECT_FLOAT_EQ(0.01f, light.GetScaleFactor());
   EXPECT_EQ(&up, light.GetUpNode());
   EXPECT_EQ(static_cast<GRPNODE*>(&light), up.GetParent());
   static_cast<GRPATTACHEABLE&>(up).Detach();

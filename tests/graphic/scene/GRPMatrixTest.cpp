@@ -293,6 +293,22 @@ TEST(GRPMATRIX, MultiplicationOrderAndAliasing)
   GRPMATRIX presquare = a;
   presquare.GetMultiplicationPreloaded(&presquare, &presquare);
   ExpectMatrixNear(presquare, ToRef(square), 0, "preloaded, this is both");
+
+  // So does the routine that builds the result column by column.
+  struct ALIAS
+  {
+    const char* what;
+    bool thisisa, thisisb;
+  };
+  for (const ALIAS& alias : {ALIAS{"by columns a x b", false, false}, ALIAS{"by columns, this is a", true, false},
+                             ALIAS{"by columns, this is b", false, true}, ALIAS{"by columns, this is both", true, true}})
+  {
+    GRPMATRIX out = alias.thisisb && !alias.thisisa ? b : a;
+    const GRPMATRIX* left = alias.thisisa ? &out : &a;
+    const GRPMATRIX* right = alias.thisisb ? &out : &b;
+    out.GetMultiplicationByColumns(left, right);
+    ExpectMatrixNear(out, ToRef(alias.thisisa && alias.thisisb ? square : product), 0, alias.what);
+  }
 }
 
 TEST(GRPMATRIX, InverseMatchesReferenceAndLeavesSingularAlone)
