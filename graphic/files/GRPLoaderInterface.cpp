@@ -76,7 +76,10 @@ GRPLOADERINTERFACE::GRPLOADERINTERFACE(GRPSCENE* scene, const XCHAR* imagename, 
 GRPLOADERINTERFACE::~GRPLOADERINTERFACE()
 {
   DetachAll();
-  if (plane && planeremoved.load()) ReleasePlane();
+  // The interface owns its plane until it is removed: one still shown leaves
+  // the scene (when the scene still exists) and is deleted with it.
+  if (plane && !planeremoved.load()) TakeOutPlane();
+  if (plane) ReleasePlane();
 }
 
 void GRPLOADERINTERFACE::Clean()

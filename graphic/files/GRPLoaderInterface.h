@@ -36,8 +36,8 @@ class GRPLOADERINTERFACE : public GRPOBSERVER, public GRPSUBJECT, public virtual
   GRPLOADERINTERFACE();
   // The extra option value some callers pass is not used.
   GRPLOADERINTERFACE(GRPSCENE* scene, const XCHAR* imagename, GRPSHADERPROGRAM* program, int option = 0);
-  // Deletes the plane when it is no longer shown (main thread); a plane
-  // still in the scene stays there.
+  // Deletes the plane (main thread); a plane still shown is first taken out
+  // of the scene.
   ~GRPLOADERINTERFACE() override;
 
   bool Notify(int type, GRPSUBJECT* subject) override;

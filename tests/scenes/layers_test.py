@@ -26,12 +26,15 @@ def graphics(run):
 
 
 def add_layer(run, filename, flags="Animation", megabytes=None):
-    """Appends a layer to the run's copy of the document (python's XML
-    writer), with a large generated file when megabytes is given."""
+    """Appends a layer under a new id to the run's copy of the document
+    (python's XML writer), with a large generated file when megabytes is
+    given."""
     document = os.path.join(graphics(run), "layers.xml")
     tree = ET.parse(document)
-    layers = tree.getroot().find("layers")
-    ET.SubElement(layers, "layer", {"file": filename, "id": "SPIN", "flags": flags})
+    root = tree.getroot()
+    ids = [int(d.get("value")) for d in root.find("definitions")]
+    ET.SubElement(root.find("definitions"), "definition", {"name": "EXTRA", "value": str(max(ids) + 1)})
+    ET.SubElement(root.find("layers"), "layer", {"file": filename, "id": "EXTRA", "flags": flags})
     tree.write(document, encoding="UTF-8", xml_declaration=True)
     if megabytes:
         generator = os.environ.get("VANTREL_FBXGEN", "")
@@ -46,6 +49,14 @@ def near(pixel, colour, tolerance):
 def colours(run):
     shot = run.screenshot()
     return [shot(x, y) for x in range(4, run.width, 12) for y in range(4, run.height, 12)]
+
+
+def loading_screen(sample):
+    """The loading program draws the logo in the middle of a black screen;
+    the clear colour (the logo's first pixel) stays after it is gone, the
+    black around the logo does not."""
+    black = sum(1 for p in sample if near(p, (0, 0, 0), 8))
+    return any(near(p, LOGO, 40) for p in sample) and black > len(sample) // 2
 
 
 def body_height(run):
@@ -77,17 +88,17 @@ try:
     seen = False
     end = time.time() + 30
     while not seen and time.time() < end and not run.has_line("Layers loaded"):
-        seen = any(near(p, LOGO, 40) for p in colours(run))
+        seen = loading_screen(colours(run))
         time.sleep(0.2)
     check(seen, "the loading screen shows the logo's colour")
     check(run.wait_line("Layers loaded", timeout=240), "the scene is loaded")
-    progress = [int(m.group(1)) for m in (re.search(r"^Progress: (\d+)$", t) for t in run.texts()) if m]
+    progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
     check(len(progress) >= 2 and progress == sorted(progress), "\"Progress:\" lines rise: %s" % progress[:12])
     check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
           "the loader's lines name every layer")
     time.sleep(1.0)
     sample = colours(run)
-    check(not any(near(p, LOGO, 40) for p in sample), "the loading screen is gone")
+    check(not loading_screen(sample), "the loading screen is gone")
     check(len(set(sample)) > 3, "the scene is drawn (%d colours)" % len(set(sample)))
     low = body_height(run)
     run.key("j")

@@ -15,8 +15,11 @@ try:
     check(run.wait_line("Render Started", timeout=120), "the program starts rendering")
     texts = run.texts()
     message = "\t\tThis Demo requires to be compiled with PHY_ACTIVE preprocessor directive and PHYSX."
-    at = texts.index(message) if message in texts else -1
-    check(at >= 2 and texts[at - 2:at] == ["", ""] and texts[at + 1:at + 3] == ["", ""],
+    at = next((n for n, t in enumerate(texts) if t.endswith(message)), -1)
+    # Every trace line starts with the program's fixed-width name and
+    # version; an empty line is that prefix alone.
+    prefix = texts[at][:-len(message)] if at >= 0 else None
+    check(at >= 2 and texts[at - 2:at] == [prefix] * 2 and texts[at + 1:at + 3] == [prefix] * 2,
           "two empty lines, the physics message, two empty lines")
     check(not run.has_line("Loading FBX Failed!"), "the scene loaded")
     samples = set()

@@ -158,7 +158,7 @@ TEST_F(XMLSCENE, EmptyRootLoadsWithEveryMissingSectionLine)
   {
     const std::u16string line = U16(std::string("No ") + e.section + " present on document: scene.xml");
     size_t at = from;
-    while (at < trace->lines.size() && trace->lines[at] != line) at++;
+    while (at < trace->lines.size() && !trace->EndsWith(at, line)) at++;
     ASSERT_LT(at, trace->lines.size()) << e.section << " (or out of order)";
     EXPECT_EQ(trace->levels[at], e.level) << e.section;
     from = at + 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platforms/TempFolder.h"
+#include "Platforms/Windows/GRPWindowsFactory.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
 #include "base/XPathsManager.h"
@@ -61,6 +62,10 @@ class GRPLoaderInterfaceTest : public RENDERFIXTURE
     if (IsSkipped()) return;
     saved = xfactory;
     if (!xfactory) xfactory = owned = new XWINDOWSFACTORY();
+    // Image files become bitmaps through the graphics factory, as in the
+    // program, so the logo loads.
+    savedgraphics = grpfactory;
+    if (!grpfactory) grpfactory = ownedgraphics = new GRPWINDOWSFACTORY();
     trace = std::make_unique<TRACERECORDER>();
     GRPLOADER::Install();
     XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
@@ -81,6 +86,8 @@ class GRPLoaderInterfaceTest : public RENDERFIXTURE
     GRPOBJECTBUILDER::DelInstance();
     GRPMATERIALLIBRARY::DelInstance();
     trace.reset();
+    delete ownedgraphics;
+    grpfactory = savedgraphics;
     delete owned;
     xfactory = saved;
     RENDERFIXTURE::TearDown();
@@ -99,12 +106,14 @@ class GRPLoaderInterfaceTest : public RENDERFIXTURE
   size_t Traced(const std::u16string& line)
   {
     size_t n = 0;
-    for (auto& l : trace->lines) n += l == line;
+    for (size_t c = 0; c < trace->lines.size(); c++) n += trace->EndsWith(c, line);
     return n;
   }
 
   XFACTORY* saved = nullptr;
   XFACTORY* owned = nullptr;
+  GRPFACTORY* savedgraphics = nullptr;
+  GRPFACTORY* ownedgraphics = nullptr;
   std::unique_ptr<TRACERECORDER> trace;
   TempFolder folder;
   std::unique_ptr<GRPSCENE> scene;
@@ -175,7 +184,7 @@ TEST_F(GRPLoaderInterfaceTest, ProgressIsWrittenOnOddFramesWhenTheWholePercentag
     GRPRENDERSTATISTICS::totalframes = s.frame;
     scene->Publish(GRPSUBJECT_EVENT_STEP);
     size_t written = 0;
-    for (auto& l : trace->lines) written += l.rfind(u"Progress: ", 0) == 0;
+    for (auto& l : trace->lines) written += l.find(u"Progress: ") != std::u16string::npos;
     if (s.line)
     {
       EXPECT_EQ(written, 1u) << s.current;
