@@ -28,6 +28,7 @@
 #include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
 #include "TestBaseTextAnimation.h"
+#include "TestBaseVideo.h"
 #include "TestLayers.h"
 #include "XMLSceneSounds.h"
 #include "base/XDebugCtrl.h"
@@ -84,6 +85,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEPHY(owner);
     case 17:
       return new (std::nothrow) TESTBASESHADOWS(owner);
+    case 19:
+      return new (std::nothrow) TESTBASEVIDEO(owner);
     case 20:
       return new (std::nothrow) TESTBASECUBEMAP(owner);
     case 21:

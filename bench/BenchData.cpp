@@ -1,5 +1,9 @@
 #include "BenchData.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace benchdata
 {
 
@@ -110,6 +114,14 @@ std::string MakeUTF8Text(size_t size)
     out += kWords[sequence.Below(kNWords)];
   }
   return out;
+}
+
+std::string MakeWithFFmpeg(const std::string& stem, const std::string& extension, const std::string& arguments)
+{
+  const std::string made = "/tmp/" + stem + "-" + std::to_string(getpid()) + extension;
+  const std::string command =
+      "ffmpeg -hide_banner -nostdin -loglevel error -y " + arguments + " '" + made + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? made : std::string();
 }
 
 }  // namespace benchdata

@@ -21,6 +21,11 @@ std::string MakeJSON(size_t size);
 // within the basic multilingual plane), at least size bytes of UTF-8.
 std::string MakeUTF8Text(size_t size);
 
+// A file made once by the ffmpeg command from its own generators: the path
+// of /tmp/<stem>-<process id><extension> made from the arguments (inputs,
+// codecs), or empty when ffmpeg is missing or fails.
+std::string MakeWithFFmpeg(const std::string& stem, const std::string& extension, const std::string& arguments);
+
 // A small deterministic generator.
 class SEQUENCE
 {

@@ -21,6 +21,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include "BenchData.h"
 #include "Platforms/Windows/SNDWindowsFactory.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "Sound/SNDFile.h"
@@ -43,11 +44,10 @@ const std::string& SoundFile()
   static std::string path;
   if (path.empty())
   {
-    std::string made = "/tmp/qorbenchsound-" + std::to_string(getpid()) + ".ogg";
-    std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                          "'sine=frequency=440:duration=60' -f lavfi -i 'sine=frequency=660:duration=60' "
-                          "-filter_complex amerge=inputs=2 -ar 44100 -c:a libvorbis '" + made + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) path = made;
+    path = benchdata::MakeWithFFmpeg("qorbenchsound", ".ogg",
+                                     "-f lavfi -i 'sine=frequency=440:duration=60' -f lavfi -i "
+                                     "'sine=frequency=660:duration=60' -filter_complex amerge=inputs=2 -ar 44100 "
+                                     "-c:a libvorbis");
     av_log_set_level(AV_LOG_QUIET);
     if (!xfactory) xfactory = new XWINDOWSFACTORY();
     if (!SNDFACTORY::GetInstance()) SNDFACTORY::SetInstance(new BENCHSOUNDFACTORY());

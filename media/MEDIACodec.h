@@ -1,6 +1,7 @@
 // Base of every decoder: it owns a frame reader that feeds it packets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/XString.h"
@@ -34,7 +35,8 @@ class MEDIACODEC
 
  protected:
   MEDIAFRAMEREADER* framereader;
-  uint8_t playing;
+  // Read by a decoding thread while the main thread may clear it.
+  std::atomic<uint8_t> playing;
 };
 
 // Base of the decoded media files: holds the codec that decodes it.

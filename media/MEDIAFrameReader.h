@@ -4,6 +4,7 @@
 // through a custom I/O context whose callbacks go to that file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/XString.h"
@@ -44,7 +45,8 @@ class MEDIAFRAMEREADER
   bool GetWantSubtitles() const { return wantsubtitles != 0; }
 
  protected:
-  uint8_t endreached;
+  // Written by the reading thread, read by a decoding thread.
+  std::atomic<uint8_t> endreached;
   uint8_t wantvideo;
   uint8_t wantaudio;
   uint8_t wantsubtitles;

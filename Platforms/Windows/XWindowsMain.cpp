@@ -9,6 +9,7 @@
 #include "GRPWindowsScreen.h"
 #include "INPWindowsFactory.h"
 #include "SNDWindowsFactory.h"
+#include "VIDEOWindowsFactory.h"
 #include "XWindowsFactory.h"
 #include "XWindowsSleep.h"
 #include "XWindowsSystem.h"
@@ -113,6 +114,9 @@ bool WINDOWSMAIN::Ini(XPATH* folder)
   SNDFACTORY::SetInstance(sndfactory);
   sndfactory->Ini();
 
+  // Video players make their factories through the platform's maker.
+  VIDEOFACTORY::SetPlatformMaker(VIDEOWINDOWSFACTORY::Create);
+
   inpfactory = new (std::nothrow) INPWINDOWSFACTORY();
   if (!inpfactory) return false;
   INPFACTORY::SetInstance(inpfactory);
@@ -167,6 +171,10 @@ bool WINDOWSMAIN::End()
   SNDFACTORY* sndfactory = SNDFACTORY::GetInstance();
   if (sndfactory) sndfactory->End();
 
+  // The shared video player (when something made it) goes while the
+  // renderer that draws its plane is still there.
+  VIDEOPLAYER::DelInstance();
+
   if (application) application->EndApplication();
 
   delete grpfactory;
@@ -178,6 +186,7 @@ bool WINDOWSMAIN::End()
 
   SNDFACTORY::SetInstance(nullptr);
   delete sndfactory;
+  VIDEOFACTORY::SetPlatformMaker(nullptr);
 
   if (XDEBUGCTRL::GetInstance()) XDEBUGCTRL::GetInstance()->SetNetLookup(nullptr);
   delete netlookup;

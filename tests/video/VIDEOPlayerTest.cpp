@@ -1,0 +1,184 @@
+// The video player over a real renderer under Xvfb: the clips it refuses,
+// a solid-colour clip drawn into the second scene in the colour ffmpeg
+// decodes (converted as the video program converts), the worker thread
+// decoding while the main thread uploads, the end of a clip, and a second
+// start that replaces a playing codec.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "Platforms/TempFolder.h"
+#include "Platforms/Windows/VIDEOWindowsFactory.h"
+#include "Platforms/Windows/XWindowsFactory.h"
+#include "TraceRecorder.h"
+#include "VideoTestTools.h"
+#include "base/XTimer.h"
+#include "base/XThread.h"
+#include "graphic/images/GRPFactory.h"
+#include "graphic/render/GRPContext.h"
+#include "graphic/render/GRPRenderer.h"
+#include "graphic/render/GRPScene.h"
+#include "graphic/render/GRPViewport.h"
+#include "graphic/render/RenderTestTools.h"
+#include "video/VIDEOCodec.h"
+#include "video/VIDEOPlayer.h"
+
+namespace
+{
+class VIDEOPLAYERTEST : public RENDERFIXTURE
+{
+ protected:
+  void SetUp() override
+  {
+    RENDERFIXTURE::SetUp();
+    if (IsSkipped()) return;
+    if (!HaveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    savedfactory = xfactory;
+    if (!xfactory) xfactory = ownfactory = new XWINDOWSFACTORY();
+    VIDEOFACTORY::SetPlatformMaker(VIDEOWINDOWSFACTORY::Create);
+    // The plane textures take their GL formats from the graphics factory.
+    savedgraphics = grpfactory;
+    grpfactory = &graphics;
+    GRPSHADERLIBRARY::DelInstance();
+    renderer = std::make_unique<GRPRENDERER>(&screen, &context, false);
+    for (int c = 0; c < 2; c++)
+    {
+      GRPSCENE* scene = new GRPSCENE(&screen);
+      ASSERT_TRUE(renderer->AddScene(scene));
+    }
+    ASSERT_TRUE(renderer->Ini());
+    GRPSCENE* second = renderer->GetScene(1);
+    second->CreateViewport(GRPSCENE_SETUP_ALL);
+  }
+  void TearDown() override
+  {
+    if (!IsSkipped())
+    {
+      if (renderer)
+      {
+        renderer->End();
+        renderer.reset();
+      }
+      VIDEOFACTORY::SetPlatformMaker(nullptr);
+      grpfactory = savedgraphics;
+      if (ownfactory)
+      {
+        delete ownfactory;
+        xfactory = savedfactory;
+      }
+    }
+    RENDERFIXTURE::TearDown();
+  }
+
+  std::string Clip(const std::string& name, const std::string& source, double seconds, int channels)
+  {
+    return MakeClip(folder / name, source, seconds, channels);
+  }
+
+  // Frames until the player stops playing (or the time runs out).
+  bool PlayToEnd(VIDEOPLAYER& player, int seconds)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (player.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+    {
+      player.Update();
+      BindFixtureFramebuffer();
+      renderer->Render();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !player.IsPlaying();
+  }
+
+  GRPCONTEXT context;
+  std::unique_ptr<GRPRENDERER> renderer;
+  GRPFACTORY graphics;
+  GRPFACTORY* savedgraphics = nullptr;
+  XFACTORY* savedfactory = nullptr;
+  XFACTORY* ownfactory = nullptr;
+  TempFolder folder;
+};
+}  // namespace
+
+TEST_F(VIDEOPLAYERTEST, RefusedPathsAndSecondIni)
+{
+  TRACERECORDER trace;
+  const std::string clip = Clip("clip.mp4", "testsrc=size=64x48:rate=25", 0.3, 2);
+  for (const char* copy : {"upper.MP4", "clip.avi"})
+    ASSERT_EQ(std::system(("cp '" + clip + "' '" + (folder / copy) + "'").c_str()), 0);
+  VIDEOPLAYER player;
+  EXPECT_FALSE(player.Play(U16(clip).c_str()));  // not initialised: no factory
+  ASSERT_TRUE(player.Ini(&screen, renderer.get(), nullptr));
+  ASSERT_NE(player.GetThread(), nullptr);
+  // A second Ini changes nothing.
+  XTHREAD* thread = player.GetThread();
+  EXPECT_TRUE(player.Ini(nullptr, nullptr, nullptr));
+  EXPECT_EQ(player.GetThread(), thread);
+
+  for (const std::string& refused : {folder / "upper.MP4", folder / "missing.mp4", folder / "clip.avi"})
+  {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(player.Play(U16(refused).c_str()));
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.GetCodec(), nullptr);
+  }
+  EXPECT_FALSE(trace.Has(u"VideoPlayer True"));
+  EXPECT_TRUE(player.End());
+}
+
+TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
+{
+  TRACERECORDER trace;
+  const std::string clip = Clip("solid.mp4", "color=c=0x3080C0:size=64x48:rate=25", 0.6, 2);
+  // The colour ffmpeg decodes at the centre, as the video program turns it
+  // into RGB.
+  const std::string raw =
+      Shell("ffmpeg -hide_banner -nostdin -loglevel error -i '" + clip + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p -");
+  ASSERT_EQ(raw.size(), 64u * 48u * 3u / 2u);
+  const float y = (uint8_t)raw[24 * 64 + 32] / 255.0f;
+  const float u = (uint8_t)raw[64 * 48 + 12 * 32 + 16] / 255.0f - 0.5f;
+  const float v = (uint8_t)raw[64 * 48 + 32 * 24 + 12 * 32 + 16] / 255.0f - 0.5f;
+  auto clamp = [](float c) { return c < 0.0f ? 0.0f : (c > 1.0f ? 1.0f : c); };
+  const GLPIXEL want =
+      Rgb(clamp(y + 1.402f * v), clamp(y - 0.344136f * u - 0.714136f * v), clamp(y + 1.773f * u));
+
+  VIDEOPLAYER player;
+  ASSERT_TRUE(player.Ini(&screen, renderer.get(), nullptr));
+  player.SetScaleMode(2);
+  ASSERT_TRUE(player.Play(U16(clip).c_str()));
+  EXPECT_TRUE(trace.Has(u"VideoPlayer True"));
+  ASSERT_NE(player.GetCodec(), nullptr);
+  renderer->Update();
+
+  // The worker decodes; the main thread uploads and draws.
+  bool shown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shown && player.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+  {
+    player.Update();
+    BindFixtureFramebuffer();
+    renderer->Render();
+    shown = Near(Centre(), want, 6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(shown) << "centre " << (int)Centre()[0] << "," << (int)Centre()[1] << "," << (int)Centre()[2];
+  // A 4:3 picture in a square viewport: black bands above and below.
+  if (shown)
+  {
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, 1), Rgb(0, 0, 0), 2));
+    EXPECT_TRUE(Near(Pixel(1, kHeight / 2), want, 6));
+  }
+
+  // A second start replaces the playing codec (the leak checker sees the
+  // first one go).
+  VIDEOCODEC* first = player.GetCodec();
+  ASSERT_TRUE(player.Play(U16(clip).c_str()));
+  EXPECT_NE(player.GetCodec(), nullptr);
+  (void)first;
+
+  ASSERT_TRUE(PlayToEnd(player, 30));
+  EXPECT_EQ(player.GetCodec(), nullptr);
+  EXPECT_TRUE(trace.Has(u"Playing False"));
+  EXPECT_TRUE(trace.Has(u"VideoPlayer False"));
+  EXPECT_TRUE(player.End());
+  EXPECT_EQ(player.GetThread(), nullptr);
+}
