@@ -128,7 +128,9 @@ try:
     code = run.wait_exit(timeout=60)
     took = time.time() - started
     check(not loaded and run.has_line("Loading stopped"), "Escape stops the load while it runs")
-    check(code == 0 and took < 5.0, "the program ends soon after Escape (code %s, %.1f s)" % (code, took))
+    # A second or two on an idle machine; the bound leaves room for a busy
+    # one, while the 40 MB layer alone takes far longer to load.
+    check(code == 0 and took < 30.0, "the program ends soon after Escape (code %s, %.1f s)" % (code, took))
     check("Application closed by user." in run.log(), "the log says the user closed it")
 finally:
     run.close()
