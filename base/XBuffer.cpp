@@ -2,6 +2,7 @@
 #include "XBuffer.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -116,22 +117,28 @@ bool XBUFFER::Reserve(unsigned int newsize, unsigned int keep)
     return true;
   }
   // Half again as much as asked for, so that a buffer grown in small steps
-  // is copied a bounded number of times per byte.
+  // is copied a bounded number of times per byte. The bytes kept move to
+  // the start first and the storage is grown in place where the allocator
+  // can (a large block is remapped rather than copied page by page).
   unsigned long long wanted = (unsigned long long)newsize + newsize / 2;
   if(wanted > UINT32_MAX) wanted = UINT32_MAX;
   if(wanted < 16) wanted = 16;
-  unsigned char* grown = new(std::nothrow) unsigned char[wanted];
+  if(storage && head)
+  {
+    memmove(storage, data, keep);
+    data = storage;
+    head = 0;
+  }
+  unsigned char* grown = static_cast<unsigned char*>(realloc(storage, wanted));
   if(!grown)
   {
     wanted = newsize;
-    grown = new(std::nothrow) unsigned char[wanted];
+    grown = static_cast<unsigned char*>(realloc(storage, wanted));
     if(!grown) return false;
   }
   // Only the bytes the new size takes in are cleared: the spare room is
   // cleared when a later size reaches it.
-  if(keep) memcpy(grown, data, keep);
   memset(grown + keep, 0, newsize - keep);
-  delete[] storage;
   storage = grown;
   data = grown;
   head = 0;
@@ -148,11 +155,11 @@ bool XBUFFER::Resize(unsigned int newsize, bool takelock)
   // A buffer cut to a small part of what it holds gives the rest back.
   if(storage && newsize < capacity / 4)
   {
-    unsigned char* smaller = new(std::nothrow) unsigned char[newsize];
+    unsigned char* smaller = static_cast<unsigned char*>(malloc(newsize));
     if(!smaller) return false;
     memcpy(smaller, data, size < newsize ? size : newsize);
     if(size < newsize) memset(smaller + size, 0, newsize - size);
-    delete[] storage;
+    free(storage);
     storage = data = smaller;
     head = 0;
     capacity = newsize;
@@ -170,7 +177,7 @@ bool XBUFFER::Resize(unsigned int newsize, bool takelock)
 bool XBUFFER::Delete(bool takelock)
 {
   XBUFFERLOCK lock(this, takelock);
-  delete[] storage;
+  free(storage);
   storage = nullptr;
   data = nullptr;
   head = 0;

@@ -80,6 +80,19 @@ public:
   template <XBUFFERINTEGER T>
   bool Add(T value)
   {
+    // A buffer without a lock whose storage has room takes the value in
+    // place, as the general path below would leave it (the position back at
+    // 0, the new bytes the value's).
+    unsigned int newsize = size + (unsigned int)sizeof(T);
+    if(!mutex && storage && newsize > size && newsize <= capacity - head && newsize >= capacity / 4)
+    {
+      T ordered = InIntegerOrder(value);
+      __builtin_memcpy(data + size, &ordered, sizeof(T));
+      size = newsize;
+      allocated = newsize;
+      position = 0;
+      return true;
+    }
     return AddInteger(&value, sizeof(T));
   }
   bool Add(float value);
@@ -123,6 +136,18 @@ public:
   template <XBUFFERINTEGER T>
   bool Get(T& value, int position = -1)
   {
+    if(!mutex)
+    {
+      // Without a lock the value is read in place.
+      if(!data) return false;
+      unsigned long long start = (position == -1) ? this->position : static_cast<unsigned int>(position);
+      if(start + sizeof(T) > size) return false;
+      T read;
+      __builtin_memcpy(&read, data + start, sizeof(T));
+      value = InIntegerOrder(read);
+      this->position = static_cast<unsigned int>(start + sizeof(T));
+      return true;
+    }
     unsigned char bytes[sizeof(T)];
     if(!Get(bytes, sizeof(T), position)) return false;
     BytesToInteger(bytes, &value, sizeof(T));
@@ -139,6 +164,22 @@ public:
   template <XBUFFERINTEGER T>
   bool Extract(T& value, unsigned int index = 0)
   {
+    // Without a lock a value taken from the front only moves the start on,
+    // in place: the room left before the bytes is taken back when an
+    // addition needs it. The last value (the storage is given back then)
+    // and values from inside take the general path.
+    if(!mutex && !index && size > sizeof(T))
+    {
+      T read;
+      __builtin_memcpy(&read, data, sizeof(T));
+      value = InIntegerOrder(read);
+      data += sizeof(T);
+      head += (unsigned int)sizeof(T);
+      size -= (unsigned int)sizeof(T);
+      allocated = size;
+      position = 0;
+      return true;
+    }
     unsigned char bytes[sizeof(T)];
     if(!ExtractExactly(bytes, index, sizeof(T))) return false;
     BytesToInteger(bytes, &value, sizeof(T));
@@ -198,6 +239,18 @@ private:
   bool AddInteger(const void* value, unsigned int size);
   static void IntegerToBytes(const void* value, unsigned char* bytes, unsigned int size);
   static void BytesToInteger(const unsigned char* bytes, void* value, unsigned int size);
+  // A value turned to or from the buffer's integer order (its own inverse).
+  template <XBUFFERINTEGER T>
+  static T InIntegerOrder(T value)
+  {
+    if(!hardwareuselittleendian) return value;
+    if constexpr(sizeof(T) == 2)
+      return static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(value)));
+    else if constexpr(sizeof(T) == 4)
+      return static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(value)));
+    else
+      return static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(value)));
+  }
   bool ExtractExactly(unsigned char* target, unsigned int index, unsigned int size);
   bool CopyBytes(unsigned char*& bytes, unsigned int& size);
 

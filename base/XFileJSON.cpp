@@ -1,5 +1,6 @@
 #include "XFileJSON.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -570,31 +571,51 @@ bool XFILEJSON::DeleteRoot()
   return true;
 }
 
+namespace
+{
+// The class of every ASCII character, looked up rather than tested.
+struct CLASSTABLE
+{
+  uint8_t classes[128];
+  template <class CLASSOF>
+  constexpr explicit CLASSTABLE(CLASSOF classof) : classes()
+  {
+    for (int c = 0; c < 128; c++)
+      classes[c] = (uint8_t)classof((XCHAR)c);
+  }
+};
+}  // namespace
+
 int XFILEJSON::CharacterClass(XCHAR c)
 {
-  switch (c)
+  static constexpr auto classof = [](XCHAR c) -> int
   {
-    case u'\t':
-    case u'\n':
-    case u'\r':
-    case u' ': return CLASS_BLANK;
-    case u'{': return CLASS_OPENOBJECT;
-    case u'}': return CLASS_CLOSEOBJECT;
-    case u'[': return CLASS_OPENARRAY;
-    case u']': return CLASS_CLOSEARRAY;
-    case u'"': return CLASS_QUOTE;
-    case u',': return CLASS_COMMA;
-    case u':': return CLASS_COLON;
-    case u'\\': return CLASS_BACKSLASH;
-    case u'+':
-    case u'.':
-    case u'E':
-    case u'e': return CLASS_NUMBERSPECIAL;
-    default: break;
-  }
-  if (c == u'-' || (c >= u'0' && c <= u'9'))
-    return CLASS_NUMBER;
-  return CLASS_OTHER;
+    switch (c)
+    {
+      case u'\t':
+      case u'\n':
+      case u'\r':
+      case u' ': return CLASS_BLANK;
+      case u'{': return CLASS_OPENOBJECT;
+      case u'}': return CLASS_CLOSEOBJECT;
+      case u'[': return CLASS_OPENARRAY;
+      case u']': return CLASS_CLOSEARRAY;
+      case u'"': return CLASS_QUOTE;
+      case u',': return CLASS_COMMA;
+      case u':': return CLASS_COLON;
+      case u'\\': return CLASS_BACKSLASH;
+      case u'+':
+      case u'.':
+      case u'E':
+      case u'e': return CLASS_NUMBERSPECIAL;
+      default: break;
+    }
+    if (c == u'-' || (c >= u'0' && c <= u'9'))
+      return CLASS_NUMBER;
+    return CLASS_OTHER;
+  };
+  static constexpr CLASSTABLE table(classof);
+  return c < 128 ? (int)table.classes[c] : (int)CLASS_OTHER;
 }
 
 bool XFILEJSON::More()
@@ -638,7 +659,7 @@ bool XFILEJSON::More()
 
 int XFILEJSON::NextToken()
 {
-  while (More() && CharacterClass(text[position]) == CLASS_BLANK)
+  while ((position < textsize || More()) && CharacterClass(text[position]) == CLASS_BLANK)
     position++;
   if (!More())
     return CLASS_BLANK;
@@ -647,7 +668,7 @@ int XFILEJSON::NextToken()
 
 bool XFILEJSON::FindClass(int characterclass)
 {
-  while (More())
+  while (position < textsize || More())
   {
     if (CharacterClass(text[position]) == characterclass)
       return true;
@@ -776,8 +797,14 @@ bool PlainFloat(const XCHAR* t, uint32_t n, float& value)
   }
   if (!digit)
     return false;
-  digits[n] = 0;
-  value = std::strtof(digits, nullptr);
+  // Read exactly, as strtof reads it: a plain decimal form is correctly
+  // rounded either way.
+  std::from_chars_result read = std::from_chars(digits, digits + n, value);
+  if (read.ec != std::errc() || read.ptr != digits + n)
+  {
+    digits[n] = 0;
+    value = std::strtof(digits, nullptr);
+  }
   return true;
 }
 

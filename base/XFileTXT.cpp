@@ -5,6 +5,75 @@
 
 #include "XBuffer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// Widens the bytes at data to 16-bit characters at out while they are below
+// 0x80, sixteen at a time; gives how many were taken. With anybyte every
+// byte is taken, whatever its value. Only whole blocks of sixteen are
+// read, and out must have room for as many characters as data has bytes
+// (a block that holds a byte above 0x7F is written whole, but only the
+// characters before that byte count).
+int WidenRun(const uint8_t* data, int size, XCHAR* out, bool anybyte)
+{
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; c + 16 <= size; c += 16)
+  {
+    __m128i block = _mm_loadu_si128((const __m128i*)(data + c));
+    _mm_storeu_si128((__m128i*)(out + c), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128((__m128i*)(out + c + 8), _mm_unpackhi_epi8(block, zero));
+    if (!anybyte)
+    {
+      if (unsigned high = (unsigned)_mm_movemask_epi8(block))
+        return c + __builtin_ctz(high);
+    }
+  }
+#else
+  (void)data;
+  (void)size;
+  (void)out;
+  (void)anybyte;
+#endif
+  return c;
+}
+
+// The length of the line at p (left bytes): up to its first CR or LF or the
+// end; high tells whether a byte above 0x7F stands in it.
+int LineLength(const uint8_t* p, int left, bool& high)
+{
+  int end = 0;
+  unsigned bits = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(0x0A);
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  for (; end + 16 <= left; end += 16)
+  {
+    __m128i block = _mm_loadu_si128((const __m128i*)(p + end));
+    unsigned ends = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+    unsigned highs = (unsigned)_mm_movemask_epi8(block);
+    if (ends)
+    {
+      int at = __builtin_ctz(ends);
+      high = bits || (highs & ((1u << at) - 1));
+      return end + at;
+    }
+    bits |= highs;
+  }
+#endif
+  unsigned tail = 0;
+  while (end < left && p[end] != 0x0A && p[end] != 0x0D)
+    tail |= p[end++];
+  high = bits || (tail & 0x80);
+  return end;
+}
+}  // namespace
+
+
 XFILETXT::XFILETXT()
     : format(XFILETXTFORMAT_UNKNOWN),
       lineendtype(XFILETXTTYPELF_UNKNOWN),
@@ -334,6 +403,14 @@ static void AppendUTF8(const uint8_t* data, int size, std::u16string& units)
     unsigned b = data[c];
     if (b < 0x80)
     {
+      // A run of ASCII goes over sixteen bytes at a time.
+      int run = WidenRun(data + c, size - c, out, false);
+      if (run)
+      {
+        out += run;
+        c += run - 1;
+        continue;
+      }
       *out++ = (XCHAR)b;
       continue;
     }
@@ -405,7 +482,7 @@ static void AppendBytes(const uint8_t* data, int size, std::u16string& units)
   size_t at = units.size();
   units.resize(at + (size_t)size);
   XCHAR* out = units.data() + at;
-  for (int c = 0; c < size; c++)
+  for (int c = WidenRun(data, size, out, true); c < size; c++)
     out[c] = data[c];
 }
 
@@ -695,10 +772,8 @@ bool XFILETXT::JOINEDLINES::Fill()
       // The line up to its end, noting whether it holds bytes above 0x7F.
       const uint8_t* p = data + offset;
       int left = size - offset;
-      int end = 0;
-      unsigned high = 0;
-      while (end < left && p[end] != 0x0A && p[end] != 0x0D)
-        high |= p[end++];
+      bool high = false;
+      int end = LineLength(p, left, high);
       int advance = end;
       if (end < left)
       {
@@ -710,7 +785,7 @@ bool XFILETXT::JOINEDLINES::Fill()
           owner.NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
         advance += two ? 2 : 1;
       }
-      AddLine(p, end, (high & 0x80) != 0);
+      AddLine(p, end, high);
       offset += advance;
       continue;
     }

@@ -367,7 +367,32 @@ class XFILEXML::DECODER
   DECODER(XFILEXML& owner, bool skipcomments) : xml(owner), skip(skipcomments) {}
 
   // Scans n characters; false when the tree refused an item (too deep).
-  bool Feed(const XCHAR* text, int n)
+  //
+  // The item being gathered (the text since the last tag, or the tag read
+  // so far) is most often a stretch of the text being scanned: it is then
+  // read where it stands, from index from on, and copied into pending only
+  // when it runs past the end of the text or loses a skipped comment.
+  bool Feed(const XCHAR* newtext, int n)
+  {
+    text = newtext;
+    from = 0;
+    bool status = Scan(n);
+    if (!spilled && n > from)
+    {
+      pending.assign(text + from, (size_t)(n - from));
+      spilled = true;
+    }
+    return status;
+  }
+
+  // The text ends inside a tag, a quoted value or a character-data section.
+  bool Unfinished() const
+  {
+    return quote || cdata || (pending.find(u'<') != std::u16string::npos && HasText(pending.data(), pending.size()));
+  }
+
+ private:
+  bool Scan(int n)
   {
     // Whether a search for the end of a comment has met the end of the text.
     bool nocommentend = false;
@@ -385,7 +410,7 @@ class XFILEXML::DECODER
           quote = 0;
           end++;
         }
-        pending.append(text + c, (size_t)(end - c));
+        Append(c, end);
         c = end - 1;
         continue;
       }
@@ -395,20 +420,22 @@ class XFILEXML::DECODER
         int end = c + 1;
         while (end < n && !IsMarkup(text[end]))
           end++;
-        pending.append(text + c, (size_t)(end - c));
+        Append(c, end);
         c = end - 1;
         continue;
       }
-      if (ch == u'"' || (ch == u'\'' && OpensValue()))
+      if (ch == u'"' || (ch == u'\'' && OpensValue(c)))
       {
         quote = ch;
-        pending += ch;
+        Append(c, c + 1);
         continue;
       }
       if (ch == u'<')
       {
         if (skip && c + 3 < n && text[c + 1] == u'!' && text[c + 2] == u'-' && text[c + 3] == u'-')
         {
+          // What is skipped leaves a gap: the item goes on in pending.
+          Spill(c);
           // Once a search has run to the end of the text without an end
           // marker no later one can find one: every further opener skips
           // only its "<" without searching again, so the scan stays linear.
@@ -430,50 +457,80 @@ class XFILEXML::DECODER
             c = end + 2;
           continue;
         }
-        if (Holds(u"[CDATA[", 7, openscanned))
+        if (Holds(u"[CDATA[", 7, openscanned, c))
           cdata = true;
         if (!cdata)
         {
-          if (HasText() && !Hand(false))
+          if (HasText(c) && !Hand(false, c))
             return false;
-          Clear();
+          Clear(c);
         }
-        pending += ch;
+        Append(c, c + 1);
         continue;
       }
       if (ch == u'>')
       {
-        if (Holds(u"]]", 2, closescanned))
+        if (Holds(u"]]", 2, closescanned, c))
           cdata = false;
-        pending += ch;
+        Append(c, c + 1);
         if (!cdata)
         {
-          if (HasText() && !Hand(true))
+          if (HasText(c + 1) && !Hand(true, c + 1))
             return false;
-          Clear();
+          Clear(c + 1);
         }
         continue;
       }
-      pending += ch;  // a single quote that opens no value
+      Append(c, c + 1);  // a single quote that opens no value
     }
     return true;
   }
 
-  // The text ends inside a tag, a quoted value or a character-data section.
-  bool Unfinished() const
+  // The item takes in text[c, end) (c is where it ends so far).
+  void Append(int c, int end)
   {
-    return quote || cdata || (pending.find(u'<') != std::u16string::npos && HasText());
+    if (spilled)
+      pending.append(text + c, (size_t)(end - c));
   }
 
- private:
-  // Whether the pending text holds what (n characters). The search goes on
-  // from where the last one ended, so long sections stay linear.
-  bool Holds(const char16_t* what, size_t n, size_t& scanned)
+  // From here on the item is gathered in pending (the text up to c is its
+  // part so far).
+  void Spill(int c)
   {
-    size_t from = scanned >= n ? scanned - n + 1 : 0;
-    bool found = pending.find(what, from) != std::u16string::npos;
-    scanned = pending.size();
-    return found;
+    if (spilled)
+      return;
+    pending.assign(text + from, (size_t)(c - from));
+    spilled = true;
+  }
+
+  // The item gathered so far when the text up to end is read.
+  const XCHAR* Item(int end, size_t& size) const
+  {
+    if (spilled)
+    {
+      size = pending.size();
+      return pending.data();
+    }
+    size = (size_t)(end - from);
+    return text + from;
+  }
+
+  // Whether the item holds what (n characters). The search goes on from
+  // where the last one ended, so long sections stay linear.
+  bool Holds(const char16_t* what, size_t n, size_t& scanned, int end)
+  {
+    size_t size = 0;
+    const XCHAR* item = Item(end, size);
+    size_t at = scanned >= n ? scanned - n + 1 : 0;
+    scanned = size;
+    if (size < n)
+      return false;
+    for (; at + n <= size; at++)
+    {
+      if (item[at] == what[0] && !std::char_traits<char16_t>::compare(item + at, what, n))
+        return true;
+    }
+    return false;
   }
 
   // The characters the scanner stops at; all others are plain text.
@@ -481,42 +538,60 @@ class XFILEXML::DECODER
 
   // A single quote opens a value only inside a tag right after "=" (blanks
   // between allowed): elsewhere, as in text, it is an apostrophe.
-  bool OpensValue() const
+  bool OpensValue(int end) const
   {
-    if (pending.empty() || pending[0] != u'<')
+    size_t size = 0;
+    const XCHAR* item = Item(end, size);
+    if (!size || item[0] != u'<')
       return false;
-    for (size_t c = pending.size(); c > 0; c--)
+    for (size_t c = size; c > 0; c--)
     {
-      if (!IsBlank(pending[c - 1]))
-        return pending[c - 1] == u'=';
+      if (!IsBlank(item[c - 1]))
+        return item[c - 1] == u'=';
     }
     return false;
   }
 
-  void Clear()
+  // A new item starts at index start of the text.
+  void Clear(int start)
   {
     pending.clear();
+    spilled = false;
+    from = start;
     openscanned = 0;
     closescanned = 0;
   }
 
-  bool HasText() const
+  static bool HasText(const XCHAR* item, size_t size)
   {
-    for (XCHAR ch : pending)
+    for (size_t c = 0; c < size; c++)
     {
-      if (ch != 0 && !IsBlank(ch))
+      if (item[c] != 0 && !IsBlank(item[c]))
         return true;
     }
     return false;
   }
 
-  bool Hand(bool markup)
+  bool HasText(int end) const
   {
-    return xml.DecodeItem(pending.data(), (int)pending.size(), markup);
+    size_t size = 0;
+    const XCHAR* item = Item(end, size);
+    return HasText(item, size);
+  }
+
+  bool Hand(bool markup, int end)
+  {
+    size_t size = 0;
+    const XCHAR* item = Item(end, size);
+    return xml.DecodeItem(item, (int)size, markup);
   }
 
   XFILEXML& xml;
   bool skip;
+  // The text being scanned; the item starts at from in it unless spilled.
+  const XCHAR* text = nullptr;
+  int from = 0;
+  bool spilled = false;
   std::u16string pending;
   // The quote that opened the value being read, 0 outside one.
   XCHAR quote = 0;

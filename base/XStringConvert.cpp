@@ -13,6 +13,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 const int workAreaSize = 1024;
@@ -391,42 +395,96 @@ bool XSTRING::ConvertFromUTF8(const unsigned char* bytes, int n)
   return Set(result);
 }
 
+namespace
+{
+// How many characters of text (n of them) come before the first zero.
+uint32_t CharactersBeforeZero(const XCHAR* text, uint32_t n)
+{
+  uint32_t c = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for(; c + 8 <= n; c += 8)
+  {
+    __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
+    if(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero))) break;
+  }
+#endif
+  while(c < n && text[c]) c++;
+  return c;
+}
+}  // namespace
+
 int XSTRING::GetSizeConvertToUTF8() const
 {
-  int bytes = 0;
-  for(uint32_t c = 0; c < GetSize() && text[c]; c++)
+  if(!text) return 0;
+  uint32_t n = CharactersBeforeZero(text, size);
+  // One byte each, one more from 0x80 on and another from 0x800 on.
+  uint64_t bytes = n;
+  uint32_t c = 0;
+#if defined(__SSE2__)
+  const __m128i below80 = _mm_set1_epi16(0x7F);
+  const __m128i below800 = _mm_set1_epi16(0x7FF);
+  const __m128i zero = _mm_setzero_si128();
+  for(; c + 8 <= n; c += 8)
   {
-    XCHAR ch = text[c];
-    bytes += ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
+    __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
+    int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(block, below80), zero));
+    if(ascii == 0xFFFF) continue;
+    int two = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(block, below800), zero));
+    bytes += (uint64_t)(__builtin_popcount(~ascii & 0xFFFF) + __builtin_popcount(~two & 0xFFFF)) / 2;
   }
-  return bytes;
+#endif
+  for(; c < n; c++) bytes += (text[c] >= 0x80) + (text[c] >= 0x800);
+  return (int)bytes;
 }
 
 bool XSTRING::ConvertToUTF8(unsigned char* out, int& outSize) const
 {
   outSize = 0;
   if(!out || IsEmpty()) return false;
-  int n = 0;
-  for(uint32_t c = 0; c < size && text[c]; c++)
+  uint32_t end = CharactersBeforeZero(text, size);
+  uint32_t n = 0;
+  uint32_t c = 0;
+  while(c < end)
   {
-    XCHAR ch = text[c];
-    if(ch < 0x80)
+#if defined(__SSE2__)
+    // Eight characters below 0x80 become their eight bytes at once.
+    if(c + 8 <= end)
     {
-      out[n++] = (unsigned char)ch;
+      __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
+      __m128i high = _mm_subs_epu16(block, _mm_set1_epi16(0x7F));
+      if(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF)
+      {
+        _mm_storel_epi64((__m128i*)(out + n), _mm_packus_epi16(block, block));
+        n += 8;
+        c += 8;
+        continue;
+      }
     }
-    else if(ch < 0x800)
+#endif
+    // Otherwise the characters up to the next block boundary one by one.
+    uint32_t stop = c + 8 < end ? c + 8 : end;
+    for(; c < stop; c++)
     {
-      out[n++] = (unsigned char)(0xC0 | (ch >> 6));
-      out[n++] = (unsigned char)(0x80 | (ch & 0x3F));
-    }
-    else
-    {
-      out[n++] = (unsigned char)(0xE0 | (ch >> 12));
-      out[n++] = (unsigned char)(0x80 | ((ch >> 6) & 0x3F));
-      out[n++] = (unsigned char)(0x80 | (ch & 0x3F));
+      XCHAR ch = text[c];
+      if(ch < 0x80)
+      {
+        out[n++] = (unsigned char)ch;
+      }
+      else if(ch < 0x800)
+      {
+        out[n++] = (unsigned char)(0xC0 | (ch >> 6));
+        out[n++] = (unsigned char)(0x80 | (ch & 0x3F));
+      }
+      else
+      {
+        out[n++] = (unsigned char)(0xE0 | (ch >> 12));
+        out[n++] = (unsigned char)(0x80 | ((ch >> 6) & 0x3F));
+        out[n++] = (unsigned char)(0x80 | (ch & 0x3F));
+      }
     }
   }
   out[n] = 0;
-  outSize = n;
+  outSize = (int)n;
   return true;
 }

@@ -1,8 +1,11 @@
 // XSTRING formatter and scanner, base64, hexadecimal and Spanish number words.
 #include "XString.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -41,6 +44,172 @@ bool InScanSet(XCHAR c, const XCHAR* set, int n)
 
 // ---- Formatter ------------------------------------------------------------
 
+namespace
+{
+// The text a format makes: characters gathered in an area on the stack,
+// moved to the heap only when a line outgrows it, so that a format line
+// costs no allocation and no per-character growth of its own.
+class FORMATTED
+{
+ public:
+  void Add(const XCHAR* t, size_t n)
+  {
+    if(!spilled && used + n <= sizeof(area) / sizeof(XCHAR))
+    {
+      memcpy(area + used, t, n * sizeof(XCHAR));
+      used += n;
+      return;
+    }
+    Spill();
+    heap.append(t, n);
+  }
+  void Add(XCHAR c) { Add(&c, 1); }
+  void AddNarrow(const char* t, size_t n)
+  {
+    XCHAR wide[64];
+    while(n)
+    {
+      size_t m = n < 64 ? n : 64;
+      for(size_t c = 0; c < m; c++) wide[c] = (XCHAR)(unsigned char)t[c];
+      Add(wide, m);
+      t += m;
+      n -= m;
+    }
+  }
+  // A piece of the old kind, appended as XSTRING::Add appends it.
+  void Add(const XSTRING& piece)
+  {
+    if(!piece.IsEmpty()) Add(piece.Get(), piece.GetSize());
+  }
+  const XCHAR* Text() const { return spilled ? heap.data() : area; }
+  size_t Size() const { return spilled ? heap.size() : used; }
+
+ private:
+  void Spill()
+  {
+    if(spilled) return;
+    heap.assign(area, used);
+    spilled = true;
+  }
+
+  XCHAR area[256];
+  size_t used = 0;
+  bool spilled = false;
+  std::u16string heap;
+};
+
+// Prints an integer by a directive of the shape "%" ["-" | "0"]* [width]
+// ["l" | "ll"] letter, letter one of d i u x X, as the C library prints it;
+// false (nothing printed) for any other shape, which takes the general way.
+bool PrintIntegerDirect(const XCHAR* directive, int n, uint64_t bits, bool wide, FORMATTED& out)
+{
+  int c = 1;
+  bool left = false;
+  bool zeros = false;
+  for(; c < n - 1 && (directive[c] == u'-' || directive[c] == u'0'); c++)
+  {
+    if(directive[c] == u'-')
+      left = true;
+    else
+      zeros = true;
+  }
+  int width = 0;
+  for(; c < n - 1 && directive[c] >= u'0' && directive[c] <= u'9'; c++)
+  {
+    width = width * 10 + (directive[c] - u'0');
+    if(width > 64) return false;
+  }
+  while(c < n - 1 && directive[c] == u'l') c++;
+  if(c != n - 1) return false;
+  XCHAR letter = directive[n - 1];
+  if(letter == u'o') return false;
+
+  char digits[24];
+  int count = 0;
+  bool negative = false;
+  uint64_t magnitude;
+  if(letter == u'd' || letter == u'i')
+  {
+    int64_t value = wide ? (int64_t)bits : (int64_t)(int32_t)(uint32_t)bits;
+    negative = value < 0;
+    magnitude = negative ? (uint64_t)0 - (uint64_t)value : (uint64_t)value;
+  }
+  else
+  {
+    magnitude = wide ? bits : (uint64_t)(uint32_t)bits;
+  }
+  if(letter == u'x' || letter == u'X')
+  {
+    const char* hex = letter == u'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+    do
+    {
+      digits[count++] = hex[magnitude & 15];
+      magnitude >>= 4;
+    } while(magnitude);
+  }
+  else
+  {
+    do
+    {
+      digits[count++] = (char)('0' + magnitude % 10);
+      magnitude /= 10;
+    } while(magnitude);
+  }
+
+  int length = count + (negative ? 1 : 0);
+  int pad = width > length ? width - length : 0;
+  char line[96];
+  int at = 0;
+  if(!left && !zeros)
+    while(pad > 0) line[at++] = ' ', pad--;
+  if(negative) line[at++] = '-';
+  if(!left)
+    while(pad > 0) line[at++] = '0', pad--;
+  while(count) line[at++] = digits[--count];
+  while(pad > 0) line[at++] = ' ', pad--;
+  out.AddNarrow(line, (size_t)at);
+  return true;
+}
+
+// Prints a finite real by "%g" (six significant digits) or "%f" / "%.Nf"
+// as the C library does in its default locale; false for other directives
+// and for infinities and NaNs, which take the general way.
+bool PrintRealDirect(const XCHAR* directive, int n, double value, FORMATTED& out)
+{
+  if(!std::isfinite(value)) return false;
+  char line[128];
+  std::to_chars_result done;
+  if(n == 2 && directive[1] == u'g')
+  {
+    done = std::to_chars(line, line + sizeof(line), value, std::chars_format::general, 6);
+  }
+  else if(directive[n - 1] == u'f')
+  {
+    int precision = 6;
+    if(n > 2)
+    {
+      if(directive[1] != u'.' || n > 5) return false;
+      precision = 0;
+      for(int c = 2; c < n - 1; c++)
+      {
+        if(directive[c] < u'0' || directive[c] > u'9') return false;
+        precision = precision * 10 + (directive[c] - u'0');
+      }
+      if(precision > 20) return false;
+    }
+    if(std::fabs(value) >= 1e30) return false;
+    done = std::to_chars(line, line + sizeof(line), value, std::chars_format::fixed, precision);
+  }
+  else
+  {
+    return false;
+  }
+  if(done.ec != std::errc()) return false;
+  out.AddNarrow(line, (size_t)(done.ptr - line));
+  return true;
+}
+}  // namespace
+
 bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
 {
   if(!format)
@@ -50,62 +219,91 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
   }
 
   // Built apart and set at the end: an argument may be this string's text.
-  XSTRING result;
+  FORMATTED result;
   XSTRING piece;
   bool inTag = false;
   const XCHAR* f = format;
+  auto finish = [&](bool status)
+  {
+    SetRaw(result.Text(), (uint32_t)result.Size());
+    return status;
+  };
 
   while(*f)
   {
+    // A run of characters that need nothing done goes in at once.
+    const XCHAR* run = f;
+    while(*f && *f != u'%' && *f != u'\n' && *f != u' ' && *f != u'<' && *f != u'>' && (!webMode || *f <= 128)) f++;
+    if(f != run)
+    {
+      result.Add(run, (size_t)(f - run));
+      continue;
+    }
+
     XCHAR c = *f++;
     switch(c)
     {
       case u'\n':
-        piece.Set((webMode && !inTag) ? u"<br />" : u"\n");
+        if(webMode && !inTag)
+          result.Add(u"<br />", 6);
+        else
+          result.Add(c);
         break;
       case u' ':
-        piece.Set((webMode && !inTag) ? u"&nbsp" : u" ");
+        if(webMode && !inTag)
+          result.Add(u"&nbsp", 5);
+        else
+          result.Add(c);
         break;
       case u'<':
         inTag = true;
-        piece.Set(c);
+        result.Add(c);
         break;
       case u'>':
         inTag = false;
-        piece.Set(c);
+        result.Add(c);
         break;
       case u'%':
       {
         XCHAR directive[maxDirective + 1] = {u'%', 0};
         int n = 1;
         bool ended = false;
-        piece.FreeBuffer();
+        bool plain = true;  // every character of the directive is ASCII
         while(!ended)
         {
           XCHAR d = *f;
-          if(!d) return Set(result), true;  // the format ends inside a directive
-          if(n >= maxDirective) return Set(result), false;
+          if(!d) return finish(true);  // the format ends inside a directive
+          if(n >= maxDirective) return finish(false);
           f++;
           directive[n++] = d;
           directive[n] = 0;
+          plain = plain && d < 0x80;
 
           switch(d)
           {
             case u'%':
-              piece.Set(u"%");
+              result.Add(u'%');
               ended = true;
               break;
             case u'c':
             case u'C':
-              piece.Set((XCHAR)(va_arg(arg, int) & 0xFFFF));
+            {
+              XCHAR character = (XCHAR)(va_arg(arg, int) & 0xFFFF);
+              if(character) result.Add(character);
               ended = true;
               break;
+            }
             case u's':
             case u'S':
             {
-              piece.Set(va_arg(arg, const XCHAR*));
+              const XCHAR* argument = va_arg(arg, const XCHAR*);
               ended = true;
-              if(n <= 2) break;
+              if(n <= 2)
+              {
+                if(argument) result.Add(argument, (size_t)GetSize(argument));
+                break;
+              }
+              piece.Set(argument);
 
               XSTRING width;
               for(int i = 0; i < n; i++)
@@ -113,16 +311,19 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
                 XCHAR w = Character_ToUpper(directive[i]);
                 if(w != u'%' && w != u'S') width.Add(w);
               }
-              if(width.IsEmpty() || !width.AreValidCharacters(u"0123456789-+")) break;
-              long long w = width.ConvertToInt(0, nullptr, true);
-              long long absw = w < 0 ? -w : w;
-              if((long long)piece.GetSize() < absw)
+              if(!width.IsEmpty() && width.AreValidCharacters(u"0123456789-+"))
               {
-                if(webMode)
-                  piece.AdjustSize((int)absw, w > 0, u"&nbsp", true);
-                else
-                  piece.AdjustSize((int)absw, w > 0, u" ", false);
+                long long w = width.ConvertToInt(0, nullptr, true);
+                long long absw = w < 0 ? -w : w;
+                if((long long)piece.GetSize() < absw)
+                {
+                  if(webMode)
+                    piece.AdjustSize((int)absw, w > 0, u"&nbsp", true);
+                  else
+                    piece.AdjustSize((int)absw, w > 0, u" ", false);
+                }
               }
+              result.Add(piece);
               break;
             }
             case u'd':
@@ -135,32 +336,37 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
               int nl = 0;
               for(int i = 0; i < n; i++)
                 if(directive[i] == u'l') nl++;
-              if(nl >= 2)
-              {
-                piece.ConvertFromQWord((uint64_t)va_arg(arg, int64_t), directive);
-              }
-              else if(nl == 1)
-              {
-                // A single 'l' prints the low 32 bits of a 64-bit argument.
-                uint64_t v = (uint64_t)va_arg(arg, int64_t);
-                piece.ConvertFromInt((int)(uint32_t)v, directive);
-              }
-              else
-              {
-                piece.ConvertFromInt(va_arg(arg, int), directive);
-              }
+              // With two 'l' a 64-bit value; with one the low 32 bits of a
+              // 64-bit argument; else an int.
+              uint64_t bits = nl ? (uint64_t)va_arg(arg, int64_t) : (uint64_t)(uint32_t)va_arg(arg, int);
               ended = true;
+              if(plain && PrintIntegerDirect(directive, n, bits, nl >= 2, result)) break;
+              if(nl >= 2)
+                piece.ConvertFromQWord(bits, directive);
+              else
+                piece.ConvertFromInt((int)(uint32_t)bits, directive);
+              result.Add(piece);
               break;
             }
             case u'g':
             case u'G':
-              piece.ConvertFromDouble(va_arg(arg, double), directive);
+            {
+              double value = va_arg(arg, double);
               ended = true;
+              if(plain && PrintRealDirect(directive, n, value, result)) break;
+              piece.ConvertFromDouble(value, directive);
+              result.Add(piece);
               break;
+            }
             case u'f':
-              piece.ConvertFromFloat((float)va_arg(arg, double), directive);
+            {
+              float value = (float)va_arg(arg, double);
               ended = true;
+              if(plain && PrintRealDirect(directive, n, (double)value, result)) break;
+              piece.ConvertFromFloat(value, directive);
+              result.Add(piece);
               break;
+            }
             case u'e':
             case u'E':
             case u'n':
@@ -174,16 +380,22 @@ bool XSTRING::FormatArg(const XCHAR* format, va_list arg, bool webMode)
         break;
       }
       default:
-        if(webMode && !inTag && c > 128)
-          piece.Format(u"&#%d", (int)c);
-        else
-          piece.Set(c);
+      {
+        // Only a character above 128 in web mode comes here: outside a tag
+        // it becomes a character reference.
+        if(inTag)
+        {
+          result.Add(c);
+          break;
+        }
+        char number[16];
+        int length = snprintf(number, sizeof(number), "&#%d", (int)c);
+        result.AddNarrow(number, (size_t)length);
         break;
+      }
     }
-    result.Add(piece);
   }
-  Set(result);
-  return true;
+  return finish(true);
 }
 
 bool XSTRING::FormatList(const XCHAR* format, ...)

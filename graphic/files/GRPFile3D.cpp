@@ -3,6 +3,7 @@
 #include <new>
 
 #include "GRPFile3DFBX.h"
+#include "GRPFile3DKXF.h"
 #include "GRPFile3DOBJ.h"
 #include "GRPFile3DXML.h"
 #include "base/XDebugCtrl.h"
@@ -83,13 +84,9 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
   else if (kind == XML)
     reader = new (std::nothrow) GRPFILE3DXML();
   else
-  {
-    // The binary scene reader lives in its own unit; this build does not
-    // have it.
-    XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
-    return nullptr;
-  }
+    reader = new (std::nothrow) GRPFILE3DKXF();
   if (!reader) return nullptr;
+  if (kind == KXF) reader->Ini();
 
   // The front end remembers whether it made the object, so that a failed
   // load deletes only what this call created.

@@ -302,6 +302,8 @@ bool GRPFILE3DFBX::LoadGeometryNode(uint64_t id, FBXNode* node)
   if (layers[2].read) channel(GRPVERTEX_CHANNEL_TANGENT);
   if (uvs.read) channel(GRPVERTEX_CHANNEL_TEXTURECOORDINATES);
   mesh->SetNChannels(channels);
+  // Geometry read from a file, not made by a generator: scene files store it.
+  mesh->SetGeometryNotStored(false);
   return true;
 }
 

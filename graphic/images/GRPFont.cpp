@@ -300,6 +300,7 @@ void GRPFONTMANAGER::Clean()
 bool GRPFONTMANAGER::Load(const XCHAR* path, const XCHAR* name, GRPFONTATTRIBUTES* attributes)
 {
   if (!path) return false;
+  std::lock_guard<std::recursive_mutex> guard(lock);
   if (name)
   {
     for (uint32_t f = 0; f < fonts.GetSize(); f++)

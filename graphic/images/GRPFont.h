@@ -6,6 +6,8 @@
 // loaded fonts by name; the object builder singleton owns it.
 #pragma once
 
+#include <mutex>
+
 #include <cstdint>
 
 #include "graphic/scene/GRPNamed.h"
@@ -129,6 +131,10 @@ class GRPFONTMANAGER
   GRPFONT* Get(const XCHAR* name);
 
   XMAP<XSTRING*, GRPFONT*>* GetFonts() { return &fonts; }
+  // Loads take the lock, as loader threads load fonts too; a caller that
+  // walks the fonts while loads may run takes it as well.
+  void Lock() { lock.lock(); }
+  void UnLock() { lock.unlock(); }
   void Clean();
   int GetLastError() const { return lasterror; }
 
@@ -138,4 +144,5 @@ class GRPFONTMANAGER
 
  private:
   XMAP<XSTRING*, GRPFONT*> fonts;
+  std::recursive_mutex lock;
 };

@@ -56,6 +56,9 @@ class GRPTEXTURE : public virtual GRPNAMED
   bool CreateCubeMap(int width, int height, int bytesperpixel, int bitsperpixel, int type);
 
   bool IsCubeMap() const { return cubemap; }
+  // Marks the texture as a cube map (a scene file says so of a texture it
+  // reads again from an image file).
+  void SetCubeMap(bool value) { cubemap = value; }
   // The material layer the texture was put in by a scene file (0 diffuse,
   // 1 specular, 2 normal map, 5 opacity, 8 emissive, 9 bump).
   unsigned int GetLayerType() const { return layertype; }

@@ -71,6 +71,10 @@ class ANIMATION
   bool IsFinished() const { return finished != 0; }
   void SetFinished(bool value) { finished = value ? 1 : 0; }
   int GetMilestone() const { return milestone; }
+  void SetMilestone(int value) { milestone = value; }
+  // A word every entry carries unchanged (scene files store it).
+  int GetSpare() const { return spare; }
+  void SetSpare(int value) { spare = value; }
   int GetOnStart() const { return onstart; }
   void SetOnStart(int flags) { onstart = flags; }
   int GetOnEnd() const { return onend; }

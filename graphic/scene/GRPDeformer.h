@@ -83,6 +83,14 @@ class GRPDEFORMER : public virtual GRPNAMED
   GRPELEMENT* GetElement() { return element; }
   void SetElement(GRPELEMENT* value) { element = value; }
   XMAP<uint64_t, GRPSUBDEFORMER*>* GetSubDeformers() { return &subdeformers; }
+  // Adds a sub-deformer under its tag; false when that tag is there already.
+  bool AddSubdeformer(GRPSUBDEFORMER* subdeformer)
+  {
+    if (!subdeformer) return false;
+    const uint64_t key = static_cast<uint64_t>(subdeformer->GetTag());
+    if (subdeformers.Find(key) >= 0) return false;
+    return subdeformers.Add(key, subdeformer);
+  }
 
   // The three weight vectors: targets 0-3, 4-7 and 8-11, each weight / 100,
   // zero where no target is.

@@ -65,6 +65,9 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   // Becomes an instance of the mesh, which someone else keeps alive.
   bool ReferenceMesh(GRPMESH* shared);
   bool IsInstance() const { return instance; }
+  // Marks the mesh as shared (not owned) or owned; a scene file sets it
+  // before the mesh is given.
+  void SetInstance(bool value) { instance = value; }
   // An instance takes a private copy of the vertex and index arrays.
   bool MakeMeshUnique();
   bool SetFaceBuffers();

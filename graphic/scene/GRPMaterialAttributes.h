@@ -66,6 +66,30 @@ class GRPMATERIALATTRIBUTES
     emissive.Set(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha());
     changed = true;
   }
+  float GetFactor1() const { return storedA; }
+  void SetFactor1(float value)
+  {
+    storedA = value;
+    changed = true;
+  }
+  float GetShininess() const { return shininess; }
+  void SetShininess(float value)
+  {
+    shininess = value;
+    changed = true;
+  }
+  float GetFactor3() const { return storedB; }
+  void SetFactor3(float value)
+  {
+    storedB = value;
+    changed = true;
+  }
+  float GetSpecularFactor() const { return specularfactor; }
+  void SetSpecularFactor(float value)
+  {
+    specularfactor = value;
+    changed = true;
+  }
   float GetFactor4() const { return storedC; }
   void SetFactor4(float value)
   {

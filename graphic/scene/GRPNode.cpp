@@ -44,6 +44,11 @@ void GRPNODE::Clean()
   geometricrotationpresent = false;
   prerotationpresent = false;
   postrotationpresent = false;
+  rotationoffsetpresent = false;
+  rotationpivotpresent = false;
+  scalingoffsetpresent = false;
+  scalingpivotpresent = false;
+  inherittype = 0;
   visibilityinheritance = true;
   madebyowner = false;
   visibilityanimated = false;

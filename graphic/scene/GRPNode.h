@@ -97,6 +97,22 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   bool HasGeometricTransform() const { return hasgeometrictransform; }
   void SetGeometricTransform(bool present) { hasgeometrictransform = present; }
   bool IsGeometricScalingPresent() const { return geometricscalingpresent; }
+  bool IsGeometricTranslationPresent() const { return geometrictranslationpresent; }
+  void SetGeometricTranslationPresent(bool present) { geometrictranslationpresent = present; }
+  bool IsGeometricRotationPresent() const { return geometricrotationpresent; }
+  void SetGeometricRotationPresent(bool present) { geometricrotationpresent = present; }
+  // Which pivot terms a scene file gave (kept and written back as read).
+  bool IsRotationOffsetPresent() const { return rotationoffsetpresent; }
+  void SetRotationOffsetPresent(bool present) { rotationoffsetpresent = present; }
+  bool IsRotationPivotPresent() const { return rotationpivotpresent; }
+  void SetRotationPivotPresent(bool present) { rotationpivotpresent = present; }
+  bool IsScalingOffsetPresent() const { return scalingoffsetpresent; }
+  void SetScalingOffsetPresent(bool present) { scalingoffsetpresent = present; }
+  bool IsScalingPivotPresent() const { return scalingpivotpresent; }
+  void SetScalingPivotPresent(bool present) { scalingpivotpresent = present; }
+  // The inherit type a scene file gave ("InheritType"), kept as read.
+  int GetInheritType() const { return inherittype; }
+  void SetInheritType(int value) { inherittype = value; }
   void SetGeometricScalingPresent(bool present) { geometricscalingpresent = present; }
 
   int GetTransformMode() const { return transformmode; }
@@ -200,6 +216,11 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   bool geometricrotationpresent;
   bool prerotationpresent;
   bool postrotationpresent;
+  bool rotationoffsetpresent;
+  bool rotationpivotpresent;
+  bool scalingoffsetpresent;
+  bool scalingpivotpresent;
+  int inherittype;
   bool dirty;
   bool changed;
   bool positionchanged;

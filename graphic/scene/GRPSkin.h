@@ -49,7 +49,7 @@ class GRPSKINCLUSTER : public virtual GRPNAMED
 class GRPSKINPOSE : public virtual GRPNAMED
 {
  public:
-  GRPSKINPOSE() : nodeid(0), matrix(1), node(nullptr) { type = 12; }
+  GRPSKINPOSE() : nodeid(0), matrix(1), node(nullptr), noderef(0) { type = 12; }
   ~GRPSKINPOSE() override = default;
 
   virtual int GetType() { return 12; }
@@ -57,6 +57,8 @@ class GRPSKINPOSE : public virtual GRPNAMED
   uint32_t nodeid;
   GRPMATRIX matrix;
   GRPNODE* node;
+  // The id of the node the pose belongs to, as a scene file named it.
+  uint32_t noderef;
 };
 
 class GRPSKIN : public GRPDEFORMER
@@ -84,6 +86,9 @@ class GRPSKIN : public GRPDEFORMER
   float* GetBonePoseMatrices() { return boneposematrices; }
   XVECTOR<GRPSKINCLUSTER*>* GetClusters() { return &clusters; }
   XVECTOR<GRPSKINPOSE*>* GetPoses() { return &poses; }
+  // Append a cluster or pose, which the skin then owns.
+  bool AddCluster(GRPSKINCLUSTER* cluster) { return cluster && clusters.Add(cluster); }
+  bool AddPose(GRPSKINPOSE* pose) { return pose && poses.Add(pose); }
 
  private:
   void FreeArrays();

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "BigEndianBufferTest.h"
 #include "XBuffer.h"
 #include "XFactory.h"
 #include "XMutex.h"
@@ -248,4 +249,138 @@ TEST_F(XBufferLockTest, PacketsParseFromABufferFilledByAnotherThread)
   EXPECT_EQ(parsed, count);
   EXPECT_TRUE(inorder);
   EXPECT_TRUE(shared.IsEmpty());
+}
+
+// Typed integers through a buffer without a lock (read and written in place)
+// and one with a lock (the general path) in lockstep against a byte model:
+// every answer, value, size and position agrees, and the bytes are most
+// significant first.
+TEST_F(XBufferLockTest, TypedIntegersAgreeWithAndWithoutLock)
+{
+  using V = std::vector<unsigned char>;
+  // Integers most significant byte first, the flag restored afterwards.
+  struct BIGENDIAN
+  {
+    bool saved = XBUFFER::HardwareUseLittleEndian();
+    BIGENDIAN() { XBUFFER::SetHardwareUseLittleEndian(true); }
+    ~BIGENDIAN() { XBUFFER::SetHardwareUseLittleEndian(saved); }
+  } order;
+  XBUFFER plain;
+  XBUFFER locked(true);
+  ASSERT_EQ(factory.created, 1);
+  V model;
+  uint32_t state = 11;
+  auto next = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  auto bigendian = [](uint64_t value, unsigned n) {
+    V bytes(n);
+    for (unsigned c = 0; c < n; c++)
+      bytes[c] = (unsigned char)(value >> (8 * (n - 1 - c)));
+    return bytes;
+  };
+  auto same = [&](const char* step) {
+    ASSERT_EQ(plain.GetSize(), model.size()) << step;
+    ASSERT_EQ(locked.GetSize(), model.size()) << step;
+    ASSERT_EQ(plain.GetPosition(), locked.GetPosition()) << step;
+    // The whole bytes now and then (the values read check them throughout).
+    if (!model.empty() && (state & 0x1F00) == 0)
+    {
+      ASSERT_EQ(Bytes(plain), model) << step;
+      ASSERT_EQ(Bytes(locked), model) << step;
+    }
+  };
+  for (int round = 0; round < 12000; round++)
+  {
+    unsigned width = 2u << next(3);  // 2, 4 or 8 bytes
+    uint64_t value = ((uint64_t)next(1u << 30) << 34) ^ ((uint64_t)next(1u << 30) << 4) ^ next(16);
+    switch (next(7))
+    {
+      case 0:
+      case 1:
+      case 2:
+      {
+        // Adds outnumber extractions, so the buffer grows past the point
+        // where drained bytes move back to the start of the storage.
+        bool a = width == 2 ? plain.Add((uint16_t)value) : width == 4 ? plain.Add((uint32_t)value) : plain.Add(value);
+        bool b = width == 2 ? locked.Add((uint16_t)value) : width == 4 ? locked.Add((uint32_t)value) : locked.Add(value);
+        ASSERT_TRUE(a && b);
+        V bytes = bigendian(value, width);
+        model.insert(model.end(), bytes.begin(), bytes.end());
+        same("add");
+        break;
+      }
+      case 3:
+      case 4:
+      {
+        uint64_t a = 0, b = 0;
+        bool ga, gb;
+        if (width == 2)
+        {
+          uint16_t x = 0, y = 0;
+          ga = plain.Extract(x);
+          gb = locked.Extract(y);
+          a = x, b = y;
+        }
+        else if (width == 4)
+        {
+          uint32_t x = 0, y = 0;
+          ga = plain.Extract(x);
+          gb = locked.Extract(y);
+          a = x, b = y;
+        }
+        else
+        {
+          ga = plain.Extract(a);
+          gb = locked.Extract(b);
+        }
+        ASSERT_EQ(ga, gb);
+        ASSERT_EQ(ga, model.size() >= width);
+        if (ga)
+        {
+          ASSERT_EQ(a, b);
+          ASSERT_EQ(bigendian(a, width), V(model.begin(), model.begin() + width));
+          model.erase(model.begin(), model.begin() + width);
+        }
+        same("extract");
+        break;
+      }
+      default:
+      {
+        // From the position (-1) or from a place of its own.
+        int where = next(2) ? -1 : (int)next((uint32_t)model.size() + 4);
+        uint64_t a = 0, b = 0;
+        bool ga, gb;
+        if (width == 2)
+        {
+          uint16_t x = 0, y = 0;
+          ga = plain.Get(x, where);
+          gb = locked.Get(y, where);
+          a = x, b = y;
+        }
+        else if (width == 4)
+        {
+          uint32_t x = 0, y = 0;
+          ga = plain.Get(x, where);
+          gb = locked.Get(y, where);
+          a = x, b = y;
+        }
+        else
+        {
+          ga = plain.Get(a, where);
+          gb = locked.Get(b, where);
+        }
+        ASSERT_EQ(ga, gb);
+        if (ga)
+        {
+          ASSERT_EQ(a, b);
+          size_t start = plain.GetPosition() - width;
+          ASSERT_EQ(bigendian(a, width), V(model.begin() + start, model.begin() + start + width));
+        }
+        same("get");
+        break;
+      }
+    }
+  }
 }

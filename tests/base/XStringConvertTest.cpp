@@ -197,6 +197,65 @@ TEST(XStringConvert, UTF8RoundTrips)
   }
 }
 
+// Long texts in which runs of ASCII of every length up to twenty (so every
+// place against blocks of several characters) alternate with two- and
+// three-byte characters; a zero character ends the encoding wherever it
+// stands.
+TEST(XStringConvert, UTF8EncodingOfLongTexts)
+{
+  struct PIECE
+  {
+    std::u16string text;
+    std::string bytes;
+  };
+  const PIECE wide[] = {{u"\u00E9", "\xC3\xA9"}, {u"\u20AC", "\xE2\x82\xAC"}, {u"\u07FF", "\xDF\xBF"}};
+  std::u16string text;
+  std::string bytes;
+  for(int run = 0; run <= 20; run++)
+  {
+    for(int c = 0; c < run; c++)
+    {
+      text += (char16_t)(u'a' + (run + c) % 26);
+      bytes += (char)('a' + (run + c) % 26);
+    }
+    text += wide[run % 3].text;
+    bytes += wide[run % 3].bytes;
+  }
+  for(size_t zero : {std::u16string::npos, (size_t)0, (size_t)7, (size_t)40, (size_t)131})
+  {
+    std::u16string withzero = text;
+    std::string expected = bytes;
+    if(zero != std::u16string::npos)
+    {
+      withzero[zero] = 0;
+      // The bytes of the characters before the zero.
+      expected.clear();
+      size_t at = 0;
+      for(size_t c = 0; c < zero; c++)
+      {
+        char16_t ch = text[c];
+        size_t length = ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
+        expected += bytes.substr(at, length);
+        at += length;
+      }
+    }
+    XSTRING s(withzero.data(), (int)withzero.size());
+    ASSERT_EQ(s.GetSizeConvertToUTF8(), (int)expected.size()) << zero;
+    std::string out(expected.size() + 1, '\x55');
+    int n = -1;
+    if(zero == 0)
+    {
+      // Empty by its first character: nothing to encode.
+      EXPECT_FALSE(s.ConvertToUTF8((unsigned char*)out.data(), n));
+      continue;
+    }
+    ASSERT_TRUE(s.ConvertToUTF8((unsigned char*)out.data(), n));
+    ASSERT_EQ(n, (int)expected.size());
+    EXPECT_EQ(out.substr(0, n), expected) << zero;
+    EXPECT_EQ(out[n], 0);
+  }
+}
+
 TEST(XStringConvert, UTF8DecodingEdges)
 {
   XSTRING s;

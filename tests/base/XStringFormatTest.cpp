@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "XString.h"
@@ -63,6 +66,60 @@ TEST(XStringFormat, FormatterTable)
 
   EXPECT_FALSE(s.Format(nullptr));
   EXPECT_EQ(s.GetSize(), 0u);
+}
+
+// Numbers print as the C library prints them with the same directive (the
+// library is the reference): integers of both widths with flags and
+// widths, and reals across magnitudes, signs and precisions.
+TEST(XStringFormat, NumbersAsTheCLibraryPrintsThem)
+{
+  auto wide = [](const char* text) {
+    std::u16string out;
+    for(; *text; text++) out += (char16_t)(unsigned char)*text;
+    return out;
+  };
+  char expected[512];
+  const char* intMasks[] = {"%d", "%i", "%u", "%x", "%X", "%o", "%5d", "%-5d|", "%05d", "%-05d|", "%012X", "%+d", "% d", "%.3d", "%#x"};
+  const int ints[] = {0, 1, -1, 42, -42, 99999, 2147483647, (int)0x80000000u, 0xBEEF};
+  for(const char* mask : intMasks)
+  {
+    for(int value : ints)
+    {
+      snprintf(expected, sizeof(expected), mask, value);
+      XSTRING out;
+      EXPECT_TRUE(out.Format(wide(mask).c_str(), value));
+      EXPECT_EQ(Text(out), wide(expected)) << mask << " " << value;
+    }
+  }
+  const char* longMasks[] = {"%lld", "%llu", "%llx", "%llX", "%20lld", "%-20lld|", "%020llx"};
+  const int64_t longs[] = {0, -1, 123456789012LL, -123456789012LL, INT64_MAX, INT64_MIN};
+  for(const char* mask : longMasks)
+  {
+    for(int64_t value : longs)
+    {
+      snprintf(expected, sizeof(expected), mask, (long long)value);
+      XSTRING out;
+      EXPECT_TRUE(out.Format(wide(mask).c_str(), value));
+      EXPECT_EQ(Text(out), wide(expected)) << mask << " " << value;
+    }
+  }
+  const char* realMasks[] = {"%g", "%f", "%.0f", "%.2f", "%.9f", "%G", "%e", "%10.3f", "%-8g|", "%+g"};
+  const double reals[] = {0.0, -0.0, 1.0, -1.5, 0.1, 3.25, 123456.0, 1234567.0, 1e-5, 0.0001, 1e21, -2.5e-300,
+                          1e300, 0.5, 2.5, 1.0 / 3.0, 1e15 + 0.3};
+  for(const char* mask : realMasks)
+  {
+    // "%e" prints nothing and takes no argument.
+    if(!strcmp(mask, "%e")) continue;
+    for(double value : reals)
+    {
+      // "%f" prints the value at single precision.
+      bool single = mask[strlen(mask) - 1] == 'f';
+      snprintf(expected, sizeof(expected), mask, single ? (double)(float)value : value);
+      XSTRING out;
+      EXPECT_TRUE(out.Format(wide(mask).c_str(), value));
+      EXPECT_EQ(Text(out), wide(expected)) << mask << " " << value;
+    }
+  }
 }
 
 TEST(XStringFormat, OwnTextAsArgument)

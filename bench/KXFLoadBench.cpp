@@ -1,0 +1,77 @@
+// Binary scene files: the generator's large scene, read from FBX text once
+// and saved as a binary scene file, then loaded from that file through the
+// 3D file front end. Paired with the FBX load's reference (Assimp reading the
+// FBX text), beside the FBX text reader's own line: the binary load is the
+// faster one.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "FBXLoadBench.h"
+#include "graphic/files/GRPFile3DKXF.h"
+
+namespace
+{
+
+// The large scene saved as a binary file (once per process); empty when the
+// save was refused.
+const std::string& BinaryScene()
+{
+  static const std::string path = [] {
+    std::string out = (std::filesystem::temp_directory_path() / ("qor_bench_large_" + std::to_string(getpid()) + ".kxf")).string();
+    GRPOBJECT* object = fbxbench::LoadOurs(fbxbench::LargeScene());
+    bool saved = false;
+    if (object)
+    {
+      GRPFILE3DKXF saver;
+      saver.Ini();
+      saver.SetVerbose(0);
+      saver.SetObject(object);
+      XSTRING text;
+      text.Set(out.c_str());
+      saved = saver.Save(text.Get());
+    }
+    fbxbench::FreeOurs(object);
+    return saved ? out : std::string();
+  }();
+  return path;
+}
+
+struct REMOVER
+{
+  ~REMOVER()
+  {
+    if (!BinaryScene().empty()) std::remove(BinaryScene().c_str());
+  }
+};
+
+void BM_KXFLoad(benchmark::State& state)
+{
+  static REMOVER remover;
+  const std::string& path = BinaryScene();
+  if (path.empty())
+  {
+    state.SkipWithError("the large scene could not be saved as a binary file");
+    return;
+  }
+  for (auto _ : state)
+  {
+    GRPOBJECT* object = fbxbench::LoadOurs(path);
+    if (!object)
+    {
+      state.SkipWithError("the binary reader refused the scene");
+      break;
+    }
+    state.PauseTiming();
+    fbxbench::FreeOurs(object);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)std::filesystem::file_size(path));
+}
+
+}  // namespace
+
+BENCHMARK(BM_KXFLoad)->Name("FBXLoad/ours_kxf")->Unit(benchmark::kMillisecond)->Iterations(3);

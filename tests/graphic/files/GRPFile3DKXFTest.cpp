@@ -1,0 +1,505 @@
+// The binary scene format: files the system writes are walked by an
+// independent python reader written from the format's description, byte
+// fixtures that reader writes are loaded, scenes survive a save and a load,
+// and damaged files fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FBXGenScenes.h"
+#include "FBXGenWriter.h"
+#include "FBXTestTools.h"
+#include "Platforms/files/Python.h"
+#include "graphic/files/GRPFile3DKXF.h"
+#include "graphic/scene/AILogic.h"
+#include "graphic/scene/AIState.h"
+#include "graphic/scene/GRPAnimationControl.h"
+#include "graphic/scene/GRPAnimationCurve.h"
+#include "graphic/scene/GRPAnimationLayer.h"
+#include "graphic/scene/GRPAnimationNode.h"
+#include "graphic/scene/GRPAnimationStack.h"
+#include "graphic/scene/GRPAnimationStackMilestone.h"
+#include "graphic/scene/GRPDeformer.h"
+#include "graphic/scene/GRPElement.h"
+#include "graphic/scene/GRPMaterial.h"
+#include "graphic/scene/GRPMesh.h"
+#include "graphic/scene/GRPSkin.h"
+
+namespace
+{
+
+std::string Bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Name(GRPNAMED* named)
+{
+  return named ? U8(*named->GetName()) : std::string("-");
+}
+
+std::string F(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.4f", std::fabs(value) < 5e-5 ? 0.0 : value);
+  return text;
+}
+
+std::string V(GRPVECTOR* v)
+{
+  return F(v->x) + "," + F(v->y) + "," + F(v->z);
+}
+
+std::string C(const GRPCOLOR& c)
+{
+  return F(c.GetRed()) + "," + F(c.GetGreen()) + "," + F(c.GetBlue()) + "," + F(c.GetAlpha());
+}
+
+// A canonical text of what a scene object holds: nodes, transforms, meshes,
+// materials, cameras, lights, deformers, skins, stacks, curves and logic.
+// The root node, which a binary file does not carry, is named by "root".
+std::string Dump(GRPOBJECT* object)
+{
+  std::ostringstream out;
+  // A node without parent hangs below the root once read back.
+  auto nodename = [object](GRPNODE* node) { return !node || node == object->GetNode() ? std::string("root") : Name(node); };
+  out << "object " << Name(object) << "\n";
+  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
+  {
+    GRPNODE* node = object->GetNodes()->Get(c);
+    if (node == object->GetNode() || dynamic_cast<GRPCAMERA*>(node)) continue;
+    out << "node " << Name(node) << " parent " << nodename(node->GetParent()) << " t " << V(node->GetPosition())
+        << " r " << V(node->GetRotation()) << " s " << V(node->GetScale()) << " pre " << V(node->GetPreRotation())
+        << " vis " << F(node->GetVisibility()) << " limb " << (dynamic_cast<GRPSKINLIMB*>(node) != nullptr);
+    if (GRPMATERIAL* m = node->GetMaterial())
+      out << " material " << Name(m) << " " << C(*m->GetAttributes()->GetDiffuse()) << " "
+          << F(m->GetAttributes()->GetOpacity()) << " layers " << m->GetLayers()->GetSize();
+    for (uint32_t u = 0; u < node->GetUserData()->GetSize(); u++)
+      out << " " << U8(*node->GetUserData()->GetValues()->GetKey(u)) << "="
+          << U8(*node->GetUserData()->GetValues()->GetElement(u));
+    out << "\n";
+  }
+  for (uint32_t c = 0; c < object->GetElements()->GetSize(); c++)
+  {
+    GRPELEMENT* e = object->GetElements()->Get(c);
+    GRPMESH* mesh = e->GetMesh();
+    out << "element " << Name(e) << " node " << nodename(e->GetNode()) << " colour " << C(e->GetColor())
+        << " priority " << e->GetRenderPriority() << " shadow " << e->CastsShadow() << " instance " << e->IsInstance();
+    if (mesh)
+    {
+      double sum = 0;
+      for (uint32_t v = 0; v < mesh->GetNVertex(); v++)
+      {
+        const float* f = mesh->GetVertexData()[v].position;
+        for (int k = 0; k < 58; k++) sum += std::fabs(f[k]) * (1 + k % 7);
+      }
+      out << " mesh " << mesh->GetNVertex() << "/" << mesh->GetNIndex() << " channels";
+      for (uint32_t k = 0; k < mesh->GetChannels()->GetSize(); k++) out << " " << mesh->GetChannels()->Get(k);
+      out << " sum " << F(sum / 1000.0);
+    }
+    if (GRPDEFORMER* d = e->GetDeformer())
+    {
+      out << " deformer " << Name(d);
+      for (uint32_t s = 0; s < d->GetSubDeformers()->GetSize(); s++) out << " " << Name(d->GetSubDeformers()->GetElement(s));
+    }
+    if (GRPSKIN* skin = e->GetSkin())
+    {
+      out << " skin " << Name(skin) << " poses " << skin->GetPoses()->GetSize();
+      for (uint32_t p = 0; p < skin->GetPoses()->GetSize(); p++) out << " " << nodename(skin->GetPoses()->Get(p)->node);
+      for (uint32_t k = 0; k < skin->GetClusters()->GetSize(); k++)
+      {
+        GRPSKINCLUSTER* cluster = skin->GetClusters()->Get(k);
+        double weights = 0;
+        for (uint32_t w = 0; w < cluster->weights.GetSize(); w++) weights += cluster->weights.Get(w);
+        out << " cluster " << Name(cluster) << " " << cluster->indices.GetSize() << " " << F(weights) << " limbs";
+        for (uint32_t l = 0; l < cluster->limbs.GetSize(); l++) out << " " << Name(cluster->limbs.Get(l));
+      }
+    }
+    out << "\n";
+  }
+  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++)
+  {
+    GRPCAMERA* cam = object->GetCameras()->Get(c);
+    out << "camera " << Name(cam) << " t " << V(cam->GetPosition()) << " r " << V(cam->GetRotation()) << " fov "
+        << F(cam->GetFov()) << " planes " << F(cam->GetNearPlane()) << "," << F(cam->GetFarPlane()) << " target "
+        << Name(cam->GetTarget()) << " parent " << nodename(cam->GetParent()) << "\n";
+  }
+  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++)
+  {
+    GRPLIGHT* light = object->GetLights()->Get(c);
+    out << "light " << Name(light) << " type " << light->GetType() << " t " << V(light->GetPosition()) << " colour "
+        << C(*light->GetDiffuse()) << " intensity " << F(light->GetIntensity()) << " decay " << light->GetDecay()
+        << " cone " << F(light->GetOuterCone()) << " parent " << nodename(light->GetParent()) << "\n";
+  }
+  if (GRPANIMATIONCONTROL* control = object->GetAnimationControl())
+    for (uint32_t s = 0; s < control->GetStacks()->GetSize(); s++)
+    {
+      GRPANIMATIONSTACK* stack = control->GetStacks()->GetElement(s);
+      out << "stack " << control->GetStacks()->GetKey(s) << " " << Name(stack) << " " << stack->GetLocalStart() << ".."
+          << stack->GetLocalStop() << " milestones " << stack->GetMilestones()->GetSize() << "\n";
+      for (uint32_t l = 0; l < stack->GetLayers()->GetSize(); l++)
+      {
+        GRPANIMATIONLAYER* layer = stack->GetLayers()->Get(l);
+        out << " layer " << Name(layer) << " curves " << layer->GetCurves()->GetSize() << "\n";
+        for (uint32_t k = 0; k < layer->GetCurves()->GetSize(); k++)
+        {
+          GRPANIMATIONCURVE* curve = layer->GetCurves()->Get(k);
+          double values = 0;
+          for (uint32_t v = 0; v < curve->GetKeyValues()->GetSize(); v++) values += curve->GetKeyValues()->Get(v);
+          out << "  curve " << Name(curve) << " keys " << curve->GetKeyTimes()->GetSize() << " sum " << F(values)
+              << " last " << (curve->GetKeyTimes()->GetSize() ? curve->GetKeyTimes()->GetLast() : 0) << "\n";
+        }
+        for (uint32_t n = 0; n < layer->GetNodes()->GetSize(); n++)
+        {
+          GRPANIMATIONNODE* node = layer->GetNodes()->Get(n);
+          out << "  node " << Name(node) << " type " << node->GetCurveType() << " target "
+              << (node->GetTarget() ? Name(node->GetTarget()) : "none") << " axes";
+          for (uint32_t a = 0; a < node->GetCurves()->GetSize(); a++)
+            out << " " << node->GetCurves()->GetKey(a) << ":" << Name(node->GetCurves()->GetElement(a));
+          out << "\n";
+        }
+      }
+    }
+  if (AI::LOGIC* logic = object->GetLogic())
+    for (uint32_t c = 0; c < logic->GetControllers()->GetSize(); c++)
+    {
+      AI::CONTROLLER* controller = logic->GetControllers()->Get(c);
+      out << "controller " << Name(controller) << " default " << controller->GetDefaultState() << " commands";
+      for (uint32_t k = 0; k < controller->GetCommands()->GetSize(); k++)
+      {
+        AI::COMMAND* command = controller->GetCommands()->GetElement(k);
+        out << " " << command->GetID() << ":" << command->GetKind() << ":" << command->GetTargetState() << ":"
+            << command->GetOverlayStatuses()->GetSize();
+      }
+      out << "\n";
+      for (uint32_t k = 0; k < controller->GetStates()->GetSize(); k++)
+      {
+        AI::STATE* state = controller->GetStates()->GetElement(k);
+        out << " state " << state->GetID() << " " << Name(state) << " transitions " << state->GetTransitions()->GetSize();
+        for (uint32_t a = 0; a < state->GetAnimations()->GetSize(); a++)
+        {
+          AI::ANIMATION* entry = state->GetAnimations()->Get(a);
+          out << " [" << entry->GetStackID() << " " << entry->GetLoops() << " " << entry->GetMilestone() << " "
+              << entry->GetOnStart() << " " << entry->GetOnEnd() << " " << entry->GetAccept() << " attached "
+              << entry->GetAttached()->GetSize() << "]";
+        }
+        out << "\n";
+      }
+      for (uint32_t k = 0; k < controller->GetOverlays()->GetSize(); k++)
+      {
+        AI::OVERLAY* overlay = controller->GetOverlays()->GetElement(k);
+        out << " overlay " << overlay->GetID() << " " << Name(overlay) << " status " << overlay->GetStatus()
+            << " requirements " << overlay->GetRequirements()->GetSize() << " attachments "
+            << overlay->GetAttachments()->GetSize() << "\n";
+      }
+    }
+  return out.str();
+}
+
+class KXFFILE : public FBXTEST
+{
+ protected:
+  // The walker's verdict on a file: "OK ..." or "FAULT ...".
+  std::string Walk(const std::string& path)
+  {
+    std::string text = RunPython(folder.path, Bytes(VANTREL_KXFWALK), "check '" + path + "'");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+  std::string Fixture(const std::string& name)
+  {
+    const std::string path = folder / (name + ".kxf");
+    EXPECT_EQ(RunPython(folder.path, Bytes(VANTREL_KXFWALK), "write " + name + " '" + path + "'"), "");
+    return path;
+  }
+
+  // Saves the object alone (no scene) to the path.
+  bool Save(GRPOBJECT* object, const std::string& path)
+  {
+    GRPFILE3DKXF saver;
+    saver.Ini();
+    saver.SetObject(object);
+    return saver.Save(U16(path).c_str());
+  }
+
+  // Reads bytes through a fresh file object into a fresh object; the object
+  // on success (released by the fixture), null on failure.
+  GRPOBJECT* LoadBytes(const std::string& bytes)
+  {
+    GRPOBJECT* object = new GRPOBJECT();
+    GRPFILE3DKXF reader;
+    reader.Ini();
+    reader.SetObject(object);
+    GRPOBJECT* loaded =
+        reader.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint64_t>(bytes.size()));
+    if (loaded) objects.push_back(loaded);
+    else
+      DeleteLoadedObject(object);
+    return loaded;
+  }
+
+  // The FBX generator's scene, loaded through the FBX reader without its
+  // textures.
+  GRPOBJECT* LoadGenerated(const std::string& name)
+  {
+    fbxgen::OPTIONS options;
+    options.megabytes = 0.2;
+    fbxgen::SCENE scene = fbxgen::FindScene(name)->build(options);
+    scene.textures.clear();
+    for (fbxgen::MATERIAL& material : scene.materials) material.texture = material.opacitytexture = -1;
+    const std::string path = folder / (name + ".fbx");
+    std::ofstream(path, std::ios::binary) << fbxgen::FBXGENWRITER::Write(scene, name + ".fbx");
+    return Load(path, 0x1FD, nullptr, 1);
+  }
+
+  // Empties the material library, as a new process would start.
+  void FreshLibrary()
+  {
+    GRPMATERIALLIBRARY::DelInstance();
+    GRPMATERIALLIBRARY::GetInstance();
+  }
+
+  void Release(GRPOBJECT* object)
+  {
+    for (size_t c = 0; c < objects.size(); c++)
+      if (objects[c] == object) objects.erase(objects.begin() + c);
+    DeleteLoadedObject(object);
+  }
+};
+
+}  // namespace
+
+TEST_F(KXFFILE, ReadsTheWalkersFixtures)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  // The empty scene is the 24 bytes of header, dictionary and property list.
+  const std::string empty = Fixture("empty");
+  ASSERT_EQ(Bytes(empty).size(), 24u);
+  GRPOBJECT* object = Load(empty);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetElements()->GetSize(), 0u);
+  EXPECT_TRUE(Traced("Header:   Fonts 0  Objects 0 Materials 0 Textures 0 Shaders 0"));
+
+  object = Load(Fixture("triangle"));
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetElements()->GetSize(), 1u);
+  GRPELEMENT* element = object->GetElements()->Get(0);
+  EXPECT_EQ(Name(element), "TriMesh");
+  ASSERT_NE(element->GetMesh(), nullptr);
+  EXPECT_EQ(element->GetMesh()->GetNVertex(), 3u);
+  EXPECT_EQ(element->GetMesh()->GetNIndex(), 3u);
+  EXPECT_FLOAT_EQ(element->GetMesh()->GetVertexData()[1].position[0], 1.0f);
+  EXPECT_FLOAT_EQ(element->GetMesh()->GetVertexData()[2].position[1], 1.0f);
+  GRPNODE* node = element->GetNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Name(node), "Tri");
+  EXPECT_EQ(node->GetParent(), object->GetNode());
+  EXPECT_EQ(V(node->GetPosition()), "1.0000,2.0000,3.0000");
+  ASSERT_NE(node->GetUserData()->Get(u"Kind"), nullptr);
+  EXPECT_EQ(U8(*node->GetUserData()->Get(u"Kind")), "triangle");
+  EXPECT_EQ(object->GetTag(), 1);
+  EXPECT_TRUE(Traced("Loaded 1/1 Locators"));
+}
+
+TEST_F(KXFFILE, DamagedFixturesFailWithATrace)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  const struct
+  {
+    const char* fixture;
+    const char* trace;
+  } cases[] = {{"badindex", "at or past the vertex count 3"}, {"widelayer", "9 components for channel 0"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.fixture);
+    trace->lines.clear();
+    EXPECT_EQ(Load(Fixture(c.fixture)), nullptr);
+    EXPECT_TRUE(Traced(c.trace));
+    EXPECT_TRUE(Traced("is no complete scene file"));
+  }
+  // A file that is no scene file at all, and one that is cut in its header.
+  const std::string other = Write("other.kxf", "PNG not a scene file");
+  EXPECT_EQ(Load(other), nullptr);
+  EXPECT_TRUE(Traced("File mark failed reading file:"));
+  EXPECT_EQ(Load(Write("short.kxf", "KXF")), nullptr);
+  EXPECT_EQ(Load(folder / "missing.kxf"), nullptr);
+  EXPECT_TRUE(Traced("Unable to open file for reading :"));
+}
+
+class KXFROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// Every generated scene saved and read back is the same scene; the walker
+// accepts the file, and saving the reloaded scene gives the same bytes.
+TEST_P(KXFROUNDTRIP, SaveAndLoadGiveTheSameScene)
+{
+  GRPOBJECT* original = LoadGenerated(GetParam());
+  ASSERT_NE(original, nullptr);
+  const std::string before = Dump(original);
+  const std::string first = folder / "first.kxf";
+  ASSERT_TRUE(Save(original, first));
+  EXPECT_FALSE(std::ifstream(first + ".part").good()) << "the temporary file stays";
+  if (HavePython())
+  {
+    EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
+  }
+  Release(original);
+  FreshLibrary();
+
+  trace->lines.clear();
+  GRPOBJECT* loaded = Load(first);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(Traced("--------------------------------   KXF::Load : "));
+  EXPECT_EQ(Dump(loaded), before);
+
+  const std::string second = folder / "second.kxf";
+  ASSERT_TRUE(Save(loaded, second));
+  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, KXFROUNDTRIP, ::testing::ValuesIn([] {
+                           std::vector<std::string> names;
+                           for (const fbxgen::SCENEENTRY& entry : fbxgen::Scenes()) names.push_back(entry.name);
+                           return names;
+                         }()));
+
+// Behaviour logic and milestones built by hand come back as they were.
+TEST_F(KXFFILE, LogicAndMilestonesSurviveSaveAndLoad)
+{
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
+  stack->SetName(u"walk");
+  ASSERT_TRUE(object->GetAnimationControl()->AddStack(stack, 7));
+  GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
+  milestone->SetType(GRPANIMATIONSTACKMILESTONE_TYPE_NOTIFY);
+  milestone->SetStartFrame(3);
+  milestone->SetEndFrame(9);
+  ASSERT_TRUE(stack->AddMilestone(milestone));
+
+  AI::LOGIC* logic = new AI::LOGIC();
+  logic->SetName(u"brain");
+  AI::CONTROLLER* controller = new AI::CONTROLLER();
+  controller->SetName(u"c");
+  controller->SetDefaultState(1);
+  AI::COMMAND* change = new AI::COMMAND(AI::COMMAND_TYPE_CHANGESTATE, 40, 2, u"go");
+  AI::COMMAND* overlays = new AI::COMMAND(AI::COMMAND_TYPE_CHANGEOVERLAY, 41, 0, u"ov");
+  for (unsigned int k = 0; k < 3; k++) overlays->GetOverlayStatuses()->Add(10 + k, AI::OVERLAY_STATUS_PAUSED);
+  controller->GetCommands()->Add(40, change);
+  controller->GetCommands()->Add(41, overlays);
+  for (unsigned int id : {1u, 2u})
+  {
+    AI::STATE* state = new AI::STATE(id, id == 1 ? u"idle" : u"run");
+    state->GetTransitions()->Add(3 - id);
+    state->GetRejections()->Add(9);
+    AI::ANIMATION* entry = new AI::ANIMATION(5 + id, 2, -1);
+    entry->SetAccept(AI::ANIMATION_ACCEPT_FINISHED);
+    if (id == 2)
+      for (unsigned int a : {11u, 12u}) entry->AddAttached(new AI::ANIMATION(a, 5, 5));
+    state->AddAnimation(entry);
+    ASSERT_TRUE(controller->AddState(id, state));
+  }
+  AI::OVERLAY* overlay = new AI::OVERLAY(10, u"wave");
+  overlay->SetStatus(AI::OVERLAY_STATUS_PAUSED);
+  overlay->GetRequirements()->Add(2);
+  overlay->GetAttachments()->Add(11, AI::OVERLAY_STATUS_PLAYING);
+  ASSERT_TRUE(controller->AddOverlay(10, overlay));
+  logic->AddController(controller);
+  object->SetLogic(logic);
+
+  const std::string path = folder / "logic.kxf";
+  ASSERT_TRUE(Save(object, path));
+  if (HavePython())
+  {
+    EXPECT_EQ(Walk(path).substr(0, 2), "OK") << Walk(path);
+  }
+  const std::string before = Dump(object);
+  Release(object);
+  FreshLibrary();
+
+  GRPOBJECT* loaded = Load(path);
+  ASSERT_NE(loaded, nullptr);
+  // The attached entries come back with their stack ids, loops and
+  // milestone 0; the rejections are not stored.
+  std::string expected = before;
+  const std::string written = "[7 2 -1 4 0 2 attached 2]";
+  ASSERT_NE(expected.find(written), std::string::npos);
+  EXPECT_EQ(Dump(loaded), expected);
+  AI::STATE* run = loaded->GetLogic()->GetControllers()->Get(0)->GetStates()->Get(2);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->GetRejections()->GetSize(), 0u);
+  AI::ANIMATION* attached = run->GetAnimations()->Get(0)->GetAttached()->Get(1);
+  EXPECT_EQ(attached->GetStackID(), 12u);
+  EXPECT_EQ(attached->GetLoops(), 0);
+  GRPANIMATIONSTACKMILESTONE* back = loaded->GetAnimationControl()->GetStack(7)->GetMilestones()->Get(0);
+  EXPECT_EQ(back->GetType(), GRPANIMATIONSTACKMILESTONE_TYPE_NOTIFY);
+  EXPECT_FALSE(back->IsDisabled()) << "a notifying milestone stays active";
+  EXPECT_FLOAT_EQ(back->GetEndFrame(), 9.0f);
+}
+
+// Every prefix of a saved scene, and copies with bytes changed from a fixed
+// seed, fail cleanly or load; none crashes, leaks or reads out of bounds.
+TEST_F(KXFFILE, DamagedCopiesFailCleanly)
+{
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  const std::string path = folder / "cube.kxf";
+  ASSERT_TRUE(Save(object, path));
+  const std::string bytes = Bytes(path);
+  ASSERT_GT(bytes.size(), 24u);
+  for (size_t length = 0; length < bytes.size(); length += 1 + length / 64)
+  {
+    trace->lines.clear();
+    EXPECT_EQ(LoadBytes(bytes.substr(0, length)), nullptr) << "prefix " << length;
+  }
+  EXPECT_NE(LoadBytes(bytes), nullptr);
+  std::mt19937 random(20261215);
+  for (int copy = 0; copy < 200; copy++)
+  {
+    trace->lines.clear();
+    std::string changed = bytes;
+    for (int k = 0; k < 1 + copy % 4; k++) changed[random() % changed.size()] = static_cast<char>(random());
+    GRPOBJECT* loaded = LoadBytes(changed);
+    if (loaded) Release(loaded);
+  }
+}
+
+// What the fields cannot hold is refused, and no file is left behind.
+TEST_F(KXFFILE, SaveRefusesWhatTheFileCannotHold)
+{
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  ASSERT_GT(object->GetElements()->GetSize(), 0u);
+  GRPMATERIAL* material = new GRPMATERIAL();
+  material->SetName(std::u16string(78, u'm').c_str());
+  GRPMATERIALLIBRARY::GetInstance()->Add(material);
+  const std::string path = folder / "refused.kxf";
+  EXPECT_FALSE(Save(object, path));
+  EXPECT_TRUE(Traced("the size of a material section is 257"));
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_FALSE(std::ifstream(path + ".part").good());
+  // At 77 units the material fits.
+  material->SetName(std::u16string(77, u'm').c_str());
+  EXPECT_TRUE(Save(object, path));
+}
+
+TEST_F(KXFFILE, RegistryHoldsOneBuilderPerKnownType)
+{
+  GRPFILE3DKXF file;
+  file.Ini();
+  int known = 0;
+  for (int type = 0; type < 256; type++)
+    if (file.GetBuilder(static_cast<KXF_SECTION_TYPE>(type))) known++;
+  EXPECT_EQ(known, 32);
+  EXPECT_EQ(file.CreateBuilder(static_cast<KXF_SECTION_TYPE>(2), 3, 4), nullptr);
+  EXPECT_TRUE(Traced("Unknown section type. Requested 2 3:4 Current 0:1"));
+}
