@@ -106,20 +106,7 @@ bool TESTLAYERS::Update()
       ReleaseLoader();
       if (object && object->GetAnimationControl()) object->GetAnimationControl()->Play();
 
-      blending = new (std::nothrow) GRPBLENDINGPASS(u"blending", 5, 1);
-      if (blending)
-      {
-        blending->SetBlending(true, 5);
-        scene->AddPass(blending, false);
-        scene->RefillPass();
-        blending->CollectTransparentElements();
-        GRPSHADERLIBRARY* shaders = GRPSHADERLIBRARY::GetInstance();
-        GRPSHADERPROGRAM* diffuse = shaders ? shaders->GetProgramByKey("SDF") : nullptr;
-        if (GRPELEMENTLIST* elements = blending->GetElements())
-          for (GRPELEMENT* element : *elements)
-            if (element) element->SetProgram(diffuse);
-        blending->SetEnabled(true);
-      }
+      blending = AddBlendingPass(scene);
       if (console) console->Clear();
       XTRACE_PRINTCOLOR(0x80, u"Layers loaded");
       SetState(TESTLAYERS_STATE_RUNNING);

@@ -23,6 +23,7 @@
 #include "TestBaseObjectBuilder.h"
 #include "TestBasePasses.h"
 #include "TestBaseReflection.h"
+#include "TestBaseRenderObject.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
@@ -60,6 +61,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 0:
+      return new (std::nothrow) TESTBASERENDEROBJECT(owner);
     case 1:
       return new (std::nothrow) TESTBASEFONTTTF(owner);
     case 2:
