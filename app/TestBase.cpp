@@ -13,6 +13,7 @@
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
 
+#include "graphic/render/GRPBlendingPass.h"
 #include "graphic/render/GRPConsole.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
@@ -225,4 +226,21 @@ GRPSHADERPROGRAM* TESTBASE::ProgramByName(const XCHAR* name)
 {
   GRPSHADERLIBRARY* shaders = GRPSHADERLIBRARY::GetInstance();
   return shaders ? shaders->GetProgramByName(name) : nullptr;
+}
+
+GRPBLENDINGPASS* TESTBASE::AddBlendingPass(GRPSCENE* scene)
+{
+  if (!scene) return nullptr;
+  GRPBLENDINGPASS* blending = new (std::nothrow) GRPBLENDINGPASS(u"blending", 5, 1);
+  if (!blending) return nullptr;
+  blending->SetBlending(true, 5);
+  scene->AddPass(blending, false);
+  scene->RefillPass();
+  blending->CollectTransparentElements();
+  GRPSHADERPROGRAM* diffuse = ProgramByKey("SDF");
+  if (GRPELEMENTLIST* elements = blending->GetElements())
+    for (GRPELEMENT* element : *elements)
+      if (element) element->SetProgram(diffuse);
+  blending->SetEnabled(true);
+  return blending;
 }

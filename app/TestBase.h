@@ -12,6 +12,7 @@
 #include "graphic/scene/GRPObserver.h"
 
 class GRPAPPLICATION;
+class GRPBLENDINGPASS;
 class GRPCONSOLE;
 class GRPLIGHT;
 class GRPOBJECT;
@@ -90,6 +91,10 @@ class TESTBASE : public GRPOBSERVER
   static GRPLIGHT* LastLight(XVECTOR<GRPLIGHT*>* lights);
   static GRPSHADERPROGRAM* ProgramByKey(const char* key);
   static GRPSHADERPROGRAM* ProgramByName(const XCHAR* name);
+  // A pass named "blending" (alpha blend) added to the scene after its
+  // current pass is refilled: it takes the transparent elements, which get
+  // the "SDF" program. The scene owns it; null when it cannot be made.
+  static GRPBLENDINGPASS* AddBlendingPass(GRPSCENE* scene);
 
   GRPCONSOLE* console;
   GRPAPPLICATION* owner;

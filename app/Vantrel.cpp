@@ -15,6 +15,7 @@
 #include "TestBaseFaceRig.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
+#include "TestBaseLoader.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseMergeAnimationLayers.h"
 #include "TestBaseObjMerging.h"
@@ -22,6 +23,7 @@
 #include "TestBaseObjectBuilder.h"
 #include "TestBasePasses.h"
 #include "TestBaseReflection.h"
+#include "TestBaseRenderObject.h"
 #include "TestBaseRenderer.h"
 #include "TestBaseScreen.h"
 #include "TestBaseShaderLoader.h"
@@ -29,6 +31,8 @@
 #include "TestBaseSpline.h"
 #include "TestBaseTextAnimation.h"
 #include "TestBaseVideo.h"
+#include "TestLayers.h"
+#include "XMLSceneSounds.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/files/GRPLoader.h"
 #include "base/XLog.h"
@@ -57,6 +61,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
 {
   switch (index)
   {
+    case 0:
+      return new (std::nothrow) TESTBASERENDEROBJECT(owner);
     case 1:
       return new (std::nothrow) TESTBASEFONTTTF(owner);
     case 2:
@@ -81,6 +87,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEMULTIRENDER(owner);
     case 15:
       return new (std::nothrow) TESTBASEBLENDING(owner);
+    case 16:
+      return new (std::nothrow) TESTBASEPHY(owner);
     case 17:
       return new (std::nothrow) TESTBASESHADOWS(owner);
     case 19:
@@ -93,12 +101,16 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASERENDERER(owner);
     case 23:
       return new (std::nothrow) TESTBASEREFLECTION(owner);
+    case 24:
+      return new (std::nothrow) TESTBASELOADER(owner);
     case 25:
       return new (std::nothrow) TESTBASEOBJECTBUILDER(owner);
     case 26:
       return new (std::nothrow) TESTBASESCREEN(owner);
     case 27:
       return new (std::nothrow) TESTBASETEXTANIMATION(owner);
+    case 28:
+      return new (std::nothrow) TESTLAYERS(owner);
     case 29:
       return new (std::nothrow) TESTBASEINPUT(owner);
     case 31:
@@ -173,6 +185,10 @@ bool VANTREL::Ini()
   if (!GetSystem()) return false;
   // The object library, made at its first use, owns a scene loader.
   GRPLOADER::Install();
+  // XML scenes tie their sounds to animation stacks through the sound
+  // manager and the sound factory of this program.
+  static XMLSCENESOUNDS xmlscenesounds;
+  GRPFILE3DXML::SetSoundBinder(&xmlscenesounds);
   GetApplicationName()->Set(VANTREL_APPLICATIONNAME);
 
   if (!XPATHSMANAGER::GetInstance().ReAdjustRootPathDefault(GetApplicationName()->Get(), u"resources"))

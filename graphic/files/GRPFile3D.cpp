@@ -5,6 +5,7 @@
 #include "GRPFile3DFBX.h"
 #include "GRPFile3DKXF.h"
 #include "GRPFile3DOBJ.h"
+#include "GRPFile3DXML.h"
 #include "base/XDebugCtrl.h"
 #include "base/XFactory.h"
 #include "base/XPath.h"
@@ -76,17 +77,12 @@ GRPOBJECT* GRPFILE3D::Load(const XCHAR* file)
     XTRACE_PRINTCOLOR(0x80, u"GRPFILE3D::Load : Error, unknown format!");
     return nullptr;
   }
-  if (kind == XML)
-  {
-    // The XML scene reader lives in its own unit; this build has none.
-    XTRACE_PRINTCOLOR(0x84, u"GRPFILE3D::Load : Error, no reader for %s", path.Get());
-    return nullptr;
-  }
-
-  if (kind == OBJ)
-    reader = new (std::nothrow) GRPFILE3DOBJ();
-  else if (kind == FBX)
+  if (kind == FBX)
     reader = new (std::nothrow) GRPFILE3DFBX();
+  else if (kind == OBJ)
+    reader = new (std::nothrow) GRPFILE3DOBJ();
+  else if (kind == XML)
+    reader = new (std::nothrow) GRPFILE3DXML();
   else
     reader = new (std::nothrow) GRPFILE3DKXF();
   if (!reader) return nullptr;

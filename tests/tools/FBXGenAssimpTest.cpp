@@ -416,3 +416,6 @@ INSTANTIATE_TEST_SUITE_P(RenderPasses, FBXGENASSIMP,
                                            "testcubemap", "envmap"));
 INSTANTIATE_TEST_SUITE_P(Animation, FBXGENASSIMP,
                          ::testing::Values("textanimation", "testmilestone", "mergelayersa", "mergelayersb"));
+INSTANTIATE_TEST_SUITE_P(XMLScenes, FBXGENASSIMP,
+                         ::testing::Values("layers_base", "layers_jump", "layers_spin", "base_wave", "base_jump",
+                                           "testphy", "ring", "renderobject_base", "renderobject_3"));

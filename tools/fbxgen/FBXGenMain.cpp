@@ -1,6 +1,7 @@
 // vantrel-fbxgen: writes the FBX scenes of the test bench.
 //   vantrel-fbxgen --list
 //   vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]
+//   vantrel-fbxgen [--megabytes N] --xml SCENE FOLDER DOCUMENT
 // Every FILE gets the same scene (only its document name differs); the
 // images its textures use are written beside it. The output depends only on
 // the scene and the options, so two runs write the same bytes.
@@ -13,6 +14,7 @@
 
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
+#include "FBXGenXMLScene.h"
 
 namespace
 {
@@ -40,8 +42,26 @@ std::string Name(const std::string& path)
 int Usage()
 {
   fprintf(stderr, "usage: vantrel-fbxgen --list\n"
-                  "       vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]\n");
+                  "       vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]\n"
+                  "       vantrel-fbxgen [--megabytes N] --xml SCENE FOLDER DOCUMENT\n");
   return 2;
+}
+
+// Writes the scene as an FBX file and its textures beside it.
+bool SaveScene(const fbxgen::SCENE& scene, const std::string& path)
+{
+  if (!Save(path, fbxgen::FBXGENWRITER::Write(scene, Name(path))))
+  {
+    fprintf(stderr, "vantrel-fbxgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  for (const fbxgen::TEXTURE& texture : scene.textures)
+    if (!Save(Folder(path) + "/" + texture.file, fbxgen::FBXGENWRITER::WriteTexture(texture)))
+    {
+      fprintf(stderr, "vantrel-fbxgen: cannot write the image %s\n", texture.file.c_str());
+      return false;
+    }
+  return true;
 }
 
 }  // namespace
@@ -55,6 +75,8 @@ int main(int argc, char** argv)
     if (!strcmp(argv[i], "--list"))
     {
       for (const fbxgen::SCENEENTRY& entry : fbxgen::Scenes()) printf("%s\t%s\n", entry.name, entry.about);
+      for (const fbxgen::XMLSCENEENTRY& entry : fbxgen::XMLScenes())
+        printf("--xml %s\t%s\n", entry.name, entry.about);
       return 0;
     }
     if (!strcmp(argv[i], "--megabytes") && i + 1 < argc)
@@ -64,6 +86,24 @@ int main(int argc, char** argv)
     }
     else
       words.push_back(argv[i]);
+  }
+  if (words.size() == 4 && words[0] == "--xml")
+  {
+    const fbxgen::XMLSCENEENTRY* entry = fbxgen::FindXMLScene(words[1]);
+    if (!entry)
+    {
+      fprintf(stderr, "vantrel-fbxgen: no XML scene named %s (see --list)\n", words[1].c_str());
+      return 1;
+    }
+    fbxgen::XMLSCENE xml = entry->build(options);
+    if (!Save(words[2] + "/" + words[3], xml.document))
+    {
+      fprintf(stderr, "vantrel-fbxgen: cannot write %s\n", words[3].c_str());
+      return 1;
+    }
+    for (const auto& layer : xml.layers)
+      if (!SaveScene(layer.second, words[2] + "/" + layer.first)) return 1;
+    return 0;
   }
   if (words.size() < 2) return Usage();
 
@@ -76,19 +116,6 @@ int main(int argc, char** argv)
   fbxgen::SCENE scene = entry->build(options);
 
   for (size_t i = 1; i < words.size(); i++)
-  {
-    const std::string& path = words[i];
-    if (!Save(path, fbxgen::FBXGENWRITER::Write(scene, Name(path))))
-    {
-      fprintf(stderr, "vantrel-fbxgen: cannot write %s\n", path.c_str());
-      return 1;
-    }
-    for (const fbxgen::TEXTURE& texture : scene.textures)
-      if (!Save(Folder(path) + "/" + texture.file, fbxgen::FBXGENWRITER::WriteTexture(texture)))
-      {
-        fprintf(stderr, "vantrel-fbxgen: cannot write the image %s\n", texture.file.c_str());
-        return 1;
-      }
-  }
+    if (!SaveScene(scene, words[i])) return 1;
   return 0;
 }

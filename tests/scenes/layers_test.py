@@ -1,0 +1,164 @@
+"""Test 28 (the scene layers) through the real program: the generated XML
+scene "layers.xml" loads on a worker thread behind a loading screen whose
+clear colour is the logo's, with rising "Progress:" lines and the loader's
+lines; then the scene is drawn, the loading screen is gone and the keys J and
+K change the scene's behaviour state visibly. Escape during a slow load ends
+the program at once as closed by the user; a missing layer is traced and
+the rest still shows; a missing document ends the program as a serious
+error."""
+
+import os
+import re
+import subprocess
+import time
+import xml.etree.ElementTree as ET
+
+import vantrelscene as scene
+
+vantrel, resources = scene.arguments()
+failures = scene.FAILURES()
+check = failures.check
+LOGO = (150, 40, 200)
+
+
+def graphics(run):
+    return os.path.join(run.work, "resources", "layers", "graphics")
+
+
+def add_layer(run, filename, flags="Animation", megabytes=None):
+    """Appends a layer under a new id to the run's copy of the document
+    (python's XML writer), with a large generated file when megabytes is
+    given."""
+    document = os.path.join(graphics(run), "layers.xml")
+    tree = ET.parse(document)
+    root = tree.getroot()
+    ids = [int(d.get("value")) for d in root.find("definitions")]
+    ET.SubElement(root.find("definitions"), "definition", {"name": "EXTRA", "value": str(max(ids) + 1)})
+    ET.SubElement(root.find("layers"), "layer", {"file": filename, "id": "EXTRA", "flags": flags})
+    tree.write(document, encoding="UTF-8", xml_declaration=True)
+    if megabytes:
+        generator = os.environ.get("VANTREL_FBXGEN", "")
+        subprocess.run([generator, "--megabytes", str(megabytes), "large", os.path.join(graphics(run), filename)],
+                       check=True)
+
+
+def near(pixel, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def colours(run):
+    shot = run.screenshot()
+    return [shot(x, y) for x in range(4, run.width, 12) for y in range(4, run.height, 12)]
+
+
+def loading_screen(sample):
+    """The loading program draws the logo in the middle of a black screen;
+    the clear colour (the logo's first pixel) stays after it is gone, the
+    black around the logo does not."""
+    black = sum(1 for p in sample if near(p, (0, 0, 0), 8))
+    return any(near(p, LOGO, 40) for p in sample) and black > len(sample) // 2
+
+
+def body_height(run):
+    """The mean row of the orange body's pixels (rows from the top)."""
+    shot = run.screenshot()
+    rows = [y for x in range(0, run.width, 4) for y in range(0, run.height, 4)
+            if (lambda p: p[0] > 120 and p[0] > 2 * p[2] + 30 and p[1] < p[0])(shot(x, y))]
+    return sum(rows) / len(rows) if rows else None
+
+
+# The document is well formed for an independent parser and names the files
+# that were generated beside it.
+run = scene.RUN(vantrel, resources, 28)
+try:
+    root = ET.parse(os.path.join(graphics(run), "layers.xml")).getroot()
+    files = [layer.get("file") for layer in root.find("layers")]
+    check(files and all(os.path.isfile(os.path.join(graphics(run), f)) for f in files),
+          "python's XML parser reads layers.xml and its layer files exist: %s" % files)
+finally:
+    run.close()
+
+# A slow load (a large extra layer): the loading screen, progress, the
+# loader's lines, then the scene and its commands.
+run = scene.RUN(vantrel, resources, 28)
+add_layer(run, "slow.fbx", megabytes=6)
+run.start()
+try:
+    check(run.wait_line("Render Started", timeout=120), "the program starts rendering")
+    seen = False
+    end = time.time() + 30
+    while not seen and time.time() < end and not run.has_line("Layers loaded"):
+        seen = loading_screen(colours(run))
+        time.sleep(0.2)
+    check(seen, "the loading screen shows the logo's colour")
+    check(run.wait_line("Layers loaded", timeout=240), "the scene is loaded")
+    progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
+    check(len(progress) >= 2 and progress == sorted(progress), "\"Progress:\" lines rise: %s" % progress[:12])
+    check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
+          "the loader's lines name every layer")
+    time.sleep(1.0)
+    sample = colours(run)
+    check(not loading_screen(sample), "the loading screen is gone")
+    check(len(set(sample)) > 3, "the scene is drawn (%d colours)" % len(set(sample)))
+    low = body_height(run)
+    run.key("j")
+    check(run.wait_line("Command 58 accepted", timeout=20), "J is accepted as a command")
+    time.sleep(1.5)
+    high = body_height(run)
+    check(low is not None and high is not None and high < low - 5,
+          "the jump state lifts the body (rows %s -> %s)" % (low, high))
+    run.key("k")
+    check(run.wait_line("Command 59 accepted", timeout=20), "K is accepted as a command")
+    run.key("Escape")
+    code = run.wait_exit()
+    check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
+finally:
+    run.close()
+
+# Escape while a large layer loads stops the loader promptly.
+run = scene.RUN(vantrel, resources, 28)
+add_layer(run, "slower.fbx", megabytes=40)
+run.start()
+try:
+    check(run.wait_line("Loading layer[3]: slower.fbx", timeout=120), "the large layer is loading")
+    time.sleep(0.5)
+    loaded = run.has_line("Layers loaded")
+    started = time.time()
+    run.key("Escape", hold=0.2)
+    code = run.wait_exit(timeout=60)
+    took = time.time() - started
+    check(not loaded and run.has_line("Loading stopped"), "Escape stops the load while it runs")
+    # A second or two on an idle machine; the bound leaves room for a busy
+    # one, while the 40 MB layer alone takes far longer to load.
+    check(code == 0 and took < 30.0, "the program ends soon after Escape (code %s, %.1f s)" % (code, took))
+    check("Application closed by user." in run.log(), "the log says the user closed it")
+finally:
+    run.close()
+
+# A missing layer is traced, the rest of the scene still shows.
+run = scene.RUN(vantrel, resources, 28)
+add_layer(run, "absent.fbx")
+run.start()
+try:
+    check(run.wait_line("Layers loaded", timeout=180), "the scene is loaded without the missing layer")
+    check(run.has_line("    Error loading layer[3]: absent.fbx"), "the missing layer is traced")
+    time.sleep(1.0)
+    check(len(set(colours(run))) > 3, "the rest of the scene is drawn")
+    run.key("Escape")
+    run.wait_exit()
+finally:
+    run.close()
+
+# Without the document the task fails: a serious error, exit code 1.
+run = scene.RUN(vantrel, resources, 28)
+os.remove(os.path.join(graphics(run), "layers.xml"))
+run.start()
+try:
+    code = run.wait_exit(timeout=120)
+    check(code == 1, "a failed load ends with exit code 1 (got %s)" % code)
+    check(run.has_line("Unable to open XML file"), "the reader says it cannot open the document")
+    check("Application closed by a serious error." in run.log(), "the log tells the serious error")
+finally:
+    run.close()
+
+scene.finish(failures)
