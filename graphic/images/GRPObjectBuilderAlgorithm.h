@@ -51,6 +51,13 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDERALGOR
   // false without a builder, or when no ear exists at the first step and
   // fewer than three points remain.
   bool ClipEars(XVECTOR<GRPPOINT*>* polygon, XVECTOR<GRPFACE*>* faces);
+  // The same clipping, with the same faces in the same order and the same
+  // points left in the polygon, found through an index: the polygon as a
+  // ring, its extreme points in heaps and its points in a grid, so that each
+  // step looks only at the points near the candidate ear. Execute uses it;
+  // polygons of fewer than four points, or with a point missing or not
+  // finite, go through ClipEars.
+  bool ClipEarsIndexed(XVECTOR<GRPPOINT*>* polygon, XVECTOR<GRPFACE*>* faces);
 
   static float DotProduct(float x1, float y1, float x0, float y0, float x2, float y2);
   static float CrossProduct(float x1, float y1, float x0, float y0, float x2, float y2);
@@ -65,6 +72,11 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDERALGOR
  private:
   // One clipping step; 0 no more steps, 1 go on, -1 failure.
   int ClipStep(XVECTOR<GRPPOINT*>* polygon, XVECTOR<GRPFACE*>* faces);
+  // Whether the corner at vertex (between previous and next) turns the way
+  // an ear does.
+  static bool IsConvexCorner(const GRPPOINT* vertex, const GRPPOINT* next, const GRPPOINT* previous);
+  // Appends the face of the ear (unless two of its corners coincide).
+  void AddEarFace(const GRPPOINT* ear, const GRPPOINT* next, const GRPPOINT* previous, XVECTOR<GRPFACE*>* faces);
 };
 
 class GRPOBJECTBUILDERALGORITHMEXTRUDE : public GRPOBJECTBUILDERALGORITHM
