@@ -20,6 +20,7 @@
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/render/RenderTestTools.h"
+#include "graphic/scene/GRPMaterialLibrary.h"
 #include "video/VIDEOCodec.h"
 #include "video/VIDEOPlayer.h"
 
@@ -147,6 +148,11 @@ TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
   ASSERT_TRUE(player.Play(U16(clip).c_str()));
   EXPECT_TRUE(trace.Has(u"VideoPlayer True"));
   ASSERT_NE(player.GetCodec(), nullptr);
+  // The plane is an object of the second scene with the "VideoRender"
+  // material in the library while the codec lives.
+  GRPSCENE* second = renderer->GetScene(1);
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
+  EXPECT_NE(GRPMATERIALLIBRARY::GetInstance()->FindMaterial(u"VideoRender"), nullptr);
   renderer->Update();
 
   // The worker decodes; the main thread uploads and draws.
@@ -175,8 +181,13 @@ TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
   EXPECT_NE(player.GetCodec(), nullptr);
   (void)first;
 
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
+
   ASSERT_TRUE(PlayToEnd(player, 30));
   EXPECT_EQ(player.GetCodec(), nullptr);
+  // The ended codec took its plane and material with it.
+  EXPECT_EQ(second->GetObjects()->GetSize(), 0u);
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial(u"VideoRender"), nullptr);
   EXPECT_TRUE(trace.Has(u"Playing False"));
   EXPECT_TRUE(trace.Has(u"VideoPlayer False"));
   EXPECT_TRUE(player.End());
