@@ -176,11 +176,24 @@ TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
 
   // A second start replaces the playing codec (the leak checker sees the
   // first one go).
-  VIDEOCODEC* first = player.GetCodec();
   ASSERT_TRUE(player.Play(U16(clip).c_str()));
   EXPECT_NE(player.GetCodec(), nullptr);
-  (void)first;
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
 
+  // Stopped while the worker decodes: the codec goes at once, the worker
+  // stays out of it, and a new start clears the stop.
+  for (int frame = 0; frame < 5; frame++)
+  {
+    player.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  player.Stop();
+  EXPECT_TRUE(player.IsStopped());
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(player.GetCodec(), nullptr);
+  EXPECT_EQ(second->GetObjects()->GetSize(), 0u);
+  ASSERT_TRUE(player.Play(U16(clip).c_str()));
+  EXPECT_FALSE(player.IsStopped());
   EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
 
   ASSERT_TRUE(PlayToEnd(player, 30));
