@@ -12,6 +12,7 @@
 #include "TestBaseCubeMap.h"
 #include "TestBaseConsole.h"
 #include "TestBaseDIOFunctions.h"
+#include "TestBaseFaceRig.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
 #include "TestBaseLEDSync.h"
@@ -74,6 +75,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
       return new (std::nothrow) TESTBASELEDSYNC(owner);
+    case 13:
+      return new (std::nothrow) TESTBASEFACERIG(owner);
     case 14:
       return new (std::nothrow) TESTBASEMULTIRENDER(owner);
     case 15:

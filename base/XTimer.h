@@ -29,6 +29,7 @@ class XTIMER
   uint32_t GetMeasureMinutes() { return GetMeasureSeconds() / 60; }
   uint32_t GetMeasureHours() { return GetMeasureMinutes() / 60; }
 
+  void AddMicroSeconds(uint64_t n) { addoffset += n; }
   void AddMilliSeconds(uint64_t n) { addoffset += n * 1000; }
   void AddSeconds(uint64_t n) { addoffset += n * 1000000; }
   // The next measurement starts at n milliseconds.

@@ -8,59 +8,28 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
-#include "Platforms/Windows/GRPWindowsFactory.h"
+#include "BenchApplication.h"
 #include "Platforms/Windows/GRPWindowsScreen.h"
-#include "Platforms/Windows/INPWindowsFactory.h"
-#include "Platforms/Windows/XWindowsFactory.h"
-#include "Platforms/Windows/XWindowsMain.h"
 #include "Platforms/host/HostGLX.h"
 #include "app/TestBaseScreen.h"
-#include "app/Vantrel.h"
-#include "graphic/images/GRPFactory.h"
-#include "input/INPManager.h"
 
 namespace
 {
 
-// The window, context, renderer and input devices of one benchmark run.
-class FRAMEBENCH
+// The application of one benchmark run and the screen test over it.
+class FRAMEBENCH : public BENCHAPPLICATION
 {
  public:
-  FRAMEBENCH()
+  FRAMEBENCH() : BENCHAPPLICATION(320, 240)
   {
-    if (!std::getenv("DISPLAY")) return;
-    xfactory = new XWINDOWSFACTORY();
-    grpfactory = new GRPWINDOWSFACTORY();
-    INPFACTORY::SetInstance(&inputfactory);
-    INPWINDOWSFACTORY::SetScreenQuery(WINDOWSMAIN::QueryScreenWindow);
-    application.SetFullScreen(false);
-    application.SetWindowSize(320, 240);
-    ready = application.IniScreen(nullptr, nullptr) && application.IniRenderer() && application.IniInputManager();
     if (!ready) return;
     test = std::make_unique<TESTBASESCREEN>(&application);
     ready = test->IniResources();
   }
+  ~FRAMEBENCH() override { test.reset(); }
 
-  ~FRAMEBENCH()
-  {
-    test.reset();
-    application.EndRenderer();
-    application.EndScreen();
-    INPMANAGER::DelInstance();
-    INPWINDOWSFACTORY::SetScreenQuery(nullptr);
-    INPFACTORY::SetInstance(nullptr);
-    delete grpfactory;
-    grpfactory = nullptr;
-    delete xfactory;
-    xfactory = nullptr;
-  }
-
-  bool ready = false;
-  VANTREL application;
-  INPWINDOWSFACTORY inputfactory;
   std::unique_ptr<TESTBASESCREEN> test;
 };
 

@@ -246,9 +246,15 @@ void GRPANIMATIONCONTROL::Update()
   if (stacks.IsEmpty() || !timer) return;
 
   int64_t delta = 0;
+  // The part of a millisecond not counted this update is counted by the
+  // next one: dropped every frame, it would slow the animation down by up
+  // to a millisecond a frame, a large share at high frame rates.
+  uint64_t carried = 0;
   if (status == GRPANIMATIONCONTROL_STATUS_PLAYING)
   {
+    const uint64_t us = timer->GetMeasureMicroSeconds();
     uint64_t ms = timer->GetMeasureMilliSeconds();
+    if (ms == us / 1000) carried = us % 1000;
     lastelapsed = static_cast<int64_t>(ms);
     int64_t ticks = static_cast<int64_t>(ms) * GRPANIMATION_TICKSPERMILLISECOND;
     delta = GRPANIMATION_ScaleTicks(ticks, speed);
@@ -259,6 +265,7 @@ void GRPANIMATIONCONTROL::Update()
   }
 
   timer->Reset();
+  timer->AddMicroSeconds(carried);
 
   for (uint32_t c = stacks.GetSize(); c > 0; c--)
   {

@@ -6,6 +6,7 @@
 
 #include "GRPApplication.h"
 #include "TestBaseAnimationMilestone.h"
+#include "TestBaseFaceRig.h"
 #include "TestBaseKeys.h"
 #include "TestBaseMergeAnimationLayers.h"
 #include "TestBaseObjMerging.h"
@@ -93,4 +94,11 @@ TEST(TestBaseAnimation, NoMainSceneNoStart)
   TESTBASEOBJMERGING merging(&application);
   EXPECT_FALSE(merging.IniResources());
   EXPECT_EQ(merging.GetObject(), nullptr);
+  // The face rig neither starts nor replays without a main scene.
+  TESTBASEFACERIG facerig(&application);
+  EXPECT_FALSE(facerig.IniResources());
+  EXPECT_EQ(facerig.GetObject(), nullptr);
+  EXPECT_FALSE(facerig.Update());
+  TESTBASEFACERIG orphan(nullptr);
+  EXPECT_FALSE(orphan.Update());
 }

@@ -22,6 +22,7 @@
 #include "TestBaseReflection.h"
 #include "TestBaseScreen.h"
 #include "TestBaseAnimationMilestone.h"
+#include "TestBaseFaceRig.h"
 #include "TestBaseMergeAnimationLayers.h"
 #include "TestBaseObjMerging.h"
 #include "TestBaseTextAnimation.h"
@@ -198,6 +199,8 @@ TEST(VantrelTest, TestTableGivesItsTestsAndNoTestForTheGaps)
   EXPECT_NE(dynamic_cast<TESTBASEANIMATIONMILESTONE*>(milestone.get()), nullptr);
   std::unique_ptr<TESTBASE> merging(VANTREL::CreateTest(7, &application));
   EXPECT_NE(dynamic_cast<TESTBASEOBJMERGING*>(merging.get()), nullptr);
+  std::unique_ptr<TESTBASE> facerig(VANTREL::CreateTest(13, &application));
+  EXPECT_NE(dynamic_cast<TESTBASEFACERIG*>(facerig.get()), nullptr);
   std::unique_ptr<TESTBASE> counters(VANTREL::CreateTest(27, &application));
   EXPECT_NE(dynamic_cast<TESTBASETEXTANIMATION*>(counters.get()), nullptr);
   // The render-pass and cube-map tests.

@@ -77,7 +77,11 @@ try:
     check(len(starts) >= 3, "the track starts again and again (at %s s)" % ", ".join("%.2f" % t for t in starts))
     gaps = [b - a for a, b in zip(starts, starts[1:])]
     # A frame or two either way (the program runs slowly under the checks).
-    check(bool(gaps) and all(abs(g - period) <= max(0.25 * period, 0.3) for g in gaps),
+    # The first round may last longer while the program and the machine
+    # start up (never shorter); the later ones keep to the stack's length.
+    tolerance = max(0.1 * period, 0.3)
+    check(len(gaps) >= 2 and gaps[0] >= period - tolerance and
+          all(abs(g - period) <= tolerance for g in gaps[1:]),
           "it starts once per stack length %.2f s: %s" % (period, ", ".join("%.2f" % g for g in gaps)))
 
     animscene.failed_starts(run, check, [(fbx, "Loading FBX Failed!", None)])

@@ -77,6 +77,31 @@ TEST_F(GRPAnimationControlTest, EachUpdateMeasuresFromTheLast)
   EXPECT_EQ(stack->GetTime(), 2 * 738978560LL);
 }
 
+TEST_F(GRPAnimationControlTest, PartsOfAMillisecondAddUpOverUpdates)
+{
+  GRPANIMATIONSTACK* stack = AddStack(0, u"Take");
+  control.Play();
+  // Frames of 1.5 ms and of 0.4 ms: whole milliseconds only, but none lost.
+  struct
+  {
+    uint64_t us;
+    int frames;
+    int64_t ms;
+  } table[] = {{1500, 100, 150}, {400, 50, 20}};
+  for (auto& row : table)
+  {
+    int64_t counted = 0;
+    for (int frame = 0; frame < row.frames; frame++)
+    {
+      scope.AdvanceMicroSeconds(row.us);
+      control.Update();
+      counted += control.GetLastElapsed();
+    }
+    EXPECT_EQ(counted, row.ms) << row.frames << " frames of " << row.us << " us";
+  }
+  EXPECT_GT(stack->GetTime(), 0);
+}
+
 TEST_F(GRPAnimationControlTest, RewoundControlHoldsTimeUntilPlay)
 {
   GRPANIMATIONSTACK* stack = AddStack(0, u"Take");

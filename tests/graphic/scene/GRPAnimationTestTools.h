@@ -55,6 +55,7 @@ class ANIMATIONTESTFACTORYSCOPE
   ANIMATIONTESTFACTORYSCOPE() : previous(xfactory) { xfactory = &factory; }
   ~ANIMATIONTESTFACTORYSCOPE() { xfactory = previous; }
   void AdvanceMilliSeconds(uint64_t ms) { AnimationTestClock() += ms * 1000; }
+  void AdvanceMicroSeconds(uint64_t us) { AnimationTestClock() += us; }
   ANIMATIONTESTFACTORY factory;
 
  private:
