@@ -232,6 +232,7 @@ TEST_F(VIDEOCODECTEST, SequenceParameterSetsMatchFFprobe)
     EXPECT_EQ((int)codec.GetWidth(), width);
     EXPECT_EQ((int)codec.GetHeight(), height);
     EXPECT_FLOAT_EQ(codec.GetFrameRate(), (float)num / (float)den);
+    EXPECT_TRUE(trace->Has(U16("FPS: " + std::to_string(num / den))));
 
     // Every shorter prefix fails before it reaches the picture size.
     for (uint32_t cut = 0; cut < 5 && cut < sps.GetSize(); cut++)

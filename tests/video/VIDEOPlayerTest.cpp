@@ -20,6 +20,7 @@
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/render/RenderTestTools.h"
+#include "graphic/scene/GRPMaterialLibrary.h"
 #include "video/VIDEOCodec.h"
 #include "video/VIDEOPlayer.h"
 
@@ -147,6 +148,11 @@ TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
   ASSERT_TRUE(player.Play(U16(clip).c_str()));
   EXPECT_TRUE(trace.Has(u"VideoPlayer True"));
   ASSERT_NE(player.GetCodec(), nullptr);
+  // The plane is an object of the second scene with the "VideoRender"
+  // material in the library while the codec lives.
+  GRPSCENE* second = renderer->GetScene(1);
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
+  EXPECT_NE(GRPMATERIALLIBRARY::GetInstance()->FindMaterial(u"VideoRender"), nullptr);
   renderer->Update();
 
   // The worker decodes; the main thread uploads and draws.
@@ -170,13 +176,31 @@ TEST_F(VIDEOPLAYERTEST, SolidClipIsDrawnDecodedOnTheWorkerAndEnds)
 
   // A second start replaces the playing codec (the leak checker sees the
   // first one go).
-  VIDEOCODEC* first = player.GetCodec();
   ASSERT_TRUE(player.Play(U16(clip).c_str()));
   EXPECT_NE(player.GetCodec(), nullptr);
-  (void)first;
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
+
+  // Stopped while the worker decodes: the codec goes at once, the worker
+  // stays out of it, and a new start clears the stop.
+  for (int frame = 0; frame < 5; frame++)
+  {
+    player.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  player.Stop();
+  EXPECT_TRUE(player.IsStopped());
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(player.GetCodec(), nullptr);
+  EXPECT_EQ(second->GetObjects()->GetSize(), 0u);
+  ASSERT_TRUE(player.Play(U16(clip).c_str()));
+  EXPECT_FALSE(player.IsStopped());
+  EXPECT_EQ(second->GetObjects()->GetSize(), 1u);
 
   ASSERT_TRUE(PlayToEnd(player, 30));
   EXPECT_EQ(player.GetCodec(), nullptr);
+  // The ended codec took its plane and material with it.
+  EXPECT_EQ(second->GetObjects()->GetSize(), 0u);
+  EXPECT_EQ(GRPMATERIALLIBRARY::GetInstance()->FindMaterial(u"VideoRender"), nullptr);
   EXPECT_TRUE(trace.Has(u"Playing False"));
   EXPECT_TRUE(trace.Has(u"VideoPlayer False"));
   EXPECT_TRUE(player.End());
