@@ -153,6 +153,15 @@ class UIWIDGETCONTAINER : public UIWIDGET
   float GetTop() const { return top; }
   float GetRight() const { return right; }
   float GetBottom() const { return bottom; }
+  // Replaces the rectangle until the next geometry update (the drawer's
+  // zoom writes the zoomed rectangle back).
+  void SetRect(float l, float t, float r, float b)
+  {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
   // The effective rectangle in UI units, relative to the parent.
   int GetEffectiveX() const { return effectivex; }
   int GetEffectiveY() const { return effectivey; }
