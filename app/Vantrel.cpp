@@ -30,6 +30,7 @@
 #include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
 #include "TestBaseTextAnimation.h"
+#include "TestBaseUI.h"
 #include "TestBaseVideo.h"
 #include "TestLayers.h"
 #include "XMLSceneSounds.h"
@@ -77,6 +78,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEOBJMERGING(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
+    case 9:
+      return new (std::nothrow) TESTBASEUI(owner);
     case 11:
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:
