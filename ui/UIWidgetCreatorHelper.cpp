@@ -3,6 +3,7 @@
 #include <new>
 
 #include "UIWidgetButton.h"
+#include "UIWidgetDialog.h"
 #include "UIWidgetForm.h"
 #include "UIWidgetImage.h"
 #include "UIWidgetScrollBar.h"
@@ -69,6 +70,18 @@ UIWIDGETBUTTON* UIWIDGETCREATORHELPER::CreateButton(const XCHAR* text, const XCH
     }
   }
   return button;
+}
+
+UIWIDGETTOAST* UIWIDGETCREATORHELPER::CreateToast(const XCHAR* text, const XCHAR* picture)
+{
+  const XCHAR* name = text ? text : u"";
+  UIWIDGETTOAST* toast = new (std::nothrow) UIWIDGETTOAST(name, manager);
+  if (!toast) return nullptr;
+  UIWIDGETIMAGE* image = MakeFillingImage(name, picture, manager);
+  if (image) toast->AddChild(image);
+  UIWIDGETTEXT* caption = MakeCentredText(name, name, manager);
+  if (caption) toast->AddChild(caption);
+  return toast;
 }
 
 UIWIDGETSCROLLBAR* UIWIDGETCREATORHELPER::CreateScrollBar(const XCHAR* name, const XCHAR* decreasenormal,

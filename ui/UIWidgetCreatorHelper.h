@@ -1,6 +1,6 @@
 // Builds the composite widgets that are tedious to assemble by hand: an
-// image button with an optional caption and a scroll bar from picture files
-// or from ready-made parts. Every widget it answers is new and not yet in a
+// image button with an optional caption, a toast with a picture and a text,
+// and a scroll bar from picture files or from ready-made parts. Every widget it answers is new and not yet in a
 // tree; the parts inside it are its children.
 #pragma once
 
@@ -11,6 +11,7 @@ class UIWIDGET;
 class UIWIDGETBUTTON;
 class UIWIDGETFORM;
 class UIWIDGETSCROLLBAR;
+class UIWIDGETTOAST;
 
 class UIWIDGETCREATORHELPER
 {
@@ -26,6 +27,9 @@ class UIWIDGETCREATORHELPER
   // pressable) and, when the text is not null, a centred black caption
   // "Text" after them. Null only when the button cannot be made.
   UIWIDGETBUTTON* CreateButton(const XCHAR* text, const XCHAR* normal, const XCHAR* hover, const XCHAR* pressed);
+  // A toast named by the text showing the picture with the text centred on
+  // it; its duration is left 0 (it never expires until the caller sets one).
+  UIWIDGETTOAST* CreateToast(const XCHAR* text, const XCHAR* picture);
   // Buttons with empty captions from the three sets of files and a
   // background picture "Background".
   UIWIDGETSCROLLBAR* CreateScrollBar(const XCHAR* name, const XCHAR* decreasenormal, const XCHAR* decreasehover,
