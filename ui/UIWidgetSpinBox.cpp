@@ -108,21 +108,17 @@ void UIWIDGETSPINBOX::SetRange(double low, double high)
   maximum = Whole(high);
 }
 
-void UIWIDGETSPINBOX::Increase()
+void UIWIDGETSPINBOX::StepBy(double amount)
 {
-  value += step;
+  value += amount;
   if (value < minimum) value = minimum;
   if (value > maximum) value = maximum;
   changed = true;
 }
 
-void UIWIDGETSPINBOX::Decrease()
-{
-  value -= step;
-  if (value < minimum) value = minimum;
-  if (value > maximum) value = maximum;
-  changed = true;
-}
+void UIWIDGETSPINBOX::Increase() { StepBy(step); }
+
+void UIWIDGETSPINBOX::Decrease() { StepBy(-step); }
 
 void UIWIDGETSPINBOX::ReplaceButton(UIWIDGETBUTTON*& slot, const XCHAR* normal, const XCHAR* hover, const XCHAR* pressed)
 {

@@ -60,6 +60,8 @@ class UIWIDGETSPINBOX : public UIWIDGETFORM
 
  private:
   double Whole(double amount) const;
+  // The value moved by the amount, then kept within the range.
+  void StepBy(double amount);
   // A button of the creator helper put in the place of the one in the slot.
   void ReplaceButton(UIWIDGETBUTTON*& slot, const XCHAR* normal, const XCHAR* hover, const XCHAR* pressed);
 

@@ -39,20 +39,16 @@ void WriteDisc(const std::string& path)
 }
 }  // namespace
 
-class UIWidgetCreatorTest : public UIFIXTURE
+class UIWidgetCreatorTest : public UIROOTFIXTURE
 {
  protected:
   void SetUp() override
   {
-    UIFIXTURE::SetUp();
-    root = new UIWIDGETCONTAINER(u"root", manager);
-    root->SetSize(1000, 1000);
-    manager->SetRoot(root);
+    UIROOTFIXTURE::SetUp();
     creator = std::make_unique<UIWIDGETCREATORHELPER>(manager);
     manager->SetCreatorHelper(creator.get());
   }
 
-  UIWIDGETCONTAINER* root = nullptr;
   std::unique_ptr<UIWIDGETCREATORHELPER> creator;
 };
 

@@ -12,36 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "Platforms/TempFolder.h"
-#include "Platforms/Windows/VIDEOWindowsFactory.h"
-#include "Platforms/Windows/XWindowsFactory.h"
 #include "UITestTools.h"
-#include "graphic/images/GRPFactory.h"
-#include "graphic/render/GRPContext.h"
-#include "graphic/render/GRPRenderer.h"
-#include "graphic/render/GRPScene.h"
-#include "graphic/render/RenderTestTools.h"
 #include "ui/UIWidgetButton.h"
 #include "ui/UIWidgetCreatorHelper.h"
 #include "ui/UIWidgetDialog.h"
 #include "ui/UIWidgetImage.h"
 #include "video/VIDEOPlayer.h"
-#include "video/VideoTestTools.h"
+#include "video/VideoPlayerFixture.h"
 
-class UIWidgetDialogTest : public UIFIXTURE
+class UIWidgetDialogTest : public UIROOTFIXTURE
 {
  protected:
-  void SetUp() override
-  {
-    UIFIXTURE::SetUp();
-    root = new UIWIDGETCONTAINER(u"root", manager);
-    root->SetSize(1000, 1000);
-    manager->SetRoot(root);
-  }
-
   bool InTree(UIWIDGET* widget) { return root->GetChildren()->Find(widget) >= 0; }
-
-  UIWIDGETCONTAINER* root = nullptr;
 };
 
 TEST_F(UIWidgetDialogTest, ADialogAnswersOnlyForItsOKAndCANCELChildren)
@@ -179,54 +161,15 @@ TEST_F(UIWidgetDialogTest, AModelWidgetKeepsItsFileInCopies)
 namespace
 {
 // The shared video player over a renderer with a second scene, as the video
-// test runs it.
-class UIWidgetVideoTest : public RENDERFIXTURE
+// test runs it; the player goes before the renderer.
+class UIWidgetVideoTest : public VIDEORENDERFIXTURE
 {
  protected:
-  void SetUp() override
-  {
-    RENDERFIXTURE::SetUp();
-    if (IsSkipped()) return;
-    if (!HaveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    savedfactory = xfactory;
-    if (!xfactory) xfactory = ownfactory = new XWINDOWSFACTORY();
-    VIDEOFACTORY::SetPlatformMaker(VIDEOWINDOWSFACTORY::Create);
-    savedgraphics = grpfactory;
-    grpfactory = &graphics;
-    GRPSHADERLIBRARY::DelInstance();
-    renderer = std::make_unique<GRPRENDERER>(&screen, &context, false);
-    for (int c = 0; c < 2; c++) ASSERT_TRUE(renderer->AddScene(new GRPSCENE(&screen)));
-    ASSERT_TRUE(renderer->Ini());
-    renderer->GetScene(1)->CreateViewport(GRPSCENE_SETUP_ALL);
-  }
   void TearDown() override
   {
-    if (!IsSkipped())
-    {
-      VIDEOPLAYER::DelInstance();
-      if (renderer)
-      {
-        renderer->End();
-        renderer.reset();
-      }
-      VIDEOFACTORY::SetPlatformMaker(nullptr);
-      grpfactory = savedgraphics;
-      if (ownfactory)
-      {
-        delete ownfactory;
-        xfactory = savedfactory;
-      }
-    }
-    RENDERFIXTURE::TearDown();
+    if (!IsSkipped()) VIDEOPLAYER::DelInstance();
+    VIDEORENDERFIXTURE::TearDown();
   }
-
-  GRPCONTEXT context;
-  std::unique_ptr<GRPRENDERER> renderer;
-  GRPFACTORY graphics;
-  GRPFACTORY* savedgraphics = nullptr;
-  XFACTORY* savedfactory = nullptr;
-  XFACTORY* ownfactory = nullptr;
-  TempFolder folder;
 };
 }  // namespace
 

@@ -27,27 +27,8 @@ XSTRING* RowText(UIWIDGET* row)
 }
 }  // namespace
 
-class UIWidgetListTest : public UIFIXTURE
+class UIWidgetListTest : public UIROOTFIXTURE
 {
- protected:
-  void SetUp() override
-  {
-    UIFIXTURE::SetUp();
-    root = new UIWIDGETCONTAINER(u"root", manager);
-    root->SetSize(1000, 1000);
-    manager->SetRoot(root);
-  }
-
-  void Click(float x, float y)
-  {
-    MoveTo(x, y);
-    Hold(true);
-    Frame();
-    Hold(false);
-    Frame();
-  }
-
-  UIWIDGETCONTAINER* root = nullptr;
 };
 
 TEST_F(UIWidgetListTest, AListStacksItsChildrenAlongItsOrientation)

@@ -40,17 +40,9 @@ RECT Effective(UIWIDGET* widget)
 RECT Set(UIWIDGETCONTAINER* c) { return {c->GetX(), c->GetY(), c->GetWidth(), c->GetHeight()}; }
 }  // namespace
 
-class UIWidgetNumberTest : public UIFIXTURE
+class UIWidgetNumberTest : public UIROOTFIXTURE
 {
  protected:
-  void SetUp() override
-  {
-    UIFIXTURE::SetUp();
-    root = new UIWIDGETCONTAINER(u"root", manager);
-    root->SetSize(1000, 1000);
-    manager->SetRoot(root);
-  }
-
   // A bar at (100, 100) with plain buttons as parts; two frames make the
   // parts its children and place them.
   UIWIDGETSCROLLBAR* Bar(uint32_t w, uint32_t h, int content)
@@ -84,7 +76,6 @@ class UIWidgetNumberTest : public UIFIXTURE
     Frame();
   }
 
-  UIWIDGETCONTAINER* root = nullptr;
 };
 
 TEST_F(UIWidgetNumberTest, ScrollBarPartsAndThumbFollowTheTrackAndTheContent)
