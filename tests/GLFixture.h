@@ -92,8 +92,12 @@ class GLFIXTURE : public ::testing::Test
  protected:
   void SetUp() override
   {
-    if (!GLFIXTUREHOST::Get().Ready() || !GLFIXTUREHOST::Get().MakeCurrent())
-      GTEST_SKIP() << "no display with GLX";
+    // Without any display there is nothing to draw on: the test is skipped.
+    // With one, a window or context that cannot be made is a failure, never
+    // a quiet skip that would pass a run in which nothing was drawn.
+    if (!host::X11Display()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(GLFIXTUREHOST::Get().Ready()) << "the display gave no GL window and context";
+    ASSERT_TRUE(GLFIXTUREHOST::Get().MakeCurrent()) << "the GL context could not be made current";
     contextcurrent = true;
     ResetGLState();
     if (!framebuffer)
