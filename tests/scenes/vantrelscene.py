@@ -219,17 +219,28 @@ class FRAMES:
             window = self._find_window()
             if not window:
                 return False
+            width, height = self._size(window)
+            self.area, self.drawn = width * height, 0
             self.damage.XDamageCreate(self.display, window, self.DAMAGE_REPORT_RAW)
             self.x11.XSync(self.display, 0)
             self.window = window
         return True
 
     def _drain(self):
+        # The rasteriser may put a frame in several strips, each reported on
+        # its own: a frame is counted when reports covering the window's area
+        # have come (XDamageNotifyEvent: the drawn area's width and height
+        # are at bytes 68 and 70).
         event = ctypes.create_string_buffer(192)
         while self.x11.XPending(self.display) > 0:
             self.x11.XNextEvent(self.display, event)
-            if struct.unpack_from("i", event.raw)[0] == self.event:
+            if struct.unpack_from("i", event.raw)[0] != self.event:
+                continue
+            width, height = struct.unpack_from("HH", event.raw, 68)
+            self.drawn += width * height
+            if self.drawn >= self.area:
                 self.count += 1
+                self.drawn = 0
 
     def mark(self):
         """The frame count now, to wait from."""
