@@ -100,7 +100,7 @@ def settle():
     watch = run.frames()
     mark = watch.mark()
     time.sleep(0.5)
-    watch.wait(mark, fallback=0)
+    watch.wait(mark, fallback=0, alive=run.running)
 
 
 run = scene.RUN(vantrel, resources, 6, config="%d %d 0 0" % (WIDTH, HEIGHT))

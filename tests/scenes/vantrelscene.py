@@ -248,9 +248,11 @@ class FRAMES:
             self._drain()
         return self.count
 
-    def wait(self, since, frames=2, timeout=60.0, fallback=0.3):
+    def wait(self, since, frames=2, timeout=60.0, fallback=0.3, alive=None):
         """Waits until `frames` frames were shown after the mark `since`
-        (or `fallback` seconds without the extension); false on time-out."""
+        (or `fallback` seconds without the extension); false on time-out,
+        or as soon as `alive` (when given) answers false: a program that
+        ends shows no more frames."""
         if not self._watch():
             time.sleep(fallback)
             return True
@@ -261,6 +263,8 @@ class FRAMES:
             self._drain()
             if self.count - since >= frames:
                 return True
+            if alive and not alive():
+                return False
             left = end - time.time()
             if left <= 0:
                 return False
@@ -497,9 +501,9 @@ class RUN:
         subprocess.run(["xdotool", "keydown", name], check=True)
         mark = watch.mark()
         time.sleep(hold)
-        watch.wait(mark)
+        watch.wait(mark, alive=self.running)
         subprocess.run(["xdotool", "keyup", name], check=True)
-        watch.wait(watch.mark(), fallback=0)
+        watch.wait(watch.mark(), fallback=0, alive=self.running)
 
     def pointer_to(self, fx, fy):
         """Moves the pointer to a point of the window given as fractions of
@@ -516,7 +520,7 @@ class RUN:
         subprocess.run(["xdotool", "mousedown" if down else "mouseup", str(button)], check=True)
         # As with keys: returns once a whole frame has run with the change.
         watch = self.frames()
-        watch.wait(watch.mark(), fallback=0)
+        watch.wait(watch.mark(), fallback=0, alive=self.running)
 
     def close_window(self):
         """Sends the window the close request a window manager sends."""
