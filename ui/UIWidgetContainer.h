@@ -168,6 +168,17 @@ class UIWIDGETCONTAINER : public UIWIDGET
   uint32_t GetEffectiveWidth() const { return effectivewidth; }
   uint32_t GetEffectiveHeight() const { return effectiveheight; }
   bool IsEffectiveRectComputed() const { return effectivecomputed; }
+  // Gives the widget its effective rectangle for this frame from outside
+  // (a composite widget placing its parts) and marks it computed, so its
+  // own computation leaves it alone.
+  void SetEffectiveRect(int ex, int ey, uint32_t ew, uint32_t eh)
+  {
+    effectivex = ex;
+    effectivey = ey;
+    effectivewidth = ew;
+    effectiveheight = eh;
+    effectivecomputed = true;
+  }
 
   const float* GetRotation() const { return rotation; }
   int GetRotationPivotX() const { return pivotx; }
