@@ -21,6 +21,9 @@
 #include "ui/UIManager.h"
 #include "ui/UIWidgetButton.h"
 #include "ui/UIWidgetDialog.h"
+#include "ui/UITestTools.h"
+#include "graphic/scene/GRPElement.h"
+#include "graphic/scene/GRPObject.h"
 
 namespace
 {
@@ -52,7 +55,9 @@ class TestBaseUITest : public ::testing::Test
  protected:
   void SetUp() override
   {
-    root = std::filesystem::path(::testing::TempDir()) / "vantrel_ui_resources";
+    // A folder of each case's own: ctest runs the cases side by side.
+    root = std::filesystem::path(::testing::TempDir()) /
+           (std::string("vantrel_ui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "UI" / "fonts");
     const char* const styles[4][2] = {
         {"Regular", "GOTHIC.TTF"}, {"Bold", "GOTHICB.TTF"}, {"Italic", "GOTHICI.TTF"}, {"BoldItalic", "GOTHICBI.TTF"}};
@@ -153,4 +158,44 @@ TEST_F(TestBaseUITest, AMissingBoldFontStopsTheStartBeforeTheManagerExists)
   test = std::make_unique<TESTBASEUI>(owner.get());
   EXPECT_FALSE(test->IniResources());
   EXPECT_EQ(test->GetManager(), nullptr);
+}
+
+TEST_F(TestBaseUITest, F1ShowsBothObjectGroupsOfTheUISceneAndF2OnlyItsSceneObjects)
+{
+  if (IsSkipped()) return;
+  // The input manager owns the keyboard from here on.
+  FAKEPOINTER* keys = new FAKEPOINTER(INPDEVICE_TYPE_KEYBOARD, {91, 92});
+  ASSERT_TRUE(INPMANAGER::GetInstance()->AddDevice(keys));
+  test = std::make_unique<TESTBASEUI>(owner.get());
+  ASSERT_TRUE(test->IniResources());
+  GRPSCENE* ui = test->GetUIScene();
+  ASSERT_NE(ui, nullptr);
+  GRPOBJECT object;
+  GRPOBJECT debug;
+  GRPELEMENT* objectelement = new GRPELEMENT();
+  GRPELEMENT* debugelement = new GRPELEMENT();
+  ASSERT_TRUE(object.AddElement(objectelement));
+  ASSERT_TRUE(debug.AddElement(debugelement));
+  ui->GetObjects()->Add(&object);
+  ui->GetDebugObjects()->Add(&debug);
+  objectelement->SetVisible(false);
+  debugelement->SetVisible(false);
+
+  struct STEP
+  {
+    int key;  // 0: no key down in this frame
+    bool object;
+    bool debug;
+  };
+  const STEP steps[] = {{91, true, true}, {0, true, true}, {92, true, false}, {0, true, false}, {91, true, true}};
+  for (const STEP& step : steps)
+  {
+    keys->Hold(91, step.key == 91);
+    keys->Hold(92, step.key == 92);
+    EXPECT_TRUE(test->Update());
+    EXPECT_EQ(objectelement->GetVisibility(), step.object ? 1.0f : 0.0f) << "key " << step.key;
+    EXPECT_EQ(debugelement->GetVisibility(), step.debug ? 1.0f : 0.0f) << "key " << step.key;
+  }
+  ui->GetObjects()->Delete(&object);
+  ui->GetDebugObjects()->Delete(&debug);
 }

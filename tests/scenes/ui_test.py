@@ -31,8 +31,8 @@ DELETE = (600, 314)
 
 def picture_colour(path, x, y):
     """A pixel of a generated picture as ImageMagick reads it."""
-    out = subprocess.run(["convert", path, "-format", "%[fx:int(255*p{%d,%d}.r)],%[fx:int(255*p{%d,%d}.g)],"
-                          "%[fx:int(255*p{%d,%d}.b)]" % (x, y, x, y, x, y), "info:"],
+    form = ",".join("%%[fx:int(255*p{%d,%d}.%s)]" % (x, y, c) for c in "rgb")
+    out = subprocess.run(["convert", path, "-format", form, "info:"],
                          capture_output=True, text=True, check=True).stdout
     return tuple(int(v) for v in out.split(","))
 
