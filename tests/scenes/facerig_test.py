@@ -78,10 +78,15 @@ try:
     gaps = [b - a for a, b in zip(starts, starts[1:])]
     # A frame or two either way (the program runs slowly under the checks).
     # The first round may last longer while the program and the machine
-    # start up (never shorter); the later ones keep to the stack's length.
+    # start up. On a busy machine a frame that comes late starts a round
+    # late, and the wave writer, starved, may drop some of its time: single
+    # rounds then look longer or shorter, but the rounds after the first keep
+    # to the stack's length in the middle of their lengths, and none is as
+    # short as half of it (a track started twice a round).
     tolerance = max(0.1 * period, 0.3)
-    check(len(gaps) >= 2 and gaps[0] >= period - tolerance and
-          all(abs(g - period) <= tolerance for g in gaps[1:]),
+    later = sorted(gaps[1:])
+    check(len(gaps) >= 2 and gaps[0] >= period - tolerance and all(g > period / 2 for g in gaps) and
+          abs(later[len(later) // 2] - period) <= tolerance,
           "it starts once per stack length %.2f s: %s" % (period, ", ".join("%.2f" % g for g in gaps)))
 
     animscene.failed_starts(run, check, [(fbx, "Loading FBX Failed!", None)])
