@@ -97,8 +97,9 @@ try:
     during = watch.mark() - start
     progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
     # A line is written on every other frame whose progress has changed: a
-    # busy machine that draws the whole load in a few frames writes fewer.
-    check(progress and progress == sorted(progress) and (len(progress) >= 2 or during < 8),
+    # busy machine that draws the whole load in a few frames writes fewer,
+    # or none.
+    check(progress == sorted(progress) and (len(progress) >= 2 or during < 8),
           "\"Progress:\" lines rise: %s (%d frames shown while loading)" % (progress[:12], during))
     check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
           "the loader's lines name every layer")
