@@ -1,9 +1,11 @@
 #include "XFileTXT.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "XBuffer.h"
+#include "XUTF8Lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -345,6 +347,19 @@ static bool IsValidUTF8(const uint8_t* data, int size)
     if (b < 0x80)
     {
       c++;
+#if defined(__SSE2__)
+      // Runs of ASCII go sixteen bytes at a time.
+      while (c + 16 <= size)
+      {
+        unsigned high = (unsigned)_mm_movemask_epi8(_mm_loadu_si128((const __m128i*)(data + c)));
+        if (high)
+        {
+          c += __builtin_ctz(high);
+          break;
+        }
+        c += 16;
+      }
+#endif
       continue;
     }
     int follow;
@@ -816,6 +831,66 @@ void XFILETXT::JOINEDLINES::Finish()
   piece.clear();
   piece.shrink_to_fit();
   line.FreeBuffer();
+}
+
+// ---- Lines of well-formed UTF-8 ----------------------------------------------
+
+XUTF8LINES::XUTF8LINES(const uint8_t* bytes, int n, bool zero)
+    : data(bytes), size(bytes && n > 0 ? n : 0), offset(0), uptozero(zero)
+{
+}
+
+bool XUTF8LINES::Start(int decodeformat, int& lineendtype, bool& high)
+{
+  lineendtype = XFILETXTTYPELF_UNKNOWN;
+  high = false;
+  if (decodeformat != XFILETXTFORMAT_ASCII && decodeformat != XFILETXTFORMAT_UTF8)
+    return false;
+  if (!IsValidUTF8(data, size))
+    return false;
+  int end = LineLength(data, size, high);
+  if (end < size)
+  {
+    uint8_t pair = data[end] == 0x0D ? 0x0A : 0x0D;
+    bool two = end + 1 < size && data[end + 1] == pair;
+    if (data[end] == 0x0D)
+      lineendtype = two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D;
+    else
+      lineendtype = two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A;
+  }
+  for (int c = end; c < size && !high; c++)
+    high = data[c] >= 0x80;
+  return true;
+}
+
+bool XUTF8LINES::Next(const uint8_t*& line, int& n)
+{
+  while (offset < size)
+  {
+    const uint8_t* p = data + offset;
+    int left = size - offset;
+    bool high = false;
+    int end = LineLength(p, left, high);
+    int advance = end;
+    if (end < left)
+    {
+      uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
+      advance += end + 1 < left && p[end + 1] == pair ? 2 : 1;
+    }
+    offset += advance;
+    if (uptozero)
+    {
+      if (const void* zero = std::memchr(p, 0, (size_t)end))
+        end = (int)((const uint8_t*)zero - p);
+    }
+    if (end)
+    {
+      line = p;
+      n = end;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool XFILETXT::WriteAllFile()
