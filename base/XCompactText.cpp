@@ -13,6 +13,17 @@ namespace
 constexpr uint32_t kInline8 = sizeof(XCOMPACTTEXT::bytes);
 constexpr uint32_t kInline16 = sizeof(XCOMPACTTEXT::chars) / sizeof(char16_t);
 
+// Room for n units: the caller's local array of the given size when they
+// fit, else longer, grown to n.
+template <class UNIT, size_t ROOM>
+UNIT* Room(UNIT (&local)[ROOM], std::basic_string<UNIT>& longer, size_t n)
+{
+  if (n <= ROOM)
+    return local;
+  longer.resize(n);
+  return longer.data();
+}
+
 // A block is its length (32 bits) and then its characters.
 size_t BlockBytes(uint32_t n, size_t width)
 {
@@ -156,14 +167,9 @@ uint32_t Unpack(const uint8_t* bytes, uint32_t m, XCHAR* out)
 
 void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n)
 {
-  uint8_t local[256];
+  char local[256];
   std::string longer;
-  uint8_t* narrowed = local;
-  if (n > sizeof(local))
-  {
-    longer.resize(n);
-    narrowed = (uint8_t*)longer.data();
-  }
+  uint8_t* narrowed = (uint8_t*)Room(local, longer, n);
   if (Narrow(chars, n, narrowed))
   {
     StoreWidth(slot, form, length, narrowed, n, true);
@@ -197,12 +203,7 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
   // Never more characters than bytes.
   XCHAR local[256];
   std::u16string longer;
-  XCHAR* out = local;
-  if (n > sizeof(local) / sizeof(local[0]))
-  {
-    longer.resize(n);
-    out = longer.data();
-  }
+  XCHAR* out = Room(local, longer, n);
   uint32_t m = 0;
   c = 0;
   while (c < n)
@@ -318,12 +319,7 @@ void XCOMPACTTEXT::ToString(const XCOMPACTTEXT& slot, uint8_t form, uint8_t leng
   }
   XCHAR local[64];
   std::u16string longer;
-  XCHAR* to = local;
-  if (n > sizeof(local) / sizeof(local[0]))
-  {
-    longer.resize(n);
-    to = longer.data();
-  }
+  XCHAR* to = Room(local, longer, n);
   for (uint32_t c = 0; c < n; c++)
     to[c] = bytes[c];
   out.Set(to, (int)n);

@@ -1078,13 +1078,8 @@ bool XFILEJSON::DecodeBytes(int decodeformat, const uint8_t* data, int size)
   DeleteRoot();
   // Well-formed UTF-8 is scanned as it stands, each line in place.
   XUTF8LINES utf8(data, size, true);
-  int lineend = XFILETXTTYPELF_UNKNOWN;
-  bool high = false;
-  if (utf8.Start(decodeformat, lineend, high))
+  if (StartUTF8Lines(utf8, decodeformat))
   {
-    if (lineend != XFILETXTTYPELF_UNKNOWN)
-      NoteLineEnd(lineend);
-    KeepUnmarkedUTF8(decodeformat, high);
     SCANNER<uint8_t> scanner(*this);
     scanner.utf8 = &utf8;
     return scanner.Decode();

@@ -73,6 +73,32 @@ int LineLength(const uint8_t* p, int left, bool& high)
   high = bits || (tail & 0x80);
   return end;
 }
+
+// The line end at p[end] (end < left): its type, and the bytes the line and
+// its end take (a CR LF or LF CR pair counts as one end).
+int LineEndAt(const uint8_t* p, int end, int left, int& type)
+{
+  uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
+  bool two = end + 1 < left && p[end + 1] == pair;
+  if (p[end] == 0x0D)
+    type = two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D;
+  else
+    type = two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A;
+  return end + (two ? 2 : 1);
+}
+
+// The line at data + offset (size bytes in all): gives its length, moves
+// offset past it and its end, and tells the end's type (unknown at the end
+// of the bytes) and whether a byte above 0x7F stands in the line.
+int CutLine(const uint8_t* data, int size, int& offset, int& type, bool& high)
+{
+  const uint8_t* p = data + offset;
+  int left = size - offset;
+  int end = LineLength(p, left, high);
+  type = XFILETXTTYPELF_UNKNOWN;
+  offset += end < left ? LineEndAt(p, end, left, type) : end;
+  return end;
+}
 }  // namespace
 
 
@@ -678,6 +704,18 @@ int XFILETXT::StartReading(int& marklength)
   return detected;
 }
 
+bool XFILETXT::StartUTF8Lines(XUTF8LINES& utf8, int decodeformat)
+{
+  int lineend = XFILETXTTYPELF_UNKNOWN;
+  bool high = false;
+  if (!utf8.Start(decodeformat, lineend, high))
+    return false;
+  if (lineend != XFILETXTTYPELF_UNKNOWN)
+    NoteLineEnd(lineend);
+  KeepUnmarkedUTF8(decodeformat, high);
+  return true;
+}
+
 void XFILETXT::KeepUnmarkedUTF8(int decodeformat, bool multibyte)
 {
   if (formatfromopen && decodeformat == XFILETXTFORMAT_ASCII && multibyte)
@@ -786,22 +824,12 @@ bool XFILETXT::JOINEDLINES::Fill()
     {
       // The line up to its end, noting whether it holds bytes above 0x7F.
       const uint8_t* p = data + offset;
-      int left = size - offset;
+      int type = XFILETXTTYPELF_UNKNOWN;
       bool high = false;
-      int end = LineLength(p, left, high);
-      int advance = end;
-      if (end < left)
-      {
-        uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
-        bool two = end + 1 < left && p[end + 1] == pair;
-        if (p[end] == 0x0D)
-          owner.NoteLineEnd(two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D);
-        else
-          owner.NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
-        advance += two ? 2 : 1;
-      }
+      int end = CutLine(data, size, offset, type, high);
+      if (type != XFILETXTTYPELF_UNKNOWN)
+        owner.NoteLineEnd(type);
       AddLine(p, end, high);
-      offset += advance;
       continue;
     }
     // Other codes: the line splitter's own steps, one line at a time.
@@ -848,17 +876,11 @@ bool XUTF8LINES::Start(int decodeformat, int& lineendtype, bool& high)
     return false;
   if (!IsValidUTF8(data, size))
     return false;
-  int end = LineLength(data, size, high);
-  if (end < size)
-  {
-    uint8_t pair = data[end] == 0x0D ? 0x0A : 0x0D;
-    bool two = end + 1 < size && data[end + 1] == pair;
-    if (data[end] == 0x0D)
-      lineendtype = two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D;
-    else
-      lineendtype = two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A;
-  }
-  for (int c = end; c < size && !high; c++)
+  // The first line gives the line-end type; the rest is only looked over
+  // for bytes above 0x7F.
+  int next = 0;
+  CutLine(data, size, next, lineendtype, high);
+  for (int c = next; c < size && !high; c++)
     high = data[c] >= 0x80;
   return true;
 }
@@ -868,16 +890,9 @@ bool XUTF8LINES::Next(const uint8_t*& line, int& n)
   while (offset < size)
   {
     const uint8_t* p = data + offset;
-    int left = size - offset;
+    int type = XFILETXTTYPELF_UNKNOWN;
     bool high = false;
-    int end = LineLength(p, left, high);
-    int advance = end;
-    if (end < left)
-    {
-      uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
-      advance += end + 1 < left && p[end + 1] == pair ? 2 : 1;
-    }
-    offset += advance;
+    int end = CutLine(data, size, offset, type, high);
     if (uptozero)
     {
       if (const void* zero = std::memchr(p, 0, (size_t)end))

@@ -1223,13 +1223,8 @@ bool XFILEXML::DecodeBytes(int decodeformat, const uint8_t* data, int size)
   // Well-formed UTF-8 is scanned as it stands, each line in place; a text
   // becomes 16-bit characters only when the tree keeps it.
   XUTF8LINES utf8(data, size, false);
-  int lineend = XFILETXTTYPELF_UNKNOWN;
-  bool high = false;
-  if (utf8.Start(decodeformat, lineend, high))
+  if (StartUTF8Lines(utf8, decodeformat))
   {
-    if (lineend != XFILETXTTYPELF_UNKNOWN)
-      NoteLineEnd(lineend);
-    KeepUnmarkedUTF8(decodeformat, high);
     DECODER<uint8_t> decoder(*this, false);
     const uint8_t* line = nullptr;
     int n = 0;
