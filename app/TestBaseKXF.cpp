@@ -189,23 +189,7 @@ bool TESTBASEKXF::ManageInput()
       control->Play();
     }
 
-  AI::LOGIC* logic = object ? object->GetLogic() : nullptr;
-  AI::CONTROLLER* controller = logic ? logic->GetControllers()->Get(0) : nullptr;
-  if (controller && keyboard->GetButtons())
-  {
-    XVECTOR<INPBUTTON*>* buttons = keyboard->GetButtons();
-    for (uint32_t c = 0; c < buttons->GetSize(); c++)
-    {
-      INPBUTTON* button = buttons->Get(c);
-      if (!button || !button->IsPressed()) continue;
-      if (controller->SendCommand((unsigned int)button->GetID()))
-      {
-        XTRACE_PRINTCOLOR(0x80, u"Command %d accepted", button->GetID());
-        button->SetPressed(false);
-        return true;
-      }
-    }
-  }
+  if (SendKeyCommands(object)) return true;
   TESTBASE::ManageInput();
   return true;
 }

@@ -285,6 +285,33 @@ class KXFFILE : public FBXTEST
       if (objects[c] == object) objects.erase(objects.begin() + c);
     DeleteLoadedObject(object);
   }
+
+  // Saves the object in the folder (the walker must accept the file),
+  // releases it and loads the file back as a new process would: the same
+  // scene, which saves the same bytes.
+  void RoundTrip(GRPOBJECT* original, const std::string& where)
+  {
+    const std::string before = Dump(original);
+    const std::string first = where + "/first.kxf";
+    ASSERT_TRUE(Save(original, first));
+    EXPECT_FALSE(std::ifstream(first + ".part").good()) << "the temporary file stays";
+    if (HavePython())
+    {
+      EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
+    }
+    Release(original);
+    FreshLibrary();
+
+    trace->lines.clear();
+    GRPOBJECT* loaded = Load(first);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(Traced("--------------------------------   KXF::Load : "));
+    EXPECT_EQ(Dump(loaded), before);
+
+    const std::string second = where + "/second.kxf";
+    ASSERT_TRUE(Save(loaded, second));
+    EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+  }
 };
 
 }  // namespace
@@ -356,26 +383,7 @@ TEST_P(KXFROUNDTRIP, SaveAndLoadGiveTheSameScene)
 {
   GRPOBJECT* original = LoadGenerated(GetParam());
   ASSERT_NE(original, nullptr);
-  const std::string before = Dump(original);
-  const std::string first = folder / "first.kxf";
-  ASSERT_TRUE(Save(original, first));
-  EXPECT_FALSE(std::ifstream(first + ".part").good()) << "the temporary file stays";
-  if (HavePython())
-  {
-    EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
-  }
-  Release(original);
-  FreshLibrary();
-
-  trace->lines.clear();
-  GRPOBJECT* loaded = Load(first);
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_TRUE(Traced("--------------------------------   KXF::Load : "));
-  EXPECT_EQ(Dump(loaded), before);
-
-  const std::string second = folder / "second.kxf";
-  ASSERT_TRUE(Save(loaded, second));
-  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+  RoundTrip(original, folder.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, KXFROUNDTRIP, ::testing::ValuesIn([] {
@@ -567,24 +575,8 @@ TEST_P(KXFXMLROUNDTRIP, SaveAndLoadGiveTheSameScene)
   ASSERT_NE(original, nullptr);
   ASSERT_NE(original->GetLogic(), nullptr);
   ASSERT_GT(original->GetLogic()->GetControllers()->GetSize(), 0u);
-  const std::string before = Dump(original);
-  const std::string first = folder / "graphics/first.kxf";
-  ASSERT_TRUE(Save(original, first));
-  if (HavePython())
-  {
-    EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
-  }
-  Release(original);
-  FreshLibrary();
-
-  trace->lines.clear();
-  GRPOBJECT* loaded = Load(first);
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(Dump(loaded), before);
-
-  const std::string second = folder / "graphics/second.kxf";
-  ASSERT_TRUE(Save(loaded, second));
-  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+  // The textures are read back from the graphics folder.
+  RoundTrip(original, folder / "graphics");
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, KXFXMLROUNDTRIP, ::testing::ValuesIn([] {
