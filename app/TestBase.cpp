@@ -20,6 +20,7 @@
 #include "graphic/render/GRPShader.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
+#include "graphic/scene/AILogic.h"
 #include "graphic/scene/GRPObject.h"
 
 INPDEVICE* TESTBASE::FindDevice(int type)
@@ -226,6 +227,26 @@ GRPSHADERPROGRAM* TESTBASE::ProgramByName(const XCHAR* name)
 {
   GRPSHADERLIBRARY* shaders = GRPSHADERLIBRARY::GetInstance();
   return shaders ? shaders->GetProgramByName(name) : nullptr;
+}
+
+bool TESTBASE::SendKeyCommands(GRPOBJECT* object)
+{
+  AI::LOGIC* logic = object ? object->GetLogic() : nullptr;
+  AI::CONTROLLER* controller = logic ? logic->GetControllers()->Get(0) : nullptr;
+  XVECTOR<INPBUTTON*>* buttons = keyboard ? keyboard->GetButtons() : nullptr;
+  if (!controller || !buttons) return false;
+  for (uint32_t c = 0; c < buttons->GetSize(); c++)
+  {
+    INPBUTTON* button = buttons->Get(c);
+    if (!button || !button->IsPressed()) continue;
+    if (controller->SendCommand((unsigned int)button->GetID()))
+    {
+      XTRACE_PRINTCOLOR(0x80, u"Command %d accepted", button->GetID());
+      button->SetPressed(false);
+      return true;
+    }
+  }
+  return false;
 }
 
 GRPBLENDINGPASS* TESTBASE::AddBlendingPass(GRPSCENE* scene)

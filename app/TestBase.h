@@ -91,6 +91,11 @@ class TESTBASE : public GRPOBSERVER
   static GRPLIGHT* LastLight(XVECTOR<GRPLIGHT*>* lights);
   static GRPSHADERPROGRAM* ProgramByKey(const char* key);
   static GRPSHADERPROGRAM* ProgramByName(const XCHAR* name);
+  // Sends the id of each pressed keyboard button, in order, as a command to
+  // the first controller of the object's behaviour logic. The first command
+  // accepted is traced ("Command %d accepted") and its button's press
+  // cleared; true then, false when none was accepted.
+  bool SendKeyCommands(GRPOBJECT* object);
   // A pass named "blending" (alpha blend) added to the scene after its
   // current pass is refilled: it takes the transparent elements, which get
   // the "SDF" program. The scene owns it; null when it cannot be made.

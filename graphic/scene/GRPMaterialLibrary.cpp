@@ -180,6 +180,25 @@ bool GRPMATERIALLIBRARY::Create(const XCHAR* path, const XCHAR* name)
   return true;
 }
 
+bool GRPMATERIALLIBRARY::CreateTexture(const XCHAR* path, const XCHAR* name)
+{
+  if (!path) return false;
+  GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
+  GRPTEXTURE* texture = services->LoadTexture(path, name ? name : u"");
+  if (!texture)
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPMATERIALLIBRARY::Create : Unable to open file %s", path);
+    return false;
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (!RegisterTexture(texture))
+  {
+    services->DeleteTexture(texture);
+    return false;
+  }
+  return true;
+}
+
 bool GRPMATERIALLIBRARY::LoadCubeMap(XVECTOR<XSTRING*>* paths, const XCHAR* name)
 {
   if (!paths) return false;
