@@ -6,6 +6,7 @@
 #include "base/XApplication.h"
 #include "base/XDebugCtrl.h"
 #include "base/XPathsManager.h"
+#include "base/XTimer.h"
 #include "graphic/render/GRPScreen.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "input/INPButton.h"
@@ -13,11 +14,16 @@
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
 
+#include "graphic/images/GRPFont.h"
+#include "graphic/images/GRPObjectBuilder.h"
 #include "graphic/render/GRPBlendingPass.h"
 #include "graphic/render/GRPConsole.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/render/GRPShader.h"
+#include "graphic/render/GRPPass.h"
+#include "graphic/render/GRPViewport.h"
+#include "graphic/scene/GRPMatrix.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
 #include "graphic/scene/AILogic.h"
@@ -264,4 +270,39 @@ GRPBLENDINGPASS* TESTBASE::AddBlendingPass(GRPSCENE* scene)
       if (element) element->SetProgram(diffuse);
   blending->SetEnabled(true);
   return blending;
+}
+
+void TESTBASE::TraceMatrixTiming(GRPSCENE* scene, XTIMER* timer, bool preloaded)
+{
+  GRPPASS* pass = scene ? scene->GetCurrentPass() : nullptr;
+  GRPVIEWPORT* viewport = pass ? pass->GetViewport() : nullptr;
+  GRPMATRIX first(viewport && viewport->UpdateProjection() ? 1 : 0);
+  GRPMATRIX second(viewport && viewport->UpdateProjection() ? 1 : 0);
+  GRPMATRIX result;
+
+  timer->Reset();
+  for (int i = 0; i < MATRIXPRODUCTS; i++) result.GetMultiplication(&first, &second);
+  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+  if (!preloaded) return;
+
+  timer->Reset();
+  for (int i = 0; i < MATRIXPRODUCTS; i++) result.GetMultiplicationPreloaded(&first, &second);
+  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+}
+
+bool TESTBASE::LoadFonts(GRPFONTATTRIBUTES* attributes, std::initializer_list<FONTFILE> files)
+{
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  GRPFONTMANAGER* fonts = builder ? builder->GetFontManager() : nullptr;
+  for (const FONTFILE& font : files)
+  {
+    XPATH path;
+    path.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, font.file);
+    if (!fonts || !fonts->Load(path.Get(), font.name, attributes))
+    {
+      XTRACE_PRINTCOLOR(0x81, u"TTF file not loaded!");
+      return false;
+    }
+  }
+  return true;
 }

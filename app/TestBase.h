@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/XPath.h"
 #include "base/XVector.h"
@@ -14,9 +15,11 @@
 class GRPAPPLICATION;
 class GRPBLENDINGPASS;
 class GRPCONSOLE;
+class GRPFONTATTRIBUTES;
 class GRPLIGHT;
 class GRPOBJECT;
 class GRPSCENE;
+class XTIMER;
 class GRPSHADERPROGRAM;
 class INPDEVICE;
 
@@ -100,6 +103,23 @@ class TESTBASE : public GRPOBSERVER
   // current pass is refilled: it takes the transparent elements, which get
   // the "SDF" program. The scene owns it; null when it cannot be made.
   static GRPBLENDINGPASS* AddBlendingPass(GRPSCENE* scene);
+  // The matrix benchmark: MATRIXPRODUCTS products of two matrices seeded by
+  // the scene's viewport projection update, timed with the timer and traced
+  // as "time: N" (microseconds); with preloaded, a second run through the
+  // preloaded product traced the same way.
+  static void TraceMatrixTiming(GRPSCENE* scene, XTIMER* timer, bool preloaded);
+  static constexpr int MATRIXPRODUCTS = 900000;
+  // A font file of the fonts section and the name the font manager keeps it
+  // under.
+  struct FONTFILE
+  {
+    const XCHAR* file;
+    const XCHAR* name;
+  };
+  // Loads the fonts in order through the object builder's font manager with
+  // the attributes; at the first that fails, the ones after it are not
+  // loaded, "TTF file not loaded!" is traced and the answer is false.
+  static bool LoadFonts(GRPFONTATTRIBUTES* attributes, std::initializer_list<FONTFILE> files);
 
   GRPCONSOLE* console;
   GRPAPPLICATION* owner;
