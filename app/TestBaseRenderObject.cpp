@@ -83,7 +83,7 @@ bool TESTBASERENDEROBJECT::IniResources()
   scene->AddObject(object);
   if (GRPNODE* root = object->GetNode()) root->SetPosition(0.0f, 61.0f, 0.0f);
 
-  if (pass)
+  if (GRPPASS* pass = scene->GetCurrentPass())
   {
     pass->SetClearFlags(0);
     scene->RefillPass();
