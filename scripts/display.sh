@@ -17,7 +17,9 @@ test_display() {
       return 1
     fi
     displayfile=$(mktemp)
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 +extension GLX -nolisten tcp >"$displayfile" 2>/dev/null &
+    # -noreset: the server otherwise starts over each time its last client
+    # leaves, and a test program that connects meanwhile finds no display.
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset >"$displayfile" 2>/dev/null &
     xvfbpid=$!
     trap 'kill "$xvfbpid" 2>/dev/null || true; rm -f "$displayfile"' EXIT
     for _ in $(seq 300); do

@@ -5,8 +5,9 @@
 //
 // Each test starts with its context current, the state cache and GL back at
 // the defaults a new context gets, the fixture's frame buffer bound and the
-// viewport covering it. Without a display (no $DISPLAY, no GLX) the tests
-// are skipped. scripts/test starts a private Xvfb when none is set.
+// viewport covering it. Without $DISPLAY the tests are skipped; with it, a
+// display, window or context that cannot be had fails them. scripts/test
+// starts a private Xvfb when none is set.
 //
 // When the tests are over, before the program returns, the fixture's GL
 // names, the context, the window and the display connection are ended: the
@@ -21,12 +22,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Platforms/Windows/GRPWindowsContext.h"
 #include "Platforms/Windows/GRPWindowsScreen.h"
 #include "graphic/render/GRPOpenGL.h"
 #include "graphic/render/GRPViewport.h"
+#include "host/HostTime.h"
 #include "host/HostX11.h"
 
 typedef std::array<uint8_t, 4> GLPIXEL;
@@ -67,6 +70,11 @@ class GLFIXTUREHOST
  private:
   GLFIXTUREHOST()
   {
+    // A server that many programs use at once can be slow to take a new
+    // client: the connection is tried again for a while before it counts
+    // as missing.
+    for (int attempt = 0; attempt < 100 && !host::X11Display() && std::getenv("DISPLAY"); attempt++)
+      host::SleepMilliSeconds(200);
     if (!host::X11Display()) return;
     screen = new GRPWINDOWSSCREEN();
     screen->width = kWindowWidth;
@@ -92,8 +100,15 @@ class GLFIXTURE : public ::testing::Test
  protected:
   void SetUp() override
   {
-    if (!GLFIXTUREHOST::Get().Ready() || !GLFIXTUREHOST::Get().MakeCurrent())
-      GTEST_SKIP() << "no display with GLX";
+    // Without a display named there is nothing to draw on: the test is
+    // skipped. With one, a display, window or context that cannot be had is
+    // a failure, never a quiet skip that would pass a run in which nothing
+    // was drawn.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    GLFIXTUREHOST& fixturehost = GLFIXTUREHOST::Get();
+    ASSERT_TRUE(host::X11Display()) << "the display named could not be opened";
+    ASSERT_TRUE(fixturehost.Ready()) << "the display gave no GL window and context";
+    ASSERT_TRUE(GLFIXTUREHOST::Get().MakeCurrent()) << "the GL context could not be made current";
     contextcurrent = true;
     ResetGLState();
     if (!framebuffer)

@@ -153,12 +153,32 @@ class UIWIDGETCONTAINER : public UIWIDGET
   float GetTop() const { return top; }
   float GetRight() const { return right; }
   float GetBottom() const { return bottom; }
+  // Replaces the rectangle until the next geometry update (the drawer's
+  // zoom writes the zoomed rectangle back).
+  void SetRect(float l, float t, float r, float b)
+  {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
   // The effective rectangle in UI units, relative to the parent.
   int GetEffectiveX() const { return effectivex; }
   int GetEffectiveY() const { return effectivey; }
   uint32_t GetEffectiveWidth() const { return effectivewidth; }
   uint32_t GetEffectiveHeight() const { return effectiveheight; }
   bool IsEffectiveRectComputed() const { return effectivecomputed; }
+  // Gives the widget its effective rectangle for this frame from outside
+  // (a composite widget placing its parts) and marks it computed, so its
+  // own computation leaves it alone.
+  void SetEffectiveRect(int ex, int ey, uint32_t ew, uint32_t eh)
+  {
+    effectivex = ex;
+    effectivey = ey;
+    effectivewidth = ew;
+    effectiveheight = eh;
+    effectivecomputed = true;
+  }
 
   const float* GetRotation() const { return rotation; }
   int GetRotationPivotX() const { return pivotx; }

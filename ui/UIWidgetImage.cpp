@@ -63,10 +63,8 @@ bool UIWIDGETIMAGE::OnInteraction(int depth)
   return true;
 }
 
-bool UIWIDGETIMAGE::LoadBitmap()
+void UIWIDGETIMAGE::GetPath(XPATH& path)
 {
-  if (loaded) return true;
-  XPATH path;
   if (!folder.IsEmpty())
   {
     path.Set(folder);
@@ -77,6 +75,13 @@ bool UIWIDGETIMAGE::LoadBitmap()
   {
     path.Create(7, 1, filename.Get());
   }
+}
+
+bool UIWIDGETIMAGE::LoadBitmap()
+{
+  if (loaded) return true;
+  XPATH path;
+  GetPath(path);
   delete bitmap;
   bitmap = nullptr;
   GRPFILEBITMAP file;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "UIWidgetForm.h"
+#include "base/XPath.h"
 
 class GRPBITMAP;
 
@@ -32,6 +33,9 @@ class UIWIDGETIMAGE : public UIWIDGETFORM
   XSTRING* GetFileName() { return &filename; }
   // Null when no folder is set.
   XSTRING* GetFolder() { return folder.IsEmpty() ? nullptr : &folder; }
+  // The picture's path: the folder and the file name when a folder is set,
+  // else the file name in the test's graphics section.
+  void GetPath(XPATH& path);
   void SetAlphaHitTest(bool value) { alphahittest = value; }
   bool GetAlphaHitTest() const { return alphahittest; }
   // Reads the picture once per file name; false only when this call tried

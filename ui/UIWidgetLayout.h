@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "UIWidgetContainer.h"
 #include "UIWidgetForm.h"
@@ -64,9 +65,12 @@ class UIWIDGETSCISSORCONTAINER : public UIWIDGETCONTAINER
   {
     typecode = UIWIDGET_TYPE_SCISSOR;
   }
+  explicit UIWIDGETSCISSORCONTAINER(UIWIDGETSCISSORCONTAINER* other) : UIWIDGETCONTAINER(other) {}
   ~UIWIDGETSCISSORCONTAINER() override {}
 
   void SetTypeCode() override { typecode = UIWIDGET_TYPE_SCISSOR; }
+  // A copy is a clipping container too.
+  UIWIDGET* Clone() override { return new (std::nothrow) UIWIDGETSCISSORCONTAINER(this); }
 };
 
 class UIWIDGETEXCLUSIVECONTAINER : public UIWIDGETFORM

@@ -20,6 +20,9 @@ namespace host
 namespace
 {
 
+// How long a new window may take to become viewable.
+constexpr uint64_t kShowWindowWaitMicroSeconds = 30u * 1000u * 1000u;
+
 struct WindowRecord
 {
   X11WindowProc proc = nullptr;
@@ -237,8 +240,13 @@ bool X11ShowWindow(X11Window window)
   XMapRaised(display, window);
   X11Sync();
 
+  // The server maps the window when it gets to it: a starved server (a busy
+  // machine, a display shared by many programs) can take seconds. The wait
+  // is bounded by time, not by a count of polls, so a slow server still
+  // gets its window and a dead one still fails.
+  const uint64_t limit = MonotonicMicroSeconds() + kShowWindowWaitMicroSeconds;
   bool viewable = false;
-  for (int attempt = 0; attempt < 1000 && !viewable; attempt++)
+  while (!viewable && MonotonicMicroSeconds() < limit)
   {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)

@@ -100,7 +100,7 @@ Window TopLevelOf(Display* display, Window window)
 
 X11InputConnection::X11InputConnection() : connection(nullptr)
 {
-  std::memset(previouskey, 0, sizeof(previouskey));
+  ForgetKeys();
   std::memset(previousbutton, 0, sizeof(previousbutton));
 }
 
@@ -128,6 +128,10 @@ bool X11InputConnection::Connect(void* display)
   if (wanted.empty()) return false;
   connection = XOpenDisplay(wanted.c_str());
   if (!connection) return false;
+  // A held key is then reported as presses only, with no made-up release
+  // between them, so a repeat is told apart from a new press.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(AsDisplay(connection), True, &supported);
   name = wanted;
   return true;
 }
@@ -138,7 +142,7 @@ void X11InputConnection::Disconnect()
   if (connection) XCloseDisplay(AsDisplay(connection));
   connection = nullptr;
   name.clear();
-  std::memset(previouskey, 0, sizeof(previouskey));
+  ForgetKeys();
   std::memset(previousbutton, 0, sizeof(previousbutton));
 }
 
@@ -188,7 +192,7 @@ bool X11InputConnection::WatchKeys(unsigned long window)
   if (!connection || window == 0) return false;
   Display* display = AsDisplay(connection);
   ERRORTRAP trap(display);
-  XSelectInput(display, window, KeyPressMask);
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
   return trap.End();
 }
 
@@ -198,6 +202,14 @@ void X11InputConnection::DiscardEvents()
   Display* display = AsDisplay(connection);
   XEvent event;
   while (XPending(display) > 0) XNextEvent(display, &event);
+  std::memset(pendingpresses, 0, sizeof(pendingpresses));
+}
+
+void X11InputConnection::ForgetKeys()
+{
+  std::memset(previouskey, 0, sizeof(previouskey));
+  std::memset(previousphysical, 0, sizeof(previousphysical));
+  std::memset(pendingpresses, 0, sizeof(pendingpresses));
 }
 
 bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes])
@@ -222,21 +234,46 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
     if (!trap.End()) return false;
   }
 
-  // Waiting for the key map read every event sent before it; presses among
-  // them count even when their key is up again.
-  bool tapped[kKeyCodes] = {};
+  // Waiting for the key map read every event sent before it. Walking them
+  // from the state of the previous read counts the presses in between: a
+  // press of a key that was up. With detectable repeat a held key's repeats
+  // come as presses of a key that is down, which are not counted.
+  bool walked[kKeyCodes];
+  bool touched[kKeyCodes] = {};
+  std::memcpy(walked, previousphysical, sizeof(walked));
   while (XEventsQueued(display, QueuedAlready) > 0)
   {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == KeyPress && event.xkey.keycode < static_cast<unsigned int>(kKeyCodes))
-      tapped[event.xkey.keycode] = true;
+    if (event.type != KeyPress && event.type != KeyRelease) continue;
+    unsigned int code = event.xkey.keycode;
+    if (code >= static_cast<unsigned int>(kKeyCodes)) continue;
+    touched[code] = true;
+    if (event.type == KeyRelease)
+      walked[code] = false;
+    else
+    {
+      if (!walked[code] && pendingpresses[code] < 255) pendingpresses[code]++;
+      walked[code] = true;
+    }
   }
 
   for (int code = 0; code < kKeyCodes; code++)
   {
     bool now = (keys[code >> 3] >> (code & 7)) & 1;
-    down[code] = now || tapped[code];
+    // Events read with the key map's answer may run past it: the next walk
+    // starts where the last event left the key.
+    previousphysical[code] = touched[code] ? walked[code] : now;
+    if (pendingpresses[code] == 0)
+      down[code] = now;
+    else if (previouskey[code])
+      // A new press of a key reported down: one read shows it up first.
+      down[code] = false;
+    else
+    {
+      down[code] = true;
+      pendingpresses[code]--;
+    }
     newpress[code] = down[code] && !previouskey[code];
     previouskey[code] = down[code];
   }

@@ -91,6 +91,12 @@ class GRPFILETTF
   // scene units. Null pointers are not written. True once loaded.
   bool GetMetrics(int codepoint, float* advancewidth, float* leftsidebearing, float* ascent, float* descent,
                   float* linegap);
+  // The font's ascent, descent (negative) and line gap from its horizontal
+  // header in scene units; null pointers are not written. True once loaded.
+  bool GetVerticalMetrics(float* ascent, float* descent, float* linegap)
+  {
+    return GetMetrics(0, nullptr, nullptr, ascent, descent, linegap);
+  }
   // Typographic ascent, descent and line gap of the OS/2 table in scene
   // units; 0 when the font has no OS/2 table. True once loaded.
   bool GetTypoMetrics(float* ascent, float* descent, float* linegap);

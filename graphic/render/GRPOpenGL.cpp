@@ -195,7 +195,7 @@ void GLSetScissor(bool on, int x1, int y1, int x2, int y2)
   }
   int* rect = cache.scissorrect;
   if (cache.scissor && rect[0] == x1 && rect[1] == y1 && rect[2] == x2 && rect[3] == y2) return;
-  gl.Enable(GL_SCISSOR_TEST);
+  if (!cache.scissor) gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(x1, y1, x2 - x1, y2 - y1);
   cache.scissor = true;
   rect[0] = x1;

@@ -104,6 +104,14 @@ void GRPPASS::SetElements(GRPELEMENTLIST* list)
   borrowed = list != nullptr;
 }
 
+void GRPPASS::AdoptElements(GRPELEMENTLIST* list)
+{
+  PASSLOCK lock(this);
+  ReleaseElements();
+  elements = list;
+  borrowed = false;
+}
+
 bool GRPPASS::ShareElements(GRPPASS* other)
 {
   GRPELEMENTLIST* list = (other && other != this) ? other->GetElements() : nullptr;

@@ -103,6 +103,8 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAMED
   GRPELEMENTLIST* GetElements() { return elements; }
   // Draws a list owned elsewhere (null: no list at all).
   void SetElements(GRPELEMENTLIST* list);
+  // Draws the list given, which the pass owns from now on (null: no list).
+  void AdoptElements(GRPELEMENTLIST* list);
   // Draws the element list of another pass (the two draw the same elements);
   // false, and nothing changed, without a pass or a list to share.
   bool ShareElements(GRPPASS* other);

@@ -60,6 +60,9 @@ class GRPVIEWPORT : public XSUBJECT, public virtual GRPNAMED
   GRPPOINT WindowToPlane(GRPPOINT point) const { return WindowToPlane(point.x, point.y, point.z); }
   GRPPOINT WindowToPlaneFlipped(float u, float v, float z) const;
   GRPPOINT WindowToPlaneFlipped(GRPPOINT point) const { return WindowToPlaneFlipped(point.x, point.y, point.z); }
+  // A screen fraction (y down) as a point of the plane: (2·fx − 1,
+  // (1 − 2·fy) / aspect, z).
+  GRPPOINT NormalizedToScene(float fx, float fy, float z) const { return WindowToPlaneFlipped(fx, fy, z); }
   GRPPOINT PlaneToWindow(float x, float y) const;
   GRPPOINT PlaneToWindow(GRPPOINT point) const { return PlaneToWindow(point.x, point.y); }
   GRPPOINT PlaneToWindowFlipped(float x, float y) const;

@@ -55,7 +55,7 @@ try:
     check(box is not None, "the still wedge shows on the right")
     if box:
         levels = []
-        end = time.time() + 60
+        end = time.time() + 180
         darkest = brightest_after = None
         while time.time() < end:
             levels.append(animscene.brightness(animscene.grab(run), box))

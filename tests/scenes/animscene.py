@@ -45,7 +45,7 @@ def brightness(shot, box):
     return total / max(count, 1)
 
 
-def wait_drawn(run, timeout=30):
+def wait_drawn(run, timeout=120):
     """Waits until the window shows more than a few colours (the first frames
     compile the programs); the last grab."""
     end = time.time() + timeout

@@ -49,7 +49,7 @@ try:
               "alpha blending: one opaque panel covers the other where they overlap %s" % (alpha,))
 
         press(run, "2")
-        check(run.wait_line(MODE + "ADDITIVE", timeout=20), "key 2 traces the additive mode")
+        check(run.wait_line(MODE + "ADDITIVE", timeout=120), "key 2 traces the additive mode")
         added = passscene.mean(passscene.settled(run), centre(run))
         check(added[0] > 150 and added[1] > 150 and sum(added) > sum(alpha) + 100,
               "the overlap brightens, red and green added: %s after %s" % (added, alpha))
@@ -62,7 +62,7 @@ try:
         check(lines == ["ADDITIVE", "SUBSTRACTIVE"], "keys 2 and 4 together trace both in order: %s" % lines)
         both = passscene.settled(run)
         press(run, "4")
-        check(run.wait_line(MODE + "SUBSTRACTIVE", timeout=20), "key 4 traces the subtractive mode")
+        check(run.wait_line(MODE + "SUBSTRACTIVE", timeout=120), "key 4 traces the subtractive mode")
         alone = passscene.settled(run)
         points = passscene.region(run, 0.1, 0.1, 0.9, 0.9, 4)
         check(passscene.difference(both, alone, points) < 2.0,

@@ -96,7 +96,11 @@ def cube(shot):
 
 
 def settle():
+    """Half a second, and at least two frames drawn."""
+    watch = run.frames()
+    mark = watch.mark()
     time.sleep(0.5)
+    watch.wait(mark, fallback=0, alive=run.running)
 
 
 run = scene.RUN(vantrel, resources, 6, config="%d %d 0 0" % (WIDTH, HEIGHT))
@@ -184,10 +188,10 @@ try:
     ox, oy = run.window_origin()
     xdotool("mousemove", ox + 300, oy + 100)
     time.sleep(0.2)
-    xdotool("mousedown", 3)
+    run.pointer_button(3, True)
     time.sleep(0.6)
     held = run.screenshot()
-    xdotool("mouseup", 3)
+    run.pointer_button(3, False)
     settle()
     check(background_share(before, AROUND) < 0.05 and background_share(held, AROUND) > 0.5,
           "while held the console stands around the pointer (%.2f, before %.2f)" %
@@ -213,10 +217,10 @@ try:
         """The window while the right button is held at (x, y)."""
         xdotool("mousemove", ox + x, oy + y)
         time.sleep(0.2)
-        xdotool("mousedown", 3)
+        run.pointer_button(3, True)
         time.sleep(0.6)
         shot = run.screenshot()
-        xdotool("mouseup", 3)
+        run.pointer_button(3, False)
         settle()
         return shot
 

@@ -46,12 +46,12 @@ run = scene.RUN(vantrel, resources, 11)
 try:
     run.start({"VANTREL_DIO_PORT": str(port)})
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
-    check(run.wait_line("Modo Servidor: No", timeout=20), "the worker runs the client role")
-    check(run.wait_line("Open ...", timeout=20), "the UDP stream opens")
+    check(run.wait_line("Modo Servidor: No", timeout=120), "the worker runs the client role")
+    check(run.wait_line("Open ...", timeout=120), "the UDP stream opens")
 
     # "Esto es una prueba..." twice: two text rows of the same width at the
     # top left, over the texture (its gradient lightens downwards).
-    end = time.time() + 10
+    end = time.time() + 120
     while True:
         pixel = run.screenshot()
         runs, right_clear = console_rows(pixel, run.width, run.height)
@@ -66,7 +66,7 @@ try:
     check(bottom > top + 100, "the console's background texture covers the window (%d, %d)" % (top, bottom))
 
     datagrams, senders = [], set()
-    end = time.time() + 10
+    end = time.time() + 120
     while len(datagrams) < 20 and time.time() < end:
         try:
             data, sender = listener.recvfrom(65536)
@@ -94,7 +94,7 @@ try:
             took = time.time() - start if run.has_line("ALL FILES HAVE BEEN CLOSED") else 99.0
         else:
             time.sleep(0.01)
-    code = run.wait_exit(timeout=30)
+    code = run.wait_exit(timeout=120)
     log = run.log()
     check(code == 0, "SIGTERM ends with exit code 0 (got %s)" % code)
     check(took is not None and took < 2.0, "the program ends %.2f s after SIGTERM" % (took or -1))

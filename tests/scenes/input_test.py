@@ -30,7 +30,7 @@ def text_box(shot, run):
     return rows, right
 
 
-def wait_text(run, done, timeout=20):
+def wait_text(run, done, timeout=120):
     """The console's text box once done(rows, right) holds, or the last one
     seen when the time is up."""
     end = time.time() + timeout
@@ -55,7 +55,7 @@ def gesture_lines(run, prefix):
     return out
 
 
-def wait_gesture(run, prefix, wanted, timeout=30):
+def wait_gesture(run, prefix, wanted, timeout=120):
     end = time.time() + timeout
     while time.time() < end and run.running():
         run.read_trace()
@@ -72,7 +72,7 @@ try:
     prefix = started[0][:-len("Render Started")] if started else ""
     # The first frames (shader compilation on a software renderer) may
     # take a while: the console's title shows when they are done.
-    wait_text(run, lambda rows, right: rows > 0, timeout=30)
+    wait_text(run, lambda rows, right: rows > 0, timeout=120)
     time.sleep(0.2)
 
     # The console: its title alone, then a line per frame while A is held,

@@ -86,7 +86,7 @@ run.start()
 try:
     check(run.wait_line("Render Started", timeout=120), "the program starts rendering")
     seen = False
-    end = time.time() + 30
+    end = time.time() + 120
     while not seen and time.time() < end and not run.has_line("Layers loaded"):
         seen = loading_screen(colours(run))
         time.sleep(0.2)
@@ -96,19 +96,29 @@ try:
     check(len(progress) >= 2 and progress == sorted(progress), "\"Progress:\" lines rise: %s" % progress[:12])
     check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
           "the loader's lines name every layer")
+    # The loading screen goes at the next frame, which a busy machine draws late.
+    end = time.time() + 120
+    sample = colours(run)
+    while loading_screen(sample) and time.time() < end:
+        time.sleep(0.5)
+        sample = colours(run)
     time.sleep(1.0)
     sample = colours(run)
     check(not loading_screen(sample), "the loading screen is gone")
     check(len(set(sample)) > 3, "the scene is drawn (%d colours)" % len(set(sample)))
     low = body_height(run)
     run.key("j")
-    check(run.wait_line("Command 58 accepted", timeout=20), "J is accepted as a command")
+    check(run.wait_line("Command 58 accepted", timeout=120), "J is accepted as a command")
     time.sleep(1.5)
     high = body_height(run)
+    end = time.time() + 60
+    while low is not None and (high is None or high >= low - 5) and time.time() < end:
+        time.sleep(0.3)
+        high = body_height(run)
     check(low is not None and high is not None and high < low - 5,
           "the jump state lifts the body (rows %s -> %s)" % (low, high))
     run.key("k")
-    check(run.wait_line("Command 59 accepted", timeout=20), "K is accepted as a command")
+    check(run.wait_line("Command 59 accepted", timeout=120), "K is accepted as a command")
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)

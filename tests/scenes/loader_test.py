@@ -29,7 +29,7 @@ try:
     check(run.wait_line("Loaded object added", timeout=120), "key 1 loads the face rig")
     run.key("2")
     changed = False
-    end = time.time() + 20
+    end = time.time() + 120
     while not changed and time.time() < end:
         time.sleep(0.5)
         changed = colours(run) != before

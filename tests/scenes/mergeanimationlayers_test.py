@@ -47,7 +47,7 @@ try:
 
     shot = animscene.wait_drawn(run)
     heights = set()
-    end = time.time() + 20
+    end = time.time() + 120
     while len(heights) < 3 and time.time() < end:
         points = animscene.where(shot, blue)
         if len(points) > 20:

@@ -61,7 +61,7 @@ try:
 
         dump = os.path.join(run.work, "target.raw")
         run.key("0")
-        end = time.time() + 20
+        end = time.time() + 120
         while not os.path.exists(dump) and time.time() < end:
             time.sleep(0.2)
         time.sleep(0.5)

@@ -16,7 +16,7 @@ def start(run, check, settings=None):
     ok = check(run.wait_line("Render Started", timeout=120), "the trace says \"Render Started\"")
     # The first frames compile the programs and may take a while: the
     # window is waited for until it shows more than one colour.
-    end = time.time() + 60
+    end = time.time() + 180
     while ok and time.time() < end:
         shot = run.screenshot()
         if len({shot(x, y) for x in range(4, run.width, 16) for y in range(4, run.height, 16)}) > 2:

@@ -23,7 +23,7 @@ try:
           "two empty lines, the physics message, two empty lines")
     check(not run.has_line("Loading FBX Failed!"), "the scene loaded")
     samples = set()
-    end = time.time() + 20
+    end = time.time() + 120
     while len(samples) <= 2 and time.time() < end:
         time.sleep(0.5)
         shot = run.screenshot()

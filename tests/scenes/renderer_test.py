@@ -33,7 +33,7 @@ try:
     # The loaded scene is drawn: the window is not one flat colour.
     # The first frames compile the programs and may take a while.
     samples = set()
-    end = time.time() + 20
+    end = time.time() + 120
     while len(samples) <= 2 and time.time() < end:
         time.sleep(0.5)
         shot = run.screenshot()

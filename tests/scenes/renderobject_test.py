@@ -63,7 +63,7 @@ try:
     check(not changed(run, pause=0.8), "under stack 0 alone the boxes stand still")
 
     run.key("3")
-    check(run.wait_line("Stack 3 on", timeout=20), "key 3 switches stack 3 on")
+    check(run.wait_line("Stack 3 on", timeout=120), "key 3 switches stack 3 on")
     third = moving(run)
     low, high = span(third)
     # Box 3 is blue: the pixels it leaves or covers hold its colour.
@@ -72,7 +72,7 @@ try:
           "only the third box moves (columns %s to %s, %d blue pixels)" % (low, high, len(blue)))
 
     run.key("6")
-    check(run.wait_line("Stack 6 on", timeout=20), "key 6 switches stack 6 on")
+    check(run.wait_line("Stack 6 on", timeout=120), "key 6 switches stack 6 on")
     sixth = moving(run)
     low6, high6 = span(sixth)
     # Box 6 is cyan and stands three places to the right of box 3.

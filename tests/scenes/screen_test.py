@@ -31,17 +31,17 @@ def frames_matching(pixel, limit=200000):
 run = scene.RUN(vantrel, resources, 26).start()
 try:
     check(run.wait_line("Render Started"), "the trace says \"Render Started\"")
-    shot = run.wait_shot(lambda shot: bool(frames_matching(shot(run.width // 2, run.height // 2))), timeout=30)
+    shot = run.wait_shot(lambda shot: bool(frames_matching(shot(run.width // 2, run.height // 2))), timeout=120)
     first = shot(run.width // 2, run.height // 2)
     corners = [shot(x, y) for x in (0, run.width - 1) for y in (0, run.height - 1)]
     second = run.wait_shot(lambda shot: shot(run.width // 2, run.height // 2) != first,
-                           timeout=30)(run.width // 2, run.height // 2)
+                           timeout=120)(run.width // 2, run.height // 2)
     check(all(c == first for c in corners), "the window is one colour: %s %s" % (first, corners))
     check(first != second, "two frames differ: %s then %s" % (first, second))
     check(bool(frames_matching(first)), "first colour %s is the colour of a frame" % (first,))
     check(bool(frames_matching(second)), "second colour %s is the colour of a frame" % (second,))
     if renderer:
-        check(run.wait_line("F(t) [", timeout=30), "the renderer's statistics line is traced")
+        check(run.wait_line("F(t) [", timeout=120), "the renderer's statistics line is traced")
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)

@@ -195,7 +195,7 @@ def frames_group():
     playground.start({"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf})
     frames = {}   # frame number -> which credit lines are seen
     wrong = []
-    while run.running() and time.time() - started < 60:
+    while run.running() and time.time() - started < 240:
         run.read_trace()
         pixel = grabber.grab(ox, oy, run.width, run.height)
         if not pixel:
@@ -240,7 +240,7 @@ def frames_group():
     playground.write("config.txt", "800 600 0 30\n")
     playground.start()
     centre = None
-    end = time.time() + 60
+    end = time.time() + 180
     while run.running() and time.time() < end:
         pixel = grabber.grab(ox + 400, oy + 300, 1, 1)
         centre = pixel(0, 0) if pixel else None

@@ -34,7 +34,7 @@ try:
             maps = len(passscene.traced(run, "DepthRenderTexture"))
             run.key(key)
             if key.isdigit():
-                end = time.time() + 20
+                end = time.time() + 120
                 while len(passscene.traced(run, "DepthRenderTexture")) <= maps and time.time() < end:
                     time.sleep(0.1)
                 check(len(passscene.traced(run, "DepthRenderTexture")) > maps, "key %s makes the map again" % key)

@@ -129,8 +129,14 @@ try:
         before = animscene.grab(run)
         run.key(key)
         time.sleep(1.5)
-        after = animscene.grab(run)
-        rolled = animscene.changed(before, after, inside)
+        # Slow frames roll the digits slowly: look again until they moved.
+        end = time.time() + 60
+        while True:
+            after = animscene.grab(run)
+            rolled = animscene.changed(before, after, inside)
+            if len(rolled) > 50 or time.time() > end:
+                break
+            time.sleep(0.5)
         check(len(rolled) > 50, "after %s the digits roll (%d pixels changed)" % (key, len(rolled)))
         outside = animscene.changed(before, after, lambda x, y: not inside(x, y))
         check(not outside, "after %s nothing outside the counters' windows changes (%d pixels)"

@@ -129,6 +129,153 @@ PACKET_HEADER = 49
 PACKET_MIN = 53
 
 
+class FRAMES:
+    """Counts the frames the program shows. Mesa's software rasteriser puts
+    each finished frame into the window, and the X server's Damage extension
+    reports every such drawing, changed pixels or not: waiting for two
+    reports after an input event means a whole frame ran after it (the frame
+    being drawn when it came may have read its input before). The program
+    needs no hook for this. Without the extension (or before the window is
+    there) waits fall back to plain time."""
+
+    DAMAGE_REPORT_RAW = 0
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.x11 = self.damage = self.display = None
+        self.window = 0
+        self.count = 0
+        try:
+            self.x11 = ctypes.CDLL("libX11.so.6")
+            self.damage = ctypes.CDLL("libXdamage.so.1")
+        except OSError:
+            return
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                        ctypes.POINTER(ctypes.c_uint)]
+        self.x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XPending.argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
+        self.damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                      ctypes.POINTER(ctypes.c_int)]
+        self.damage.XDamageCreate.restype = ctypes.c_ulong
+        self.damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        name = os.environ.get("DISPLAY", "").encode()
+        self.display = self.x11.XOpenDisplay(name)
+        if not self.display:
+            return
+        # A window that goes away while watched must not end the test.
+        self.errorhandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x11.XSetErrorHandler(self.errorhandler)
+        event, error = ctypes.c_int(), ctypes.c_int()
+        if not self.damage.XDamageQueryExtension(self.display, ctypes.byref(event), ctypes.byref(error)):
+            self.close()
+            return
+        self.event = event.value  # XDamageNotify is the extension's first event
+
+    def _find_window(self):
+        """The program's window: a top-level window of its size (or the
+        whole screen's)."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        rootret, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x11.XQueryTree(self.display, root, ctypes.byref(rootret), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return 0
+        found = 0
+        screen = self._size(root)
+        for i in range(count.value):
+            size = self._size(children[i])
+            if size and (size == (self.width, self.height) or size == screen):
+                found = children[i]   # the last is the topmost
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def _size(self, window):
+        r = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, b, d = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.x11.XGetGeometry(self.display, window, ctypes.byref(r), ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(w), ctypes.byref(h), ctypes.byref(b), ctypes.byref(d)):
+            return None
+        return (w.value, h.value)
+
+    def _watch(self):
+        if not self.display:
+            return False
+        if not self.window:
+            window = self._find_window()
+            if not window:
+                return False
+            width, height = self._size(window)
+            self.area, self.drawn = width * height, 0
+            self.damage.XDamageCreate(self.display, window, self.DAMAGE_REPORT_RAW)
+            self.x11.XSync(self.display, 0)
+            self.window = window
+        return True
+
+    def _drain(self):
+        # The rasteriser may put a frame in several strips, each reported on
+        # its own: a frame is counted when reports covering the window's area
+        # have come (XDamageNotifyEvent: the drawn area's width and height
+        # are at bytes 68 and 70).
+        event = ctypes.create_string_buffer(192)
+        while self.x11.XPending(self.display) > 0:
+            self.x11.XNextEvent(self.display, event)
+            if struct.unpack_from("i", event.raw)[0] != self.event:
+                continue
+            width, height = struct.unpack_from("HH", event.raw, 68)
+            self.drawn += width * height
+            if self.drawn >= self.area:
+                self.count += 1
+                self.drawn = 0
+
+    def mark(self):
+        """The frame count now, to wait from."""
+        if self._watch():
+            self._drain()
+        return self.count
+
+    def wait(self, since, frames=2, timeout=60.0, fallback=0.3, alive=None):
+        """Waits until `frames` frames were shown after the mark `since`
+        (or `fallback` seconds without the extension); false on time-out,
+        or as soon as `alive` (when given) answers false: a program that
+        ends shows no more frames."""
+        if not self._watch():
+            time.sleep(fallback)
+            return True
+        end = time.time() + timeout
+        fd = self.x11.XConnectionNumber(self.display)
+        import select
+        while True:
+            self._drain()
+            if self.count - since >= frames:
+                return True
+            if alive and not alive():
+                return False
+            left = end - time.time()
+            if left <= 0:
+                return False
+            select.select([fd], [], [], min(left, 0.2))
+
+    def close(self):
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+
+
 def crc16(data):
     """CRC-16/CCITT-FALSE: polynomial 0x1021, start 0xFFFF, no reflection."""
     crc = 0xFFFF
@@ -224,6 +371,7 @@ class RUN:
         self.badpackets = 0
         self.process = None
         self.exitcode = None
+        self.framewatch = None
 
     # ---- process ------------------------------------------------------
     def start(self, settings=None, prefix=None):
@@ -338,11 +486,24 @@ class RUN:
                 return int(line.split("=", 1)[1])
         return 0
 
+    def frames(self):
+        if self.framewatch is None:
+            self.framewatch = FRAMES(self.width, self.height)
+        return self.framewatch
+
     def key(self, name, hold=0.3):
-        """Presses and releases a key, held for a few frames."""
+        """Presses and releases a key: held for at least `hold` seconds and
+        until the program has shown two frames, then up until it has shown
+        two more, so that however slow its frames are, one frame sees the key
+        down and a later one sees it up, and what the key does is on the
+        screen when this returns."""
+        watch = self.frames()
         subprocess.run(["xdotool", "keydown", name], check=True)
+        mark = watch.mark()
         time.sleep(hold)
+        watch.wait(mark, alive=self.running)
         subprocess.run(["xdotool", "keyup", name], check=True)
+        watch.wait(watch.mark(), fallback=0, alive=self.running)
 
     def pointer_to(self, fx, fy):
         """Moves the pointer to a point of the window given as fractions of
@@ -357,6 +518,9 @@ class RUN:
         """Presses (down) or lets go of a pointer button: 1 left, 2 middle,
         3 right."""
         subprocess.run(["xdotool", "mousedown" if down else "mouseup", str(button)], check=True)
+        # As with keys: returns once a whole frame has run with the change.
+        watch = self.frames()
+        watch.wait(watch.mark(), fallback=0, alive=self.running)
 
     def close_window(self):
         """Sends the window the close request a window manager sends."""
@@ -431,6 +595,8 @@ class RUN:
         if self.running():
             self.process.kill()
             self.process.wait()
+        if self.framewatch:
+            self.framewatch.close()
         self.trace.close()
         shutil.rmtree(self.work, ignore_errors=True)
 

@@ -69,7 +69,7 @@ try:
     check(run.has_line("Playing True"), "the codec plays")
     # A picture 4:3 in a 16:9 window: 240 pixels wide in the middle.
     seen = None
-    end = time.time() + 20
+    end = time.time() + 120
     while time.time() < end:
         pixel = run.screenshot()
         seen = (pixel(WIDTH // 2, HEIGHT // 2), pixel(WIDTH // 2 - 100, HEIGHT // 2),
@@ -85,7 +85,7 @@ try:
           "the side bars are black (got %s and %s)" % (seen[2], seen[3]))
     # The clip lasts one second: after more than two lengths it has started
     # again at least twice.
-    end = time.time() + 30
+    end = time.time() + 120
     while time.time() < end and count(run, "VideoPlayer True") < 2:
         time.sleep(0.2)
     check(count(run, "VideoPlayer True") >= 2,

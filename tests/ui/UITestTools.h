@@ -198,3 +198,38 @@ class UIFIXTURE : public ::testing::Test
   UIMANAGER* manager = nullptr;
   UIEVENTRECORDER recorder;
 };
+
+// The fixture with a 1000 x 1000 root container handed to the manager, a
+// helper that places a widget under a parent, and one click.
+class UIROOTFIXTURE : public UIFIXTURE
+{
+ protected:
+  void SetUp() override
+  {
+    UIFIXTURE::SetUp();
+    root = new UIWIDGETCONTAINER(u"root", manager);
+    root->SetSize(1000, 1000);
+    manager->SetRoot(root);
+  }
+
+  template <class T>
+  T* Place(T* widget, UIWIDGETCONTAINER* parent, int x, int y, uint32_t w, uint32_t h)
+  {
+    widget->SetPosition(x, y);
+    widget->SetSize(w, h);
+    EXPECT_TRUE(parent->AddChild(widget));
+    return widget;
+  }
+
+  // One click at the point: a frame with the button down, one with it up.
+  void Click(float x, float y)
+  {
+    MoveTo(x, y);
+    Hold(true);
+    Frame();
+    Hold(false);
+    Frame();
+  }
+
+  UIWIDGETCONTAINER* root = nullptr;
+};

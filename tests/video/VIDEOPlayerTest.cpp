@@ -11,6 +11,7 @@
 #include "Platforms/Windows/VIDEOWindowsFactory.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
+#include "VideoPlayerFixture.h"
 #include "VideoTestTools.h"
 #include "base/XTimer.h"
 #include "base/XThread.h"
@@ -26,51 +27,9 @@
 
 namespace
 {
-class VIDEOPLAYERTEST : public RENDERFIXTURE
+class VIDEOPLAYERTEST : public VIDEORENDERFIXTURE
 {
  protected:
-  void SetUp() override
-  {
-    RENDERFIXTURE::SetUp();
-    if (IsSkipped()) return;
-    if (!HaveFFmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    savedfactory = xfactory;
-    if (!xfactory) xfactory = ownfactory = new XWINDOWSFACTORY();
-    VIDEOFACTORY::SetPlatformMaker(VIDEOWINDOWSFACTORY::Create);
-    // The plane textures take their GL formats from the graphics factory.
-    savedgraphics = grpfactory;
-    grpfactory = &graphics;
-    GRPSHADERLIBRARY::DelInstance();
-    renderer = std::make_unique<GRPRENDERER>(&screen, &context, false);
-    for (int c = 0; c < 2; c++)
-    {
-      GRPSCENE* scene = new GRPSCENE(&screen);
-      ASSERT_TRUE(renderer->AddScene(scene));
-    }
-    ASSERT_TRUE(renderer->Ini());
-    GRPSCENE* second = renderer->GetScene(1);
-    second->CreateViewport(GRPSCENE_SETUP_ALL);
-  }
-  void TearDown() override
-  {
-    if (!IsSkipped())
-    {
-      if (renderer)
-      {
-        renderer->End();
-        renderer.reset();
-      }
-      VIDEOFACTORY::SetPlatformMaker(nullptr);
-      grpfactory = savedgraphics;
-      if (ownfactory)
-      {
-        delete ownfactory;
-        xfactory = savedfactory;
-      }
-    }
-    RENDERFIXTURE::TearDown();
-  }
-
   std::string Clip(const std::string& name, const std::string& source, double seconds, int channels)
   {
     return MakeClip(folder / name, source, seconds, channels);
@@ -89,14 +48,6 @@ class VIDEOPLAYERTEST : public RENDERFIXTURE
     }
     return !player.IsPlaying();
   }
-
-  GRPCONTEXT context;
-  std::unique_ptr<GRPRENDERER> renderer;
-  GRPFACTORY graphics;
-  GRPFACTORY* savedgraphics = nullptr;
-  XFACTORY* savedfactory = nullptr;
-  XFACTORY* ownfactory = nullptr;
-  TempFolder folder;
 };
 }  // namespace
 

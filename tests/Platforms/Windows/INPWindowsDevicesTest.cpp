@@ -213,6 +213,60 @@ TEST_F(INPWindowsDevicesX11Test, PressesNobodyReadYetAreSeenOnce)
   EXPECT_FALSE(escape->IsPressed());
 }
 
+TEST_F(INPWindowsDevicesX11Test, EveryTapBetweenTwoPollsIsAPressOfItsOwn)
+{
+  // Two taps while one slow frame is drawn: the second press is handed out
+  // after a poll that shows the key up, so both act.
+  INPBUTTON* f2 = keyboard->GetButton(92);
+  ASSERT_TRUE(f2);
+  EXPECT_TRUE(keyboard->Update());
+  for (int tap = 0; tap < 2; tap++)
+  {
+    x.Key(XK_F2, true);
+    x.Key(XK_F2, false);
+  }
+  const INPBUTTON_STATE expected[] = {INPBUTTON_STATE_PRESSED, INPBUTTON_STATE_RELEASED, INPBUTTON_STATE_PRESSED,
+                                      INPBUTTON_STATE_RELEASED, INPBUTTON_STATE_UP};
+  for (INPBUTTON_STATE state : expected)
+  {
+    EXPECT_TRUE(keyboard->Update());
+    EXPECT_EQ(f2->GetState(), state);
+  }
+
+  // A tap while the key is reported held: the key shows up for one poll,
+  // then down again.
+  KeyThenPoll(XK_F2, true);
+  x.Key(XK_F2, false);
+  KeyThenPoll(XK_F2, true);
+  EXPECT_EQ(f2->GetState(), INPBUTTON_STATE_RELEASED);
+  EXPECT_TRUE(keyboard->Update());
+  EXPECT_EQ(f2->GetState(), INPBUTTON_STATE_PRESSED);
+  EXPECT_TRUE(keyboard->Update());
+  EXPECT_EQ(f2->GetState(), INPBUTTON_STATE_HOLD);
+  KeyThenPoll(XK_F2, false);
+  EXPECT_EQ(f2->GetState(), INPBUTTON_STATE_RELEASED);
+}
+
+TEST_F(INPWindowsDevicesX11Test, AKeyHeldPastTheServersRepeatDelayIsOnePress)
+{
+  INPBUTTON* a = keyboard->GetButton(49);
+  EXPECT_TRUE(keyboard->Update());
+  XKeyboardState repeat;
+  XGetKeyboardControl(x.display, &repeat);
+  KeyThenPoll(XK_a, true);
+  EXPECT_EQ(a->GetState(), INPBUTTON_STATE_PRESSED);
+  // Held well past the server's repeat delay (660 ms unless set otherwise).
+  usleep(1000 * 1000);
+  for (int c = 0; c < 3; c++)
+  {
+    EXPECT_TRUE(keyboard->Update());
+    EXPECT_EQ(a->GetState(), INPBUTTON_STATE_HOLD) << "poll " << c << ", server repeat "
+                                                   << (repeat.global_auto_repeat ? "on" : "off");
+  }
+  KeyThenPoll(XK_a, false);
+  EXPECT_EQ(a->GetState(), INPBUTTON_STATE_RELEASED);
+}
+
 TEST_F(INPWindowsDevicesX11Test, EachKeyReachesItsOwnButton)
 {
   struct

@@ -82,6 +82,13 @@ TEST_F(GRPOpenGLTest, CachedSettersSkipWhatIsAlreadyInForce)
          GLSetScissor(false, 0, 0, 0, 0);
        },
        {"Enable 0xc11", "Scissor 0xa 0x14 0x64 0x32", "Disable 0xc11"}},
+      {"scissor moved while on: one enable",
+       [] {
+         GLSetScissor(true, 10, 20, 110, 70);
+         GLSetScissor(true, 0, 0, 5, 5);
+         GLSetScissor(false, 0, 0, 0, 0);
+       },
+       {"Enable 0xc11", "Scissor 0xa 0x14 0x64 0x32", "Scissor 0x0 0x0 0x5 0x5", "Disable 0xc11"}},
       {"blend mode 7 makes no blend call; mode 5 again sets the functions",
        [] {
          GLSetBlending(true, 7);
