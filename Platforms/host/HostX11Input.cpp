@@ -217,12 +217,7 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
   if (watched.display)
   {
     for (int code = 0; code < kKeyCodes; code++)
-    {
-      down[code] = watched.keydown[code] || watched.keytapped[code];
-      watched.keytapped[code] = false;
-      newpress[code] = down[code] && !previouskey[code];
-      previouskey[code] = down[code];
-    }
+      down[code] = HandOutPress(code, watched.keydown[code], watched.presses[code], newpress);
     return !watched.gone;
   }
   if (!connection) return false;
@@ -264,20 +259,28 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
     // Events read with the key map's answer may run past it: the next walk
     // starts where the last event left the key.
     previousphysical[code] = touched[code] ? walked[code] : now;
-    if (pendingpresses[code] == 0)
-      down[code] = now;
-    else if (previouskey[code])
-      // A new press of a key reported down: one read shows it up first.
-      down[code] = false;
-    else
-    {
-      down[code] = true;
-      pendingpresses[code]--;
-    }
-    newpress[code] = down[code] && !previouskey[code];
-    previouskey[code] = down[code];
+    down[code] = HandOutPress(code, now, pendingpresses[code], newpress);
   }
   return true;
+}
+
+bool X11InputConnection::HandOutPress(int code, bool now, uint8_t& presses, bool newpress[kKeyCodes])
+{
+  bool down = now;
+  if (presses > 0)
+  {
+    if (previouskey[code])
+      // A new press of a key reported down: one read shows it up first.
+      down = false;
+    else
+    {
+      down = true;
+      presses--;
+    }
+  }
+  newpress[code] = down && !previouskey[code];
+  previouskey[code] = down;
+  return down;
 }
 
 bool X11InputConnection::QueryPointer(unsigned long window, X11PointerState& out)
@@ -403,8 +406,11 @@ bool Record(X11InputConnection::WATCHED& w, const XEvent& event)
       const unsigned int code = event.xkey.keycode;
       if (code < static_cast<unsigned int>(X11InputConnection::kKeyCodes))
       {
+        // A press of a key that is up is a press of its own, handed out at
+        // a read of its own; the server's repeats of a held key come as
+        // presses of a key that is down (detectable repeat) and are not.
+        if (event.type == KeyPress && !w.keydown[code] && w.presses[code] < 255) w.presses[code]++;
         w.keydown[code] = event.type == KeyPress;
-        if (event.type == KeyPress) w.keytapped[code] = true;
       }
       w.rootx = event.xkey.x_root - event.xkey.x;
       w.rooty = event.xkey.y_root - event.xkey.y;
@@ -598,7 +604,7 @@ X11Focus X11InputConnection::PollWindow(void* display, unsigned long window)
   if (!watched.focuswindow && !watched.pointerfocus)
   {
     // In the background nothing typed counts later.
-    std::memset(watched.keytapped, 0, sizeof(watched.keytapped));
+    std::memset(watched.presses, 0, sizeof(watched.presses));
     return X11Focus::NotFocused;
   }
   return X11Focus::Focused;
