@@ -515,6 +515,12 @@ GRPSHAPE* GRPOBJECTBUILDER::ApplySeams(GRPSHAPE* shape)
       break;
     }
     const uint32_t count = contour->GetNAnchors();
+    // Room for the contour and every hole seamed to it, each hole with the
+    // two anchors of its seam.
+    uint32_t room = count;
+    for (uint32_t s = j; s < nseams && seams.GetUnchecked(s)->container == contour; s++)
+      room += seams.GetUnchecked(s)->hole->GetNAnchors() + 2;
+    joined->Reserve(room);
     uint32_t i = 0;
     while (true)
     {
