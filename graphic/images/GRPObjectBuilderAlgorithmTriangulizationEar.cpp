@@ -129,8 +129,8 @@ struct EARBOX
 // of the ones still there, heaps that give the extreme points the plain scan
 // would pick (the first in order among equals), and a grid of the points so
 // that the test for points inside a candidate ear looks only at the cells
-// under the ear's bounds. Removed points stay in the grid and the heaps and
-// are passed over.
+// under the ear's bounds. A removed point leaves its cell; it stays in the
+// heaps and is passed over there.
 class EARINDEX
 {
  public:
@@ -170,6 +170,9 @@ class EARINDEX
   }
 
   uint32_t Count() const { return count; }
+  // Points at the start, removed ones included (ids run below it).
+  uint32_t Size() const { return size; }
+  bool IsThere(uint32_t id) const { return alive[id] != 0; }
   GRPPOINT* Point(uint32_t id) const { return points[id]; }
   uint32_t Next(uint32_t id) const { return next[id]; }
   uint32_t Previous(uint32_t id) const { return previous[id]; }
@@ -189,6 +192,14 @@ class EARINDEX
     previous[next[id]] = previous[id];
     if (first == id) first = next[id];
     count--;
+    // Out of its cell: the last point of the cell takes its place.
+    const uint32_t cell = cellof[id];
+    const uint32_t last = --cellend[cell];
+    const uint32_t moved = cellpoints[last];
+    cellpoints[slot[id]] = moved;
+    slot[moved] = slot[id];
+    cellpoints[last] = id;
+    slot[id] = last;
   }
 
   // Calls visit(id) for every point still there that may lie in the box;
@@ -203,10 +214,9 @@ class EARINDEX
       for (uint32_t x = x0; x <= x1; x++)
       {
         const uint32_t cell = y * columns + x;
-        for (uint32_t k = cellstart[cell]; k < cellstart[cell + 1]; k++)
+        for (uint32_t k = cellstart[cell]; k < cellend[cell]; k++)
         {
-          const uint32_t id = cellpoints[k];
-          if (alive[id] && !visit(id)) return false;
+          if (!visit(cellpoints[k])) return false;
         }
       }
     }
@@ -299,7 +309,7 @@ class EARINDEX
     scalex = maxx > minx ? columns / (static_cast<double>(maxx) - minx) : 0.0;
     scaley = maxy > miny ? rows / (static_cast<double>(maxy) - miny) : 0.0;
     cellstart.assign(static_cast<size_t>(columns) * rows + 1, 0);
-    std::vector<uint32_t> cellof(size);
+    cellof.resize(size);
     for (uint32_t id = 0; id < size; id++)
     {
       cellof[id] = Row(points[id]->y) * columns + Column(points[id]->x);
@@ -307,8 +317,13 @@ class EARINDEX
     }
     for (size_t c = 1; c < cellstart.size(); c++) cellstart[c] += cellstart[c - 1];
     cellpoints.resize(size);
-    std::vector<uint32_t> fill(cellstart.begin(), cellstart.end() - 1);
-    for (uint32_t id = 0; id < size; id++) cellpoints[fill[cellof[id]]++] = id;
+    slot.resize(size);
+    cellend.assign(cellstart.begin(), cellstart.end() - 1);
+    for (uint32_t id = 0; id < size; id++)
+    {
+      slot[id] = cellend[cellof[id]]++;
+      cellpoints[slot[id]] = id;
+    }
   }
 
   // Cells of a coordinate: monotonic in it, so the cells between those of a
@@ -340,8 +355,14 @@ class EARINDEX
   double originy = 0.0;
   double scalex = 0.0;
   double scaley = 0.0;
+  // The points of cell c still there are cellpoints[cellstart[c]] up to
+  // cellpoints[cellend[c]] (removed ones are moved past the end); slot
+  // is each point's place in cellpoints.
   std::vector<uint32_t> cellstart;
+  std::vector<uint32_t> cellend;
   std::vector<uint32_t> cellpoints;
+  std::vector<uint32_t> cellof;
+  std::vector<uint32_t> slot;
 };
 
 }  // namespace
@@ -532,24 +553,67 @@ template <typename INDEX, typename EMIT>
 void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIndexedSteps(INDEX& index, EMIT emit)
 {
   const uint32_t none = UINT32_MAX;
+  // What the last test of a point found, kept while its two neighbours stay
+  // (its candidate ear is then the same triangle): points only ever leave
+  // the polygon, so an ear stays an ear, a corner that is not convex stays
+  // so, and a corner with a point inside stays blocked while that point is
+  // there. Only the corners next to a removed point are tested afresh.
+  enum : uint8_t
+  {
+    UNKNOWN,
+    EAR,
+    NOTCONVEX,
+    BLOCKED
+  };
+  std::vector<uint8_t> found(index.Size(), UNKNOWN);
+  std::vector<uint32_t> blocker(index.Size(), none);
   // Whether the point is an ear: the plain test, over the points near it.
-  auto isear = [this, &index](uint32_t id) {
+  auto isear = [this, &index, &found, &blocker, none](uint32_t id) {
+    switch (found[id])
+    {
+      case EAR:
+        return true;
+      case NOTCONVEX:
+        return false;
+      case BLOCKED:
+        if (index.IsThere(blocker[id])) return false;
+        break;
+      default:
+        break;
+    }
     const uint32_t n = index.Next(id), p = index.Previous(id);
     GRPPOINT* vertex = index.Point(id);
     GRPPOINT* next = index.Point(n);
     GRPPOINT* previous = index.Point(p);
-    if (!IsConvexCorner(vertex, next, previous)) return false;
+    if (!IsConvexCorner(vertex, next, previous))
+    {
+      found[id] = NOTCONVEX;
+      return false;
+    }
     const EARBOX box(vertex, next, previous);
+    uint32_t inside = none;
     auto empty = [&](uint32_t q) {
       if (q == n || q == p) return true;
       const GRPPOINT* point = index.Point(q);
-      return box.Excludes(point) || box.Outside(point) ||
-             !GRPOBJECTBUILDER::TestPointInTriangle(point, vertex, next, previous);
+      if (box.Excludes(point) || box.Outside(point) ||
+          !GRPOBJECTBUILDER::TestPointInTriangle(point, vertex, next, previous))
+        return true;
+      inside = q;
+      return false;
     };
     float bounds[4];
-    if (box.Query(vertex, next, previous, bounds))
-      return index.ForEachNear(bounds[0], bounds[1], bounds[2], bounds[3], empty);
-    return index.ForEach(empty);
+    const bool ear = box.Query(vertex, next, previous, bounds)
+                         ? index.ForEachNear(bounds[0], bounds[1], bounds[2], bounds[3], empty)
+                         : index.ForEach(empty);
+    found[id] = ear ? EAR : BLOCKED;
+    blocker[id] = inside;
+    return ear;
+  };
+  // Removes the point; its neighbours get new candidate ears.
+  auto remove = [&index, &found](uint32_t id) {
+    found[index.Next(id)] = UNKNOWN;
+    found[index.Previous(id)] = UNKNOWN;
+    index.Remove(id);
   };
 
   // Each step removes one point.
@@ -576,11 +640,11 @@ void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIndexedSteps(INDEX& index,
     }
     if (ear == none)
     {
-      index.Remove(candidates[0]);
+      remove(candidates[0]);
       continue;
     }
     emit(index.Point(ear), index.Point(index.Next(ear)), index.Point(index.Previous(ear)));
-    index.Remove(ear);
+    remove(ear);
   }
 }
 
