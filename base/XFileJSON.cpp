@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "XBuffer.h"
 #include "XTreeDeleter.h"
+#include "XUTF8Lines.h"
 
 namespace
 {
@@ -84,134 +88,47 @@ bool HasNonBlank(const XSTRING& text)
 namespace
 {
 
-constexpr uint32_t kInline8 = sizeof(XFILEJSONTEXT::bytes);
-constexpr uint32_t kInline16 = sizeof(XFILEJSONTEXT::chars) / sizeof(char16_t);
-
-// A block is its length (32 bits) and then its characters.
-size_t BlockBytes(uint32_t n, size_t width)
-{
-  return sizeof(uint32_t) + (size_t)n * width;
-}
-
-uint32_t BlockLength(const void* block)
-{
-  uint32_t n;
-  std::memcpy(&n, block, sizeof(n));
-  return n;
-}
-
-// Holds n characters in slot (which holds nothing).
 void StoreText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n)
 {
-  bool narrow = true;
-  for (uint32_t c = 0; c < n && narrow; c++)
-    narrow = chars[c] <= 0xFF;
-  slot.block = nullptr;
-  length = 0;
-  if (!n)
-  {
-    form = XFILEJSONTEXT::FORM_NONE;
-    return;
-  }
-  if (narrow && n <= kInline8)
-  {
-    form = XFILEJSONTEXT::FORM_INLINE8;
-    length = (uint8_t)n;
-    for (uint32_t c = 0; c < n; c++)
-      slot.bytes[c] = (uint8_t)chars[c];
-    return;
-  }
-  if (!narrow && n <= kInline16)
-  {
-    form = XFILEJSONTEXT::FORM_INLINE16;
-    length = (uint8_t)n;
-    std::memcpy(slot.chars, chars, n * sizeof(char16_t));
-    return;
-  }
-  size_t width = narrow ? 1 : sizeof(char16_t);
-  uint8_t* block = (uint8_t*)XNODEPOOL::Allocate(BlockBytes(n, width));
-  std::memcpy(block, &n, sizeof(n));
-  if (narrow)
-  {
-    for (uint32_t c = 0; c < n; c++)
-      block[sizeof(uint32_t) + c] = (uint8_t)chars[c];
-  }
-  else
-    std::memcpy(block + sizeof(uint32_t), chars, n * sizeof(char16_t));
-  form = narrow ? XFILEJSONTEXT::FORM_BLOCK8 : XFILEJSONTEXT::FORM_BLOCK16;
-  slot.block = block;
+  XCOMPACTTEXT::Store(slot, form, length, chars, n);
+}
+
+void StoreText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n)
+{
+  XCOMPACTTEXT::StoreUTF8(slot, form, length, bytes, n);
 }
 
 void FreeText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length)
 {
-  if (form == XFILEJSONTEXT::FORM_BLOCK8 || form == XFILEJSONTEXT::FORM_BLOCK16)
-  {
-    size_t width = form == XFILEJSONTEXT::FORM_BLOCK8 ? 1 : sizeof(char16_t);
-    XNODEPOOL::Free(slot.block, BlockBytes(BlockLength(slot.block), width));
-  }
-  slot.block = nullptr;
-  form = XFILEJSONTEXT::FORM_NONE;
-  length = 0;
+  XCOMPACTTEXT::Free(slot, form, length);
 }
 
-// The text's characters: 16-bit ones where they are (n set), or null with
-// the 8-bit ones in bytes.
-const char16_t* TextChars(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, const uint8_t*& bytes, uint32_t& n)
-{
-  bytes = nullptr;
-  switch (form)
-  {
-    case XFILEJSONTEXT::FORM_INLINE8: bytes = slot.bytes; n = length; return nullptr;
-    case XFILEJSONTEXT::FORM_INLINE16: n = length; return slot.chars;
-    case XFILEJSONTEXT::FORM_BLOCK8:
-      n = BlockLength(slot.block);
-      bytes = (const uint8_t*)slot.block + sizeof(uint32_t);
-      return nullptr;
-    case XFILEJSONTEXT::FORM_BLOCK16:
-      n = BlockLength(slot.block);
-      return (const char16_t*)((const uint8_t*)slot.block + sizeof(uint32_t));
-    default: n = 0; return nullptr;
-  }
-}
-
-// The text into out.
 void TextToString(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, XSTRING& out)
 {
-  const uint8_t* bytes;
-  uint32_t n;
-  const char16_t* wide = TextChars(slot, form, length, bytes, n);
-  if (wide || !n)
-  {
-    out.Set(wide ? wide : u"", (int)n);
-    return;
-  }
-  XCHAR local[64];
-  std::u16string longer;
-  XCHAR* to = local;
-  if (n > sizeof(local) / sizeof(local[0]))
-  {
-    longer.resize(n);
-    to = longer.data();
-  }
-  for (uint32_t c = 0; c < n; c++)
-    to[c] = bytes[c];
-  out.Set(to, (int)n);
+  XCOMPACTTEXT::ToString(slot, form, length, out);
 }
 
 bool TextIs(const XFILEJSONTEXT& slot, uint8_t form, uint8_t length, const XSTRING& other)
 {
-  const uint8_t* bytes;
-  uint32_t n;
-  const char16_t* wide = TextChars(slot, form, length, bytes, n);
-  if (n != other.GetSize())
-    return false;
-  const XCHAR* chars = other.Get();
-  for (uint32_t c = 0; c < n; c++)
-  {
-    if ((wide ? wide[c] : (XCHAR)bytes[c]) != chars[c])
-      return false;
-  }
-  return true;
+  return XCOMPACTTEXT::Is(slot, form, length, other);
+}
+
+// The strings made for values (see XFILEJSONVALUE::Strings), found by the
+// value's address: a value keeps a flag rather than a pointer to them, so
+// that a node takes 32 bytes. Spread over several locks, so that threads
+// reading one tree seldom wait on each other. Never freed: values may be
+// deleted while the program ends.
+struct MADESTRINGS
+{
+  std::mutex lock;
+  std::unordered_map<const void*, void*> made;
+};
+
+MADESTRINGS& MadeStrings(const void* value)
+{
+  constexpr size_t shards = 64;
+  static MADESTRINGS* table = new MADESTRINGS[shards];
+  return table[((uintptr_t)value >> 5) % shards];
 }
 
 }  // namespace
@@ -225,7 +142,7 @@ XFILEJSONVALUE::XFILEJSONVALUE()
       namelength(0),
       stringform(XFILEJSONTEXT::FORM_NONE),
       stringlength(0),
-      strings(nullptr)
+      made(0)
 {
   name.block = nullptr;
   data.object = nullptr;
@@ -234,30 +151,63 @@ XFILEJSONVALUE::XFILEJSONVALUE()
 XFILEJSONVALUE::~XFILEJSONVALUE()
 {
   DeleteValue();
-  STRINGS* made = strings.load(std::memory_order_acquire);
-  if (made)
+  if (!made.load(std::memory_order_acquire))
+    return;
+  STRINGS* strings = nullptr;
   {
-    made->~STRINGS();
-    XNODEPOOL::Free(made, sizeof(STRINGS));
+    MADESTRINGS& table = MadeStrings(this);
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto found = table.made.find(this);
+    if (found != table.made.end())
+    {
+      strings = (STRINGS*)found->second;
+      table.made.erase(found);
+    }
   }
+  if (strings)
+  {
+    strings->~STRINGS();
+    XNODEPOOL::Free(strings, sizeof(STRINGS));
+  }
+}
+
+XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Made() const
+{
+  if (!made.load(std::memory_order_acquire))
+    return nullptr;
+  MADESTRINGS& table = MadeStrings(this);
+  std::lock_guard<std::mutex> hold(table.lock);
+  auto found = table.made.find(this);
+  return found != table.made.end() ? (STRINGS*)found->second : nullptr;
 }
 
 XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Strings()
 {
-  STRINGS* made = strings.load(std::memory_order_acquire);
-  if (made)
-    return made;
+  if (STRINGS* strings = Made())
+    return strings;
+  MADESTRINGS& table = MadeStrings(this);
+  std::lock_guard<std::mutex> hold(table.lock);
+  // Another thread may have made them first: its strings are kept.
+  auto found = table.made.find(this);
+  if (found != table.made.end())
+    return (STRINGS*)found->second;
   STRINGS* fresh = new (XNODEPOOL::Allocate(sizeof(STRINGS))) STRINGS();
   if (hasname)
     TextToString(name, nameform, namelength, fresh->name);
   if (type == XFILEJSONVALUETYPE_STRING)
     TextToString(data.string, stringform, stringlength, fresh->string);
-  // Another thread may have made them first: its strings are kept.
-  if (strings.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
-    return fresh;
-  fresh->~STRINGS();
-  XNODEPOOL::Free(fresh, sizeof(STRINGS));
-  return made;
+  try
+  {
+    table.made.emplace(this, fresh);
+  }
+  catch (...)
+  {
+    fresh->~STRINGS();
+    XNODEPOOL::Free(fresh, sizeof(STRINGS));
+    throw;
+  }
+  made.store(1, std::memory_order_release);
+  return fresh;
 }
 
 XSTRING* XFILEJSONVALUE::GetName()
@@ -267,7 +217,7 @@ XSTRING* XFILEJSONVALUE::GetName()
 
 const XCHAR* XFILEJSONVALUE::NameText(XSTRING& scratch) const
 {
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     return made->name.Get();
   TextToString(name, nameform, namelength, scratch);
   return scratch.Get();
@@ -275,7 +225,7 @@ const XCHAR* XFILEJSONVALUE::NameText(XSTRING& scratch) const
 
 const XCHAR* XFILEJSONVALUE::StringText(XSTRING& scratch) const
 {
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     return made->string.Get();
   TextToString(data.string, stringform, stringlength, scratch);
   return scratch.Get();
@@ -285,7 +235,7 @@ bool XFILEJSONVALUE::NameIs(const XSTRING& other) const
 {
   if (!hasname)
     return false;
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     return made->name.IsEqual(other);
   return TextIs(name, nameform, namelength, other);
 }
@@ -293,7 +243,7 @@ bool XFILEJSONVALUE::NameIs(const XSTRING& other) const
 void XFILEJSONVALUE::SetNameText(const XCHAR* chars, uint32_t n)
 {
   FreeText(name, nameform, namelength);
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     made->name.Set(chars, (int)n);
   else
     StoreText(name, nameform, namelength, chars, n);
@@ -303,16 +253,44 @@ void XFILEJSONVALUE::SetNameText(const XCHAR* chars, uint32_t n)
 void XFILEJSONVALUE::SetStringText(const XCHAR* chars, uint32_t n)
 {
   FreeData();
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     made->string.Set(chars, (int)n);
   else
     StoreText(data.string, stringform, stringlength, chars, n);
   type = XFILEJSONVALUETYPE_STRING;
 }
 
+void XFILEJSONVALUE::SetNameText(const uint8_t* bytes, uint32_t n)
+{
+  FreeText(name, nameform, namelength);
+  if (STRINGS* strings = Made())
+  {
+    StoreText(name, nameform, namelength, bytes, n);
+    TextToString(name, nameform, namelength, strings->name);
+    FreeText(name, nameform, namelength);
+  }
+  else
+    StoreText(name, nameform, namelength, bytes, n);
+  hasname = true;
+}
+
+void XFILEJSONVALUE::SetStringText(const uint8_t* bytes, uint32_t n)
+{
+  FreeData();
+  if (STRINGS* strings = Made())
+  {
+    StoreText(data.string, stringform, stringlength, bytes, n);
+    TextToString(data.string, stringform, stringlength, strings->string);
+    FreeText(data.string, stringform, stringlength);
+  }
+  else
+    StoreText(data.string, stringform, stringlength, bytes, n);
+  type = XFILEJSONVALUETYPE_STRING;
+}
+
 bool XFILEJSONVALUE::SetName(const XSTRING& newname)
 {
-  STRINGS* made = strings.load(std::memory_order_acquire);
+  STRINGS* made = Made();
   if (made && &newname == &made->name)
   {
     hasname = true;
@@ -339,7 +317,7 @@ void XFILEJSONVALUE::FreeData()
   {
     case XFILEJSONVALUETYPE_STRING:
       FreeText(data.string, stringform, stringlength);
-      if (STRINGS* made = strings.load(std::memory_order_acquire))
+      if (STRINGS* made = Made())
         made->string.FreeBuffer();
       break;
     case XFILEJSONVALUETYPE_OBJECT:
@@ -376,7 +354,7 @@ bool XFILEJSONVALUE::Set(const XCHAR* value)
 
 bool XFILEJSONVALUE::Set(const XSTRING& value)
 {
-  STRINGS* made = strings.load(std::memory_order_acquire);
+  STRINGS* made = Made();
   if (made && &value == &made->string)
   {
     // The value's own string: it is what the value holds already (or what
@@ -435,7 +413,7 @@ bool XFILEJSONVALUE::DeleteValue()
 {
   FreeData();
   FreeText(name, nameform, namelength);
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     made->name.FreeBuffer();
   hasname = false;
   return true;
@@ -444,7 +422,7 @@ bool XFILEJSONVALUE::DeleteValue()
 void XFILEJSONVALUE::Clean()
 {
   FreeText(name, nameform, namelength);
-  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  if (STRINGS* made = Made())
     made->name.FreeBuffer();
   hasname = false;
   if (type == XFILEJSONVALUETYPE_STRING)
@@ -535,7 +513,7 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 
 // ---- XFILEJSON --------------------------------------------------------------
 
-XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0), joined(nullptr), lineindex(0), text(nullptr), textsize(0), position(0)
+XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0)
 {
 }
 
@@ -618,46 +596,121 @@ int XFILEJSON::CharacterClass(XCHAR c)
   return c < 128 ? (int)table.classes[c] : (int)CLASS_OTHER;
 }
 
-bool XFILEJSON::More()
+// ---- Scanner ------------------------------------------------------------------
+
+// The scanner over 16-bit characters (the lines held, or the pieces of
+// JOINEDLINES) or over the lines of well-formed UTF-8 in place (every
+// character it stops at is ASCII, so both read the same tokens; a text
+// becomes 16-bit characters only when a value keeps it).
+template <class UNIT>
+class XFILEJSON::SCANNER
+{
+ public:
+  explicit SCANNER(XFILEJSON& file) : owner(file) {}
+
+  // The text into a new root; false on malformed or truncated text.
+  bool Decode()
+  {
+    if (!FindClass(CLASS_OPENOBJECT))
+      return false;
+    position++;
+    owner.root = new XFILEJSONOBJECT();
+    return DecodeContainer(owner.root, false, 1);
+  }
+
+  JOINEDLINES* joined = nullptr;
+  XUTF8LINES* utf8 = nullptr;
+
+ private:
+  static const UNIT* Empty()
+  {
+    static const UNIT none[1] = {0};
+    return none;
+  }
+  // The next piece of a source; false when there is none (or no source).
+  bool Pull();
+  // Whether the text comes from the owner's lines.
+  bool FromLines() const { return !joined && !utf8; }
+
+  int NextToken();
+  bool FindClass(int characterclass);
+  bool ReadString(const UNIT*& chars, uint32_t& n);
+  template <class ACCEPT>
+  void ReadRun(ACCEPT accept, const UNIT*& chars, uint32_t& n);
+  bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
+  bool DecodeValues(bool isarray, int depth);
+  bool More();
+  void AddPiece(int start);
+  void TakeToken(int start, const UNIT*& chars, uint32_t& n);
+
+  XFILEJSON& owner;
+  XSTRING work;             // a number read by the masks
+  std::vector<UNIT> piece;  // a token that runs over a line end
+  std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
+  // The line being read and the position in it.
+  int lineindex = -1;
+  const UNIT* text = nullptr;
+  int textsize = 0;
+  int position = 0;
+};
+
+template <>
+bool XFILEJSON::SCANNER<XCHAR>::Pull()
+{
+  position = 0;
+  return joined->Next(text, textsize);
+}
+
+template <>
+bool XFILEJSON::SCANNER<uint8_t>::Pull()
+{
+  position = 0;
+  return utf8->Next(text, textsize);
+}
+
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::More()
 {
   while (position >= textsize)
   {
-    if (joined)
+    if (!FromLines())
     {
+      if (Pull())
+        continue;
+      text = nullptr;
+      textsize = 0;
       position = 0;
-      if (!joined->Next(text, textsize))
-      {
-        text = nullptr;
-        textsize = 0;
-        return false;
-      }
-      continue;
+      return false;
     }
     // The text of the line passed is given back at once, so the text and
     // the tree never both stand whole in memory.
-    if (lineindex >= 0 && lineindex < GetNLines())
+    if (lineindex >= 0 && lineindex < owner.GetNLines())
     {
-      XSTRING* passed = lines.Get((uint32_t)lineindex);
+      XSTRING* passed = owner.lines.Get((uint32_t)lineindex);
       if (passed)
         passed->FreeBuffer();
     }
     lineindex++;
-    if (lineindex >= GetNLines())
+    if (lineindex >= owner.GetNLines())
     {
       text = nullptr;
       textsize = 0;
       position = 0;
       return false;
     }
-    XSTRING* line = lines.Get((uint32_t)lineindex);
-    text = line ? line->Get() : nullptr;
-    textsize = line ? XSTRING::GetSize(text) : 0;
+    if constexpr (std::is_same_v<UNIT, XCHAR>)
+    {
+      XSTRING* line = owner.lines.Get((uint32_t)lineindex);
+      text = line ? line->Get() : nullptr;
+      textsize = line ? XSTRING::GetSize(text) : 0;
+    }
     position = 0;
   }
   return true;
 }
 
-int XFILEJSON::NextToken()
+template <class UNIT>
+int XFILEJSON::SCANNER<UNIT>::NextToken()
 {
   while ((position < textsize || More()) && CharacterClass(text[position]) == CLASS_BLANK)
     position++;
@@ -666,7 +719,8 @@ int XFILEJSON::NextToken()
   return CharacterClass(text[position]);
 }
 
-bool XFILEJSON::FindClass(int characterclass)
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::FindClass(int characterclass)
 {
   while (position < textsize || More())
   {
@@ -677,18 +731,20 @@ bool XFILEJSON::FindClass(int characterclass)
   return false;
 }
 
-void XFILEJSON::AddPiece(int start)
+template <class UNIT>
+void XFILEJSON::SCANNER<UNIT>::AddPiece(int start)
 {
   if (position > start)
-    piece.append(text + start, (size_t)(position - start));
+    piece.insert(piece.end(), text + start, text + position);
 }
 
-void XFILEJSON::TakeToken(int start, const XCHAR*& chars, uint32_t& n)
+template <class UNIT>
+void XFILEJSON::SCANNER<UNIT>::TakeToken(int start, const UNIT*& chars, uint32_t& n)
 {
   if (piece.empty())
   {
     // The whole token within the text: no piece gathered.
-    chars = text ? text + start : u"";
+    chars = text ? text + start : Empty();
     n = (uint32_t)(position - start);
     return;
   }
@@ -697,9 +753,10 @@ void XFILEJSON::TakeToken(int start, const XCHAR*& chars, uint32_t& n)
   n = (uint32_t)piece.size();
 }
 
-bool XFILEJSON::ReadString(const XCHAR*& chars, uint32_t& n)
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::ReadString(const UNIT*& chars, uint32_t& n)
 {
-  chars = u"";
+  chars = Empty();
   n = 0;
   if (!More() || text[position] != u'"')
     return false;
@@ -711,7 +768,7 @@ bool XFILEJSON::ReadString(const XCHAR*& chars, uint32_t& n)
     int start = position;
     while (position < textsize)
     {
-      XCHAR c = text[position];
+      UNIT c = text[position];
       if (escaped)
         escaped = false;
       else if (c == u'\\')
@@ -732,11 +789,12 @@ bool XFILEJSON::ReadString(const XCHAR*& chars, uint32_t& n)
   return n > 0;
 }
 
+template <class UNIT>
 template <class ACCEPT>
-void XFILEJSON::ReadRun(ACCEPT accept, const XCHAR*& chars, uint32_t& n)
+void XFILEJSON::SCANNER<UNIT>::ReadRun(ACCEPT accept, const UNIT*& chars, uint32_t& n)
 {
   piece.clear();
-  chars = u"";
+  chars = Empty();
   n = 0;
   while (More())
   {
@@ -760,7 +818,8 @@ namespace
 // digits (no overflow, so the same as the scanner's "%d"), and an optional
 // minus, digits, a dot and digits (read by strtof, as the scanner's "%f"
 // does). Anything else goes through the scanner.
-bool PlainInteger(const XCHAR* t, uint32_t n, int& value)
+template <class UNIT>
+bool PlainInteger(const UNIT* t, uint32_t n, int& value)
 {
   uint32_t c = (n && t[0] == u'-') ? 1 : 0;
   if (c == n || n - c > 9)
@@ -776,7 +835,8 @@ bool PlainInteger(const XCHAR* t, uint32_t n, int& value)
   return true;
 }
 
-bool PlainFloat(const XCHAR* t, uint32_t n, float& value)
+template <class UNIT>
+bool PlainFloat(const UNIT* t, uint32_t n, float& value)
 {
   char digits[48];
   if (!n || n >= sizeof(digits))
@@ -786,7 +846,7 @@ bool PlainFloat(const XCHAR* t, uint32_t n, float& value)
   bool digit = false;
   for (uint32_t d = 0; d < n; d++)
   {
-    XCHAR ch = t[d];
+    UNIT ch = t[d];
     if (ch >= u'0' && ch <= u'9')
       digit = true;
     else if (ch == u'.' && !dot && d >= c)
@@ -809,7 +869,8 @@ bool PlainFloat(const XCHAR* t, uint32_t n, float& value)
 }
 
 // Whether the word is upper, ignoring the case of ASCII letters.
-bool WordIs(const XCHAR* chars, uint32_t n, const char* upper)
+template <class UNIT>
+bool WordIs(const UNIT* chars, uint32_t n, const char* upper)
 {
   for (uint32_t c = 0; c < n; c++)
   {
@@ -818,9 +879,21 @@ bool WordIs(const XCHAR* chars, uint32_t n, const char* upper)
   }
   return !upper[n];
 }
+// A number the scanner reads by its masks, as 16-bit characters (a number
+// holds ASCII characters only).
+void SetWork(XSTRING& work, const XCHAR* chars, uint32_t n)
+{
+  work.Set(chars, (int)n);
+}
+
+void SetWork(XSTRING& work, const uint8_t* chars, uint32_t n)
+{
+  work.Set(chars, (int)n);
+}
 }  // namespace
 
-bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth)
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth)
 {
   if (depth > XFILEJSON_MAXDEPTH)
     return false;
@@ -850,7 +923,8 @@ bool XFILEJSON::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int de
   return status;
 }
 
-bool XFILEJSON::DecodeValues(bool isarray, int depth)
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
 {
   int closing = isarray ? CLASS_CLOSEARRAY : CLASS_CLOSEOBJECT;
 
@@ -864,7 +938,7 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
   for (;;)
   {
     XFILEJSONVALUE* value = new XFILEJSONVALUE();
-    const XCHAR* chars;
+    const UNIT* chars;
     uint32_t n;
     if (!isarray)
     {
@@ -929,7 +1003,7 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
           float f = 0.0f;
           if (!PlainFloat(chars, n, f))
           {
-            work.Set(chars, (int)n);
+            SetWork(work, chars, n);
             work.UnFormat(u"%f", &f);
           }
           value->Set(f);
@@ -939,7 +1013,7 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
           int i = 0;
           if (!PlainInteger(chars, n, i))
           {
-            work.Set(chars, (int)n);
+            SetWork(work, chars, n);
             work.UnFormat(u"%d", &i);
           }
           value->Set(i);
@@ -988,47 +1062,32 @@ bool XFILEJSON::DecodeValues(bool isarray, int depth)
   }
 }
 
-bool XFILEJSON::DecodeText()
-{
-  DeleteRoot();
-  lineindex = -1;
-  text = nullptr;
-  textsize = 0;
-  position = 0;
-  bool status = false;
-  if (FindClass(CLASS_OPENOBJECT))
-  {
-    position++;
-    root = new XFILEJSONOBJECT();
-    status = DecodeContainer(root, false, 1);
-  }
-  DeleteAllLines();
-  work.Empty();
-  piece.clear();
-  piece.shrink_to_fit();
-  decoded.clear();
-  decoded.shrink_to_fit();
-  lineindex = 0;
-  text = nullptr;
-  textsize = 0;
-  position = 0;
-  return status;
-}
-
 bool XFILEJSON::DecodeAllLines()
 {
   // The lines are read in place, as one text, and given back as the scanner
   // passes them.
-  return DecodeText();
+  DeleteRoot();
+  bool status = SCANNER<XCHAR>(*this).Decode();
+  DeleteAllLines();
+  return status;
 }
 
 bool XFILEJSON::DecodeBytes(int decodeformat, const uint8_t* data, int size)
 {
   DeleteAllLines();
+  DeleteRoot();
+  // Well-formed UTF-8 is scanned as it stands, each line in place.
+  XUTF8LINES utf8(data, size, true);
+  if (StartUTF8Lines(utf8, decodeformat))
+  {
+    SCANNER<uint8_t> scanner(*this);
+    scanner.utf8 = &utf8;
+    return scanner.Decode();
+  }
   JOINEDLINES source(*this, decodeformat, data, size, true);
-  joined = &source;
-  bool status = DecodeText();
-  joined = nullptr;
+  SCANNER<XCHAR> scanner(*this);
+  scanner.joined = &source;
+  bool status = scanner.Decode();
   source.Finish();
   return status;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "XCompactText.h"
 #include "XFileTXT.h"
 #include "XNodePool.h"
 #include "XString.h"
@@ -35,26 +36,8 @@ enum XFILEJSONVALUETYPE
 class XFILEJSONOBJECT;
 class XFILEJSONARRAY;
 
-// A text in 8 bytes: up to 8 characters of 8 bits or 4 of 16 bits in place,
-// a longer text in a block of the node pool (its length, then its
-// characters). 8 bits whenever every character fits, so the names and
-// texts of most documents take a byte per character. How the text is held
-// (and, in place, its length) is kept by its owner.
-union XFILEJSONTEXT
-{
-  enum FORM : uint8_t
-  {
-    FORM_NONE = 0,
-    FORM_INLINE8,
-    FORM_INLINE16,
-    FORM_BLOCK8,
-    FORM_BLOCK16
-  };
-
-  uint8_t bytes[8];
-  char16_t chars[4];
-  void* block;
-};
+// A text in 8 bytes (see XCOMPACTTEXT).
+using XFILEJSONTEXT = XCOMPACTTEXT;
 
 class XFILEJSONVALUE
 {
@@ -105,14 +88,17 @@ class XFILEJSONVALUE
   // The name and the string are held as compact texts. GetName and
   // GetValuePointer hand out XSTRINGs: the first of them makes both
   // strings from the compact texts, and from then on the strings are what
-  // the value holds. Made under an atomic exchange, so a tree may be read
-  // from several threads at once as before.
+  // the value holds. They are kept in a table by the value's address, made
+  // under its lock, so a tree may be read from several threads at once as
+  // before; the value only notes that they were made.
   struct STRINGS
   {
     XSTRING name;
     XSTRING string;
   };
   STRINGS* Strings();
+  // The strings, or null when none were made.
+  STRINGS* Made() const;
   // The name or the string as characters (scratch holds them when
   // needed); without making the strings.
   const XCHAR* NameText(XSTRING& scratch) const;
@@ -121,6 +107,9 @@ class XFILEJSONVALUE
   // The reader's setters, from the characters it has read.
   void SetNameText(const XCHAR* chars, uint32_t n);
   void SetStringText(const XCHAR* chars, uint32_t n);
+  // The same from bytes of well-formed UTF-8.
+  void SetNameText(const uint8_t* bytes, uint32_t n);
+  void SetStringText(const uint8_t* bytes, uint32_t n);
 
   void FreeData();
   // Holds container as newtype (object or array); false for null.
@@ -132,6 +121,7 @@ class XFILEJSONVALUE
   uint8_t namelength;
   uint8_t stringform;
   uint8_t stringlength;
+  std::atomic<uint8_t> made;  // the strings were made
   XFILEJSONTEXT name;
   union
   {
@@ -141,7 +131,6 @@ class XFILEJSONVALUE
     XFILEJSONTEXT string;
     XFILEJSONOBJECT* object;
   } data;
-  std::atomic<STRINGS*> strings;
 };
 
 class XFILEJSONOBJECT
@@ -177,13 +166,14 @@ class XFILEJSONARRAY : public XFILEJSONOBJECT
   XFILEJSONARRAY() {}
   ~XFILEJSONARRAY() override {}
 
-  XSTRING& GetName() { return name; }
-  void SetName(const XSTRING& newname) { name.Set(newname); }
+  // The name is held compactly until asked for as a string.
+  XSTRING& GetName() { return name.First(); }
+  void SetName(const XSTRING& newname) { name.SetFirst(newname); }
 
   bool IsArray() const override { return true; }
 
  private:
-  XSTRING name;
+  XCOMPACTPAIR name;  // the first of the pair
 };
 
 class XFILEJSON : public XFILETXT
@@ -236,43 +226,13 @@ class XFILEJSON : public XFILETXT
     CLASS_OTHER
   };
   static int CharacterClass(XCHAR c);
-  int NextToken();
-  bool FindClass(int characterclass);
-  // A string between quotes, or a run of characters whose classes accept
-  // takes (a number, a word): its characters, in the text being read or in
-  // piece when it ran over a line end (valid until the scanner moves on).
-  bool ReadString(const XCHAR*& chars, uint32_t& n);
-  template <class ACCEPT>
-  void ReadRun(ACCEPT accept, const XCHAR*& chars, uint32_t& n);
-  bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
-  // The values of the container being read, onto decoded.
-  bool DecodeValues(bool isarray, int depth);
-  // The text the scanner stands at (lines or joined bytes) into the tree.
-  bool DecodeText();
+  // The scanner and the decoder of the text, over 16-bit characters or
+  // over the bytes of well-formed UTF-8.
+  template <class UNIT>
+  class SCANNER;
   bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 
-  // The scanner reads the lines one after another as if joined (each up to
-  // its first zero), giving each back once it has passed it; or, decoding
-  // bytes, the pieces of joined.
-  bool More();
-  // Appends to piece the characters of the token run from start to the
-  // position; whole when the run ended inside the line.
-  void AddPiece(int start);
-  // The token run from start to the position: in place when it lies within
-  // the text, else gathered in piece.
-  void TakeToken(int start, const XCHAR*& chars, uint32_t& n);
-
   XFILEJSONOBJECT* root;
-  XSTRING work;  // a number for the scanner, its storage kept
-  std::u16string piece;  // a token that runs over a line end, its storage kept
-  std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
   int encodingindent;
-
-  // Scanner state: the line being read and the position in it.
-  JOINEDLINES* joined;
-  int lineindex;
-  const XCHAR* text;
-  int textsize;
-  int position;
 };

@@ -1,9 +1,11 @@
 #include "XFileTXT.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "XBuffer.h"
+#include "XUTF8Lines.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,6 +71,32 @@ int LineLength(const uint8_t* p, int left, bool& high)
   while (end < left && p[end] != 0x0A && p[end] != 0x0D)
     tail |= p[end++];
   high = bits || (tail & 0x80);
+  return end;
+}
+
+// The line end at p[end] (end < left): its type, and the bytes the line and
+// its end take (a CR LF or LF CR pair counts as one end).
+int LineEndAt(const uint8_t* p, int end, int left, int& type)
+{
+  uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
+  bool two = end + 1 < left && p[end + 1] == pair;
+  if (p[end] == 0x0D)
+    type = two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D;
+  else
+    type = two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A;
+  return end + (two ? 2 : 1);
+}
+
+// The line at data + offset (size bytes in all): gives its length, moves
+// offset past it and its end, and tells the end's type (unknown at the end
+// of the bytes) and whether a byte above 0x7F stands in the line.
+int CutLine(const uint8_t* data, int size, int& offset, int& type, bool& high)
+{
+  const uint8_t* p = data + offset;
+  int left = size - offset;
+  int end = LineLength(p, left, high);
+  type = XFILETXTTYPELF_UNKNOWN;
+  offset += end < left ? LineEndAt(p, end, left, type) : end;
   return end;
 }
 }  // namespace
@@ -345,6 +373,19 @@ static bool IsValidUTF8(const uint8_t* data, int size)
     if (b < 0x80)
     {
       c++;
+#if defined(__SSE2__)
+      // Runs of ASCII go sixteen bytes at a time.
+      while (c + 16 <= size)
+      {
+        unsigned high = (unsigned)_mm_movemask_epi8(_mm_loadu_si128((const __m128i*)(data + c)));
+        if (high)
+        {
+          c += __builtin_ctz(high);
+          break;
+        }
+        c += 16;
+      }
+#endif
       continue;
     }
     int follow;
@@ -663,6 +704,18 @@ int XFILETXT::StartReading(int& marklength)
   return detected;
 }
 
+bool XFILETXT::StartUTF8Lines(XUTF8LINES& utf8, int decodeformat)
+{
+  int lineend = XFILETXTTYPELF_UNKNOWN;
+  bool high = false;
+  if (!utf8.Start(decodeformat, lineend, high))
+    return false;
+  if (lineend != XFILETXTTYPELF_UNKNOWN)
+    NoteLineEnd(lineend);
+  KeepUnmarkedUTF8(decodeformat, high);
+  return true;
+}
+
 void XFILETXT::KeepUnmarkedUTF8(int decodeformat, bool multibyte)
 {
   if (formatfromopen && decodeformat == XFILETXTFORMAT_ASCII && multibyte)
@@ -771,22 +824,12 @@ bool XFILETXT::JOINEDLINES::Fill()
     {
       // The line up to its end, noting whether it holds bytes above 0x7F.
       const uint8_t* p = data + offset;
-      int left = size - offset;
+      int type = XFILETXTTYPELF_UNKNOWN;
       bool high = false;
-      int end = LineLength(p, left, high);
-      int advance = end;
-      if (end < left)
-      {
-        uint8_t pair = p[end] == 0x0D ? 0x0A : 0x0D;
-        bool two = end + 1 < left && p[end + 1] == pair;
-        if (p[end] == 0x0D)
-          owner.NoteLineEnd(two ? XFILETXTTYPELF_0D0A : XFILETXTTYPELF_0D);
-        else
-          owner.NoteLineEnd(two ? XFILETXTTYPELF_0A0D : XFILETXTTYPELF_0A);
-        advance += two ? 2 : 1;
-      }
+      int end = CutLine(data, size, offset, type, high);
+      if (type != XFILETXTTYPELF_UNKNOWN)
+        owner.NoteLineEnd(type);
       AddLine(p, end, high);
-      offset += advance;
       continue;
     }
     // Other codes: the line splitter's own steps, one line at a time.
@@ -816,6 +859,53 @@ void XFILETXT::JOINEDLINES::Finish()
   piece.clear();
   piece.shrink_to_fit();
   line.FreeBuffer();
+}
+
+// ---- Lines of well-formed UTF-8 ----------------------------------------------
+
+XUTF8LINES::XUTF8LINES(const uint8_t* bytes, int n, bool zero)
+    : data(bytes), size(bytes && n > 0 ? n : 0), offset(0), uptozero(zero)
+{
+}
+
+bool XUTF8LINES::Start(int decodeformat, int& lineendtype, bool& high)
+{
+  lineendtype = XFILETXTTYPELF_UNKNOWN;
+  high = false;
+  if (decodeformat != XFILETXTFORMAT_ASCII && decodeformat != XFILETXTFORMAT_UTF8)
+    return false;
+  if (!IsValidUTF8(data, size))
+    return false;
+  // The first line gives the line-end type; the rest is only looked over
+  // for bytes above 0x7F.
+  int next = 0;
+  CutLine(data, size, next, lineendtype, high);
+  for (int c = next; c < size && !high; c++)
+    high = data[c] >= 0x80;
+  return true;
+}
+
+bool XUTF8LINES::Next(const uint8_t*& line, int& n)
+{
+  while (offset < size)
+  {
+    const uint8_t* p = data + offset;
+    int type = XFILETXTTYPELF_UNKNOWN;
+    bool high = false;
+    int end = CutLine(data, size, offset, type, high);
+    if (uptozero)
+    {
+      if (const void* zero = std::memchr(p, 0, (size_t)end))
+        end = (int)((const uint8_t*)zero - p);
+    }
+    if (end)
+    {
+      line = p;
+      n = end;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool XFILETXT::WriteAllFile()

@@ -14,6 +14,7 @@
 #include "XVector.h"
 
 class XBUFFER;
+class XUTF8LINES;
 
 // Encoding codes.
 enum XFILETXTFORMAT
@@ -192,6 +193,10 @@ class XFILETXT : public XFILECONTAINER
   // codes: 8-bit text that held UTF-8 sequences (multibyte) is UTF-8
   // without a mark, so it is written back as such.
   void KeepUnmarkedUTF8(int decodeformat, bool multibyte);
+  // Starts reading bytes in decodeformat as well-formed UTF-8 lines in
+  // place: notes the first line end and the UTF-8 rule as a full read
+  // would; false when the bytes are to be read as 16-bit text.
+  bool StartUTF8Lines(XUTF8LINES& utf8, int decodeformat);
 
   int format;
   int lineendtype;

@@ -1,5 +1,7 @@
 #include "XFileXML.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,6 +12,11 @@
 #include "XFactory.h"
 #include "XTimer.h"
 #include "XTreeDeleter.h"
+#include "XUTF8Lines.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -63,15 +70,16 @@ void AppendPair(std::u16string& out, XSTRING& name, XSTRING& value)
 
 // Position of what (zero-terminated) in the n characters of text at or after
 // start, or -1.
-int FindIn(const XCHAR* text, int n, const XCHAR* what, int start)
+template <class UNIT>
+int FindIn(const UNIT* text, int n, const char* what, int start)
 {
-  int m = XSTRING::GetSize(what);
+  int m = (int)std::strlen(what);
   if (start < 0 || !m)
     return -1;
   for (int p = start; p + m <= n; p++)
   {
     int c = 0;
-    while (c < m && text[p + c] == what[c])
+    while (c < m && text[p + c] == (UNIT)what[c])
       c++;
     if (c == m)
       return p;
@@ -81,19 +89,20 @@ int FindIn(const XCHAR* text, int n, const XCHAR* what, int start)
 
 // Whether what (no blanks in it) appears in the n characters of text once
 // every blank is taken out of the text.
-bool HoldsWithoutBlanks(const XCHAR* text, int n, const XCHAR* what)
+template <class UNIT>
+bool HoldsWithoutBlanks(const UNIT* text, int n, const char* what)
 {
-  int m = XSTRING::GetSize(what);
+  int m = (int)std::strlen(what);
   for (int p = 0; p < n; p++)
   {
-    if (IsBlank(text[p]) || text[p] != what[0])
+    if (IsBlank(text[p]) || text[p] != (UNIT)what[0])
       continue;
     int c = 1;
     for (int q = p + 1; c < m && q < n; q++)
     {
       if (IsBlank(text[q]))
         continue;
-      if (text[q] != what[c])
+      if (text[q] != (UNIT)what[c])
         break;
       c++;
     }
@@ -119,20 +128,72 @@ XFILEXMLELEMENT* AddNewElement(XFILEXMLELEMENT* father, XFILEXMLELEMENT* element
 
 // ---- XFILEXMLELEMENT --------------------------------------------------------
 
-XFILEXMLELEMENT::XFILEXMLELEMENT() : type(XFILEXMLELEMENTTYPE_NONE), father(nullptr)
+template <class T>
+bool XFILEXMLELEMENT::LIST<T>::Reserve(uint32_t n)
 {
+  if (n <= capacity)
+    return true;
+  if ((uint64_t)n * sizeof(T*) > UINT32_MAX)
+    return false;
+  T** grown = (T**)XCOMPACTTEXT::AllocateStorage((size_t)n * sizeof(T*));
+  if (count)
+    std::memcpy(grown, items, (size_t)count * sizeof(T*));
+  if (items)
+    XCOMPACTTEXT::FreeStorage(items, (size_t)capacity * sizeof(T*));
+  items = grown;
+  capacity = n;
+  return true;
 }
 
-XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, int newtype) : type(newtype), father(nullptr)
+template <class T>
+bool XFILEXMLELEMENT::LIST<T>::Add(T* item)
 {
-  name.Set(newname);
+  // A full list takes twice its room (a long one half again as much).
+  if (count == capacity)
+  {
+    uint64_t wanted = capacity < 4 ? 4 : capacity < 1024 ? 2 * (uint64_t)capacity : capacity + capacity / 2;
+    if (wanted > UINT32_MAX / sizeof(T*) || !Reserve((uint32_t)wanted))
+      return false;
+  }
+  items[count++] = item;
+  return true;
 }
 
-XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, const XSTRING& newvalue, int newtype)
-    : type(newtype), father(nullptr)
+template <class T>
+void XFILEXMLELEMENT::LIST<T>::Remove(uint32_t index)
 {
-  name.Set(newname);
-  value.Set(newvalue);
+  if (index >= count)
+    return;
+  std::memmove(items + index, items + index + 1, (size_t)(count - index - 1) * sizeof(T*));
+  count--;
+}
+
+template <class T>
+void XFILEXMLELEMENT::LIST<T>::Release()
+{
+  if (items)
+    XCOMPACTTEXT::FreeStorage(items, (size_t)capacity * sizeof(T*));
+  items = nullptr;
+  count = 0;
+  capacity = 0;
+}
+
+XFILEXMLELEMENT::XFILEXMLELEMENT() : father(nullptr)
+{
+  texts.owner = XFILEXMLELEMENTTYPE_NONE;
+}
+
+XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, int newtype) : father(nullptr)
+{
+  texts.owner = newtype;
+  texts.SetFirst(newname);
+}
+
+XFILEXMLELEMENT::XFILEXMLELEMENT(const XSTRING& newname, const XSTRING& newvalue, int newtype) : father(nullptr)
+{
+  texts.owner = newtype;
+  texts.SetFirst(newname);
+  texts.SetSecond(newvalue);
 }
 
 XFILEXMLELEMENT::~XFILEXMLELEMENT()
@@ -143,15 +204,18 @@ XFILEXMLELEMENT::~XFILEXMLELEMENT()
 
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 {
-  if (index < 0 || index >= (int)attributes.GetSize())
+  if (index < 0 || index >= (int)attributes.count)
     return nullptr;
-  return attributes.Get((uint32_t)index);
+  return attributes.items[index];
 }
 
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
 {
   XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
-  return XADDTOLONGLIST(attributes, attribute) ? attribute : nullptr;
+  if (attributes.Add(attribute))
+    return attribute;
+  delete attribute;
+  return nullptr;
 }
 
 bool XFILEXMLELEMENT::DeleteAttribute(int index)
@@ -159,26 +223,27 @@ bool XFILEXMLELEMENT::DeleteAttribute(int index)
   XFILEXMLATTRIBUTE* attribute = GetAttribute(index);
   if (!attribute)
     return false;
-  attributes.DeleteIndex((uint32_t)index);
+  attributes.Remove((uint32_t)index);
   delete attribute;
   return true;
 }
 
 bool XFILEXMLELEMENT::DeleteAllAttributes()
 {
-  if (attributes.IsEmpty())
+  if (!attributes.count)
     return false;
-  attributes.DeleteContents();
-  attributes.DeleteAll();
+  for (uint32_t c = 0; c < attributes.count; c++)
+    delete attributes.items[c];
+  attributes.Release();
   return true;
 }
 
 const XCHAR* XFILEXMLELEMENT::GetValueAttribute(const XSTRING& attributename)
 {
-  for (uint32_t c = 0; c < attributes.GetSize(); c++)
+  for (uint32_t c = 0; c < attributes.count; c++)
   {
-    XFILEXMLATTRIBUTE* attribute = attributes.Get(c);
-    if (attribute && attribute->GetName().IsEqual(attributename))
+    XFILEXMLATTRIBUTE* attribute = attributes.items[c];
+    if (attribute && attribute->texts.FirstIs(attributename))
       return attribute->GetValue().Get();
   }
   return nullptr;
@@ -219,9 +284,9 @@ float XFILEXMLELEMENT::GetFloatValueAttribute(const XSTRING& attributename)
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::GetElement(int index)
 {
-  if (index < 0 || index >= (int)children.GetSize())
+  if (index < 0 || index >= (int)children.count)
     return nullptr;
-  return children.Get((uint32_t)index);
+  return children.items[index];
 }
 
 bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
@@ -240,7 +305,6 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
         return false;
     }
   }
-  XGROWLONGLIST(children);
   if (!children.Add(element))
     return false;
   // An element of another list leaves it, so that it has one owner; one of
@@ -271,18 +335,18 @@ bool XFILEXMLELEMENT::DeleteElement(int index)
   XFILEXMLELEMENT* element = GetElement(index);
   if (!element)
     return false;
-  children.DeleteIndex((uint32_t)index);
+  children.Remove((uint32_t)index);
   delete element;
   return true;
 }
 
 bool XFILEXMLELEMENT::ReleaseElement(XFILEXMLELEMENT* element)
 {
-  for (uint32_t c = 0; c < children.GetSize(); c++)
+  for (uint32_t c = 0; c < children.count; c++)
   {
-    if (children.Get(c) == element)
+    if (children.items[c] == element)
     {
-      children.DeleteIndex(c);
+      children.Remove(c);
       element->SetFather(nullptr);
       return true;
     }
@@ -290,46 +354,50 @@ bool XFILEXMLELEMENT::ReleaseElement(XFILEXMLELEMENT* element)
   return false;
 }
 
-void XFILEXMLELEMENT::DeleteTrees(XVECTOR<XFILEXMLELEMENT*>& list, uint32_t first, uint32_t last)
+void XFILEXMLELEMENT::DeleteTrees(XFILEXMLELEMENT** list, uint32_t first, uint32_t last)
 {
   XTREEDELETER<XFILEXMLELEMENT> deleter;
   auto next = [](XFILEXMLELEMENT* element, uint32_t& index) -> XFILEXMLELEMENT*
   {
-    XVECTOR<XFILEXMLELEMENT*>& children = element->children;
-    uint32_t n = children.GetSize();
+    LIST<XFILEXMLELEMENT>& children = element->children;
+    uint32_t n = children.count;
     while (index < n)
     {
       // The elements ahead are asked for early: the walk waits on memory.
       if (index + 4 < n)
-        __builtin_prefetch(children.GetUnchecked(index + 4));
-      if (XFILEXMLELEMENT* child = children.GetUnchecked(index++))
+        __builtin_prefetch(children.items[index + 4]);
+      if (XFILEXMLELEMENT* child = children.items[index++])
         return child;
     }
     return nullptr;
   };
   auto done = [](XFILEXMLELEMENT* element)
   {
-    element->children.DeleteAll();
+    element->children.Release();
     delete element;
   };
   for (uint32_t index = first; index < last; index++)
   {
     if (index + 4 < last)
-      __builtin_prefetch(list.GetUnchecked(index + 4));
-    if (XFILEXMLELEMENT* top = list.GetUnchecked(index))
+      __builtin_prefetch(list[index + 4]);
+    if (XFILEXMLELEMENT* top = list[index])
       deleter.Delete(top, next, done);
   }
 }
 
 bool XFILEXMLELEMENT::DeleteAllElements()
 {
-  if (children.IsEmpty())
+  if (!children.count)
+  {
+    children.Release();
     return false;
+  }
   // The trees of a large element are deleted by several threads at once,
   // each its own run of children: a large document's nodes are more memory
   // than one processor can walk through quickly, and nothing one tree's
   // deletion touches is touched by another's.
-  uint32_t n = children.GetSize();
+  uint32_t n = children.count;
+  XFILEXMLELEMENT** list = children.items;
   unsigned workers = 1;
   if (n >= XFILEXML_PARALLELFREE)
   {
@@ -343,7 +411,7 @@ bool XFILEXMLELEMENT::DeleteAllElements()
     uint32_t end = (uint32_t)((uint64_t)n * worker / workers);
     try
     {
-      helpers.emplace_back([this, start, end] { DeleteTrees(children, start, end); });
+      helpers.emplace_back([list, start, end] { DeleteTrees(list, start, end); });
     }
     catch (...)
     {
@@ -352,15 +420,16 @@ bool XFILEXMLELEMENT::DeleteAllElements()
     }
     start = end;
   }
-  DeleteTrees(children, start, n);
+  DeleteTrees(list, start, n);
   for (std::thread& helper : helpers)
     helper.join();
-  children.DeleteAll();
+  children.Release();
   return true;
 }
 
 // ---- Decoder ----------------------------------------------------------------
 
+template <class UNIT>
 class XFILEXML::DECODER
 {
  public:
@@ -372,14 +441,14 @@ class XFILEXML::DECODER
   // so far) is most often a stretch of the text being scanned: it is then
   // read where it stands, from index from on, and copied into pending only
   // when it runs past the end of the text or loses a skipped comment.
-  bool Feed(const XCHAR* newtext, int n)
+  bool Feed(const UNIT* newtext, int n)
   {
     text = newtext;
     from = 0;
     bool status = Scan(n);
     if (!spilled && n > from)
     {
-      pending.assign(text + from, (size_t)(n - from));
+      pending.assign(text + from, text + n);
       spilled = true;
     }
     return status;
@@ -388,7 +457,8 @@ class XFILEXML::DECODER
   // The text ends inside a tag, a quoted value or a character-data section.
   bool Unfinished() const
   {
-    return quote || cdata || (pending.find(u'<') != std::u16string::npos && HasText(pending.data(), pending.size()));
+    return quote || cdata ||
+           (std::find(pending.begin(), pending.end(), (UNIT)'<') != pending.end() && HasText(pending.data(), pending.size()));
   }
 
  private:
@@ -398,13 +468,11 @@ class XFILEXML::DECODER
     bool nocommentend = false;
     for (int c = 0; c < n; c++)
     {
-      XCHAR ch = text[c];
+      UNIT ch = text[c];
       if (quote)
       {
         // The quoted run up to and with its closing quote goes in at once.
-        int end = c;
-        while (end < n && text[end] != quote)
-          end++;
+        int end = Find(quote, c, n);
         if (end < n)
         {
           quote = 0;
@@ -417,9 +485,7 @@ class XFILEXML::DECODER
       if (!IsMarkup(ch))
       {
         // A run of plain characters goes in at once.
-        int end = c + 1;
-        while (end < n && !IsMarkup(text[end]))
-          end++;
+        int end = NextMarkup(c + 1, n);
         Append(c, end);
         c = end - 1;
         continue;
@@ -457,7 +523,7 @@ class XFILEXML::DECODER
             c = end + 2;
           continue;
         }
-        if (Holds(u"[CDATA[", 7, openscanned, c))
+        if (Holds("[CDATA[", 7, openscanned, c))
           cdata = true;
         if (!cdata)
         {
@@ -470,7 +536,7 @@ class XFILEXML::DECODER
       }
       if (ch == u'>')
       {
-        if (Holds(u"]]", 2, closescanned, c))
+        if (Holds("]]", 2, closescanned, c))
           cdata = false;
         Append(c, c + 1);
         if (!cdata)
@@ -490,7 +556,7 @@ class XFILEXML::DECODER
   void Append(int c, int end)
   {
     if (spilled)
-      pending.append(text + c, (size_t)(end - c));
+      pending.insert(pending.end(), text + c, text + end);
   }
 
   // From here on the item is gathered in pending (the text up to c is its
@@ -499,12 +565,12 @@ class XFILEXML::DECODER
   {
     if (spilled)
       return;
-    pending.assign(text + from, (size_t)(c - from));
+    pending.assign(text + from, text + c);
     spilled = true;
   }
 
   // The item gathered so far when the text up to end is read.
-  const XCHAR* Item(int end, size_t& size) const
+  const UNIT* Item(int end, size_t& size) const
   {
     if (spilled)
     {
@@ -517,32 +583,83 @@ class XFILEXML::DECODER
 
   // Whether the item holds what (n characters). The search goes on from
   // where the last one ended, so long sections stay linear.
-  bool Holds(const char16_t* what, size_t n, size_t& scanned, int end)
+  bool Holds(const char* what, size_t n, size_t& scanned, int end)
   {
     size_t size = 0;
-    const XCHAR* item = Item(end, size);
+    const UNIT* item = Item(end, size);
     size_t at = scanned >= n ? scanned - n + 1 : 0;
     scanned = size;
     if (size < n)
       return false;
     for (; at + n <= size; at++)
     {
-      if (item[at] == what[0] && !std::char_traits<char16_t>::compare(item + at, what, n))
+      if constexpr (sizeof(UNIT) == 1)
+      {
+        const void* first = std::memchr(item + at, what[0], size - n + 1 - at);
+        if (!first)
+          return false;
+        at = (size_t)((const UNIT*)first - item);
+      }
+      else if (item[at] != (UNIT)what[0])
+        continue;
+      size_t c = 1;
+      while (c < n && item[at + c] == (UNIT)what[c])
+        c++;
+      if (c == n)
         return true;
     }
     return false;
   }
 
   // The characters the scanner stops at; all others are plain text.
-  static bool IsMarkup(XCHAR ch) { return ch == u'<' || ch == u'>' || ch == u'"' || ch == u'\''; }
+  static bool IsMarkup(UNIT ch) { return ch == '<' || ch == '>' || ch == '"' || ch == '\''; }
+
+  // The first markup character in text[c, n), or n; bytes are looked at
+  // sixteen at a time.
+  int NextMarkup(int c, int n) const
+  {
+#if defined(__SSE2__)
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      const __m128i lt = _mm_set1_epi8('<');
+      const __m128i gt = _mm_set1_epi8('>');
+      const __m128i dq = _mm_set1_epi8('"');
+      const __m128i sq = _mm_set1_epi8('\'');
+      for (; c + 16 <= n; c += 16)
+      {
+        __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, gt)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(block, dq), _mm_cmpeq_epi8(block, sq)));
+        if (unsigned bits = (unsigned)_mm_movemask_epi8(hits))
+          return c + __builtin_ctz(bits);
+      }
+    }
+#endif
+    while (c < n && !IsMarkup(text[c]))
+      c++;
+    return c;
+  }
+
+  // The first what in text[c, n), or n.
+  int Find(UNIT what, int c, int n) const
+  {
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      const void* at = c < n ? std::memchr(text + c, what, (size_t)(n - c)) : nullptr;
+      return at ? (int)((const UNIT*)at - text) : n;
+    }
+    while (c < n && text[c] != what)
+      c++;
+    return c;
+  }
 
   // A single quote opens a value only inside a tag right after "=" (blanks
   // between allowed): elsewhere, as in text, it is an apostrophe.
   bool OpensValue(int end) const
   {
     size_t size = 0;
-    const XCHAR* item = Item(end, size);
-    if (!size || item[0] != u'<')
+    const UNIT* item = Item(end, size);
+    if (!size || item[0] != '<')
       return false;
     for (size_t c = size; c > 0; c--)
     {
@@ -562,7 +679,7 @@ class XFILEXML::DECODER
     closescanned = 0;
   }
 
-  static bool HasText(const XCHAR* item, size_t size)
+  static bool HasText(const UNIT* item, size_t size)
   {
     for (size_t c = 0; c < size; c++)
     {
@@ -575,26 +692,26 @@ class XFILEXML::DECODER
   bool HasText(int end) const
   {
     size_t size = 0;
-    const XCHAR* item = Item(end, size);
+    const UNIT* item = Item(end, size);
     return HasText(item, size);
   }
 
   bool Hand(bool markup, int end)
   {
     size_t size = 0;
-    const XCHAR* item = Item(end, size);
+    const UNIT* item = Item(end, size);
     return xml.DecodeItem(item, (int)size, markup);
   }
 
   XFILEXML& xml;
   bool skip;
   // The text being scanned; the item starts at from in it unless spilled.
-  const XCHAR* text = nullptr;
+  const UNIT* text = nullptr;
   int from = 0;
   bool spilled = false;
-  std::u16string pending;
+  std::vector<UNIT> pending;
   // The quote that opened the value being read, 0 outside one.
-  XCHAR quote = 0;
+  UNIT quote = 0;
   bool cdata = false;
   size_t openscanned = 0;
   size_t closescanned = 0;
@@ -658,7 +775,7 @@ XFILEXMLELEMENT* XFILEXML::FindElement(const XSTRING& name)
   for (int c = 0; c < root->GetNElements(); c++)
   {
     XFILEXMLELEMENT* element = root->GetElement(c);
-    if (element && element->GetName().IsEqual(name))
+    if (element && element->texts.FirstIs(name))
       return element;
   }
   return nullptr;
@@ -688,7 +805,7 @@ XFILEXMLELEMENT* XFILEXML::SearchElement(const XSTRING& name, int& index, XFILEX
     XFILEXMLELEMENT* child = element->GetElement(c);
     if (!child)
       continue;
-    if (child->GetName().IsEqual(name))
+    if (child->texts.FirstIs(name))
     {
       index = c;
       return child;
@@ -723,7 +840,34 @@ void XFILEXML::ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIB
 void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                           XFILEXMLELEMENT* element)
 {
-  auto find = [&](XCHAR what, int from) -> int
+  ParseUnitPairs(text, size, start, header, element);
+}
+
+namespace
+{
+// A text of the decoder into one of a pair's two texts.
+void SetPairText(XCOMPACTPAIR& pair, int which, const XCHAR* text, uint32_t n)
+{
+  if (which)
+    pair.SetSecond(text, n);
+  else
+    pair.SetFirst(text, n);
+}
+
+void SetPairText(XCOMPACTPAIR& pair, int which, const uint8_t* text, uint32_t n)
+{
+  if (which)
+    pair.SetSecondUTF8(text, n);
+  else
+    pair.SetFirstUTF8(text, n);
+}
+}  // namespace
+
+template <class UNIT>
+void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
+                              XFILEXMLELEMENT* element)
+{
+  auto find = [&](UNIT what, int from) -> int
   {
     for (int c = from < 0 ? size : from; c < size; c++)
     {
@@ -735,18 +879,19 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
   // The element's pairs, gathered before they go into its list (the
   // storage kept from one element to the next).
   thread_local std::vector<XFILEXMLATTRIBUTE*> found;
+  thread_local std::vector<UNIT> name;
   found.clear();
   int position = start;
   for (;;)
   {
-    int equal = find(u'=', position);
+    int equal = find('=', position);
     if (equal < 0)
       break;
     // The value is quoted with either quote, closed by the same one.
     int open = -1;
     for (int c = equal + 1; c < size; c++)
     {
-      if (text[c] == u'"' || text[c] == u'\'')
+      if (text[c] == '"' || text[c] == '\'')
       {
         open = c;
         break;
@@ -758,29 +903,17 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
     if (close < 0)
       break;
     // The name is what stands before "=", without blanks.
-    XCHAR kept[64];
-    std::u16string longname;
-    int n = 0;
+    name.clear();
     for (int c = position < 0 ? 0 : position; c < equal; c++)
     {
-      if (IsBlank(text[c]))
-        continue;
-      if (n < 64)
-        kept[n] = text[c];
-      else
-      {
-        if (n == 64)
-          longname.assign(kept, 64);
-        longname += text[c];
-      }
-      n++;
+      if (!IsBlank(text[c]))
+        name.push_back(text[c]);
     }
-    const XCHAR* name = n > 64 ? longname.data() : kept;
     XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE();
-    if (n)
-      attribute->GetName().Set(name, n);
+    if (!name.empty())
+      SetPairText(attribute->texts, 0, name.data(), (uint32_t)name.size());
     if (close > open + 1)
-      attribute->GetValue().Set(text + open + 1, close - open - 1);
+      SetPairText(attribute->texts, 1, text + open + 1, (uint32_t)(close - open - 1));
     if (header && element)
     {
       XADDTOLONGLIST(*header, new XFILEXMLATTRIBUTE(attribute->GetName(), attribute->GetValue()));
@@ -797,14 +930,14 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
   if (!element || found.empty())
     return;
   // An element without attributes yet takes them in storage of their
-  // number; later additions grow by the usual step again.
-  XVECTOR<XFILEXMLATTRIBUTE*>& list = element->attributes;
-  uint32_t step = list.GetGrowStep();
-  if (list.IsEmpty())
-    list.SetGrowStep((uint32_t)found.size());
+  // number; later additions grow as usual.
+  XFILEXMLELEMENT::LIST<XFILEXMLATTRIBUTE>& list = element->attributes;
+  bool room = list.Reserve(list.count + (uint32_t)found.size());
   for (XFILEXMLATTRIBUTE* attribute : found)
-    XADDTOLONGLIST(list, attribute);
-  list.SetGrowStep(step);
+  {
+    if (!room || !list.Add(attribute))
+      delete attribute;
+  }
 }
 
 void XFILEXML::AddDeclaration(const XSTRING& text)
@@ -825,12 +958,23 @@ bool XFILEXML::DecodeItem(const XSTRING& text, bool markup)
   return DecodeItem(text.Get(), (int)text.GetSize(), markup);
 }
 
-bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
+bool XFILEXML::DecodeItem(const XCHAR* text, int size, bool markup)
+{
+  return DecodeUnits(text, size, markup);
+}
+
+bool XFILEXML::DecodeItem(const uint8_t* text, int size, bool markup)
+{
+  return DecodeUnits(text, size, markup);
+}
+
+template <class UNIT>
+bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
 {
   if (!markup)
   {
     if (current)
-      current->GetValue().Set(t, n);
+      SetPairText(current->texts, 1, t, (uint32_t)n);
     return true;
   }
 
@@ -859,13 +1003,13 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
     return true;
   // The first three non-blank characters after "<" and the last two before
   // ">" (0 where there are none).
-  XCHAR after[3] = {0, 0, 0};
+  UNIT after[3] = {0, 0, 0};
   for (int c = lt + 1, k = 0; c < n && k < 3; c++)
   {
     if (!IsBlank(t[c]))
       after[k++] = t[c];
   }
-  XCHAR before[2] = {0, 0};  // [0] the last, [1] the one before it
+  UNIT before[2] = {0, 0};  // [0] the last, [1] the one before it
   int between = 0;
   for (int c = gt - 1, k = 0; c >= 0 && k < 2; c--)
   {
@@ -879,14 +1023,14 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
   if (!between)
     return true;
 
-  XCHAR first = after[0];
+  UNIT first = after[0];
   if (first == u'!')
   {
     bool comment = after[1] == u'-' && after[2] == u'-' && before[1] == u'-' && before[0] == u'-';
-    if (!current || (!comment && !HoldsWithoutBlanks(t, n, u"[CDATA[")))
+    if (!current || (!comment && !HoldsWithoutBlanks(t, n, "[CDATA[")))
       return true;
-    const XCHAR* opener = comment ? u"<!--" : u"[CDATA[";
-    const XCHAR* closer = comment ? u"-->" : u"]]";
+    const char* opener = comment ? "<!--" : "[CDATA[";
+    const char* closer = comment ? "-->" : "]]";
     int openerlength = comment ? 4 : 7;
     int start = FindIn(t, n, opener, 0);
     if (start < 0)
@@ -902,15 +1046,17 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
     XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
     element->SetType(comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
     if (start < end)
-      element->GetValue().Set(t + start, end - start);
-    if (!current->AddElement(element))
-      delete element;
+      SetPairText(element->texts, 1, t + start, (uint32_t)(end - start));
+    AddDecoded(element);
     return true;
   }
   if (first == u'/')
   {
     if (current && current->GetFather())
+    {
+      PlaceDecoded(false);
       current = current->GetFather();
+    }
     if (depth > 0)
       depth--;
     return true;
@@ -918,7 +1064,11 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
   if (first == u'?')
   {
     if (before[0] == u'?')
-      AddDeclaration(XSTRING(t, n));
+    {
+      XCOMPACTPAIR declaration;
+      SetPairText(declaration, 0, t, (uint32_t)n);
+      AddDeclaration(declaration.First());
+    }
     return true;
   }
 
@@ -944,47 +1094,45 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
     }
   }
   int end = space < 0 ? n : space;
-  std::u16string& name = namework;
+  // The name's storage is kept from one element to the next.
+  thread_local std::vector<UNIT> name;
   name.clear();
   for (int c = open + 1; c < end; c++)
   {
-    if (t[c] != u'<' && t[c] != u'>')
-      name += t[c];
+    if (t[c] != '<' && t[c] != '>')
+      name.push_back(t[c]);
   }
-  auto trim = [&name]()
+  size_t from = 0;
+  size_t to = name.size();
+  auto trim = [&]()
   {
-    size_t from = 0;
-    while (from < name.size() && IsBlank(name[from]))
+    while (from < to && IsBlank(name[from]))
       from++;
-    size_t to = name.size();
     while (to > from && IsBlank(name[to - 1]))
       to--;
-    name.erase(to);
-    name.erase(0, from);
   };
   trim();
-  if (selfclosing && !name.empty() && name.back() == u'/')
+  if (selfclosing && to > from && name[to - 1] == '/')
   {
-    name.pop_back();
+    to--;
     trim();
   }
 
+  if (root && !current)
+    return true;
   XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
   element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
-  if (!name.empty())
-    element->GetName().Set(name.data(), (int)name.size());
+  if (to > from)
+    SetPairText(element->texts, 0, name.data() + from, (uint32_t)(to - from));
   if (space >= 0)
-    ParsePairs(t, n, space, nullptr, element);
+    ParseUnitPairs(t, n, space, nullptr, element);
 
   if (root)
   {
-    if (!current || !current->AddElement(element))
-    {
-      delete element;
-      return true;
-    }
+    AddDecoded(element);
     if (!selfclosing)
     {
+      decodedbases.push_back(decoded.size());
       current = element;
       depth++;
     }
@@ -993,20 +1141,53 @@ bool XFILEXML::DecodeItem(const XCHAR* t, int n, bool markup)
   {
     root = element;
     current = element;
+    decoded.clear();
+    decodedbases.assign(1, 0);
     if (!selfclosing)
       depth++;
   }
   return true;
 }
 
+void XFILEXML::AddDecoded(XFILEXMLELEMENT* element)
+{
+  element->SetFather(current);
+  decoded.push_back(element);
+}
+
+void XFILEXML::PlaceDecoded(bool all)
+{
+  while (current && !decodedbases.empty())
+  {
+    size_t base = decodedbases.back();
+    XFILEXMLELEMENT::LIST<XFILEXMLELEMENT>& list = current->children;
+    bool room = list.Reserve(list.count + (uint32_t)(decoded.size() - base));
+    for (size_t c = base; c < decoded.size(); c++)
+    {
+      if (!room || !list.Add(decoded[c]))
+        delete decoded[c];
+    }
+    decoded.resize(base);
+    decodedbases.pop_back();
+    if (!all)
+      return;
+    current = current->GetFather();
+  }
+  decoded.clear();
+  decodedbases.clear();
+}
+
 bool XFILEXML::DecodeOutcome(bool unfinished)
 {
+  PlaceDecoded(true);
   current = nullptr;
   return !toodeep && root && depth == 0 && !unfinished;
 }
 
 void XFILEXML::StartDecoding()
 {
+  decoded.clear();
+  decodedbases.clear();
   DeleteAllElements();
   DeleteAllHeaderAttributes();
   depth = 0;
@@ -1017,7 +1198,7 @@ bool XFILEXML::DecodeAllLines()
 {
   StartDecoding();
 
-  DECODER decoder(*this, false);
+  DECODER<XCHAR> decoder(*this, false);
   for (int c = 0; c < GetNLines(); c++)
   {
     XSTRING* line = GetLine(c);
@@ -1039,7 +1220,22 @@ bool XFILEXML::DecodeBytes(int decodeformat, const uint8_t* data, int size)
 {
   DeleteAllLines();
   StartDecoding();
-  DECODER decoder(*this, false);
+  // Well-formed UTF-8 is scanned as it stands, each line in place; a text
+  // becomes 16-bit characters only when the tree keeps it.
+  XUTF8LINES utf8(data, size, false);
+  if (StartUTF8Lines(utf8, decodeformat))
+  {
+    DECODER<uint8_t> decoder(*this, false);
+    const uint8_t* line = nullptr;
+    int n = 0;
+    while (utf8.Next(line, n))
+    {
+      if (!decoder.Feed(line, n))
+        break;
+    }
+    return DecodeOutcome(decoder.Unfinished());
+  }
+  DECODER<XCHAR> decoder(*this, false);
   JOINEDLINES joined(*this, decodeformat, data, size, false);
   const XCHAR* text = nullptr;
   int n = 0;
@@ -1105,7 +1301,7 @@ bool XFILEXML2::ReadAndDecodeAllLines()
   bool status = false;
   if (!text.IsEmpty())
   {
-    DECODER decoder(*this, true);
+    DECODER<XCHAR> decoder(*this, true);
     decoder.Feed(text.Get(), (int)text.GetSize());
     status = DecodeOutcome(decoder.Unfinished());
   }

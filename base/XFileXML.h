@@ -11,7 +11,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "XCompactText.h"
 #include "XFileTXT.h"
 #include "XNodePool.h"
 #include "XString.h"
@@ -30,27 +32,31 @@ enum XFILEXMLELEMENTTYPE
 // several threads at once.
 #define XFILEXML_PARALLELFREE 4096
 
+// A name and a value, held compactly until a caller asks for them as
+// strings (see XCOMPACTPAIR).
 class XFILEXMLATTRIBUTE
 {
  public:
   XNODEPOOL_OPERATORS
   XFILEXMLATTRIBUTE() {}
-  explicit XFILEXMLATTRIBUTE(const XSTRING& newname) { name.Set(newname); }
+  explicit XFILEXMLATTRIBUTE(const XSTRING& newname) { texts.SetFirst(newname); }
   XFILEXMLATTRIBUTE(const XSTRING& newname, const XSTRING& newvalue)
   {
-    name.Set(newname);
-    value.Set(newvalue);
+    texts.SetFirst(newname);
+    texts.SetSecond(newvalue);
   }
   virtual ~XFILEXMLATTRIBUTE() {}
 
-  XSTRING& GetName() { return name; }
-  void SetName(const XSTRING& newname) { name.Set(newname); }
-  XSTRING& GetValue() { return value; }
-  void SetValue(const XSTRING& newvalue) { value.Set(newvalue); }
+  XSTRING& GetName() { return texts.First(); }
+  void SetName(const XSTRING& newname) { texts.SetFirst(newname); }
+  XSTRING& GetValue() { return texts.Second(); }
+  void SetValue(const XSTRING& newvalue) { texts.SetSecond(newvalue); }
 
  private:
-  XSTRING name;
-  XSTRING value;
+  friend class XFILEXML;
+  friend class XFILEXMLELEMENT;
+
+  XCOMPACTPAIR texts;
 };
 
 class XFILEXMLELEMENT
@@ -67,16 +73,17 @@ class XFILEXMLELEMENT
   XFILEXMLELEMENT(const XFILEXMLELEMENT&) = delete;
   XFILEXMLELEMENT& operator=(const XFILEXMLELEMENT&) = delete;
 
-  XSTRING& GetName() { return name; }
-  void SetName(const XSTRING& newname) { name.Set(newname); }
-  XSTRING& GetValue() { return value; }
-  void SetValue(const XSTRING& newvalue) { value.Set(newvalue); }
-  int GetType() const { return type; }
-  void SetType(int newtype) { type = newtype; }
+  // The name and the value are held compactly until asked for as strings.
+  XSTRING& GetName() { return texts.First(); }
+  void SetName(const XSTRING& newname) { texts.SetFirst(newname); }
+  XSTRING& GetValue() { return texts.Second(); }
+  void SetValue(const XSTRING& newvalue) { texts.SetSecond(newvalue); }
+  int GetType() const { return texts.owner; }
+  void SetType(int newtype) { texts.owner = newtype; }
   XFILEXMLELEMENT* GetFather() { return father; }
   void SetFather(XFILEXMLELEMENT* newfather) { father = newfather; }
 
-  int GetNAttributes() const { return (int)attributes.GetSize(); }
+  int GetNAttributes() const { return (int)attributes.count; }
   XFILEXMLATTRIBUTE* GetAttribute(int index);
   XFILEXMLATTRIBUTE* AddAttribute(const XSTRING& name, const XSTRING& value);
   bool DeleteAttribute(int index);
@@ -91,7 +98,7 @@ class XFILEXMLELEMENT
   bool GetBoolValueAttribute(const XSTRING& name);
   float GetFloatValueAttribute(const XSTRING& name);
 
-  int GetNElements() const { return (int)children.GetSize(); }
+  int GetNElements() const { return (int)children.count; }
   XFILEXMLELEMENT* GetElement(int index);
   // A child of type 0 without a name.
   XFILEXMLELEMENT* AddElement();
@@ -105,18 +112,33 @@ class XFILEXMLELEMENT
 
  private:
   friend class XFILEXML;
+
+  // A list of node pointers in storage of its own (16 bytes, where a vector
+  // takes twice as many).
+  template <class T>
+  struct LIST
+  {
+    T** items = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+
+    // Room for at least n items; false when it cannot be had.
+    bool Reserve(uint32_t n);
+    bool Add(T* item);
+    void Remove(uint32_t index);
+    void Release();
+  };
+
   // Takes a child out of the list without deleting it; it has no father
   // afterwards.
   bool ReleaseElement(XFILEXMLELEMENT* element);
   // Deletes list[first, last) and everything below them.
-  static void DeleteTrees(XVECTOR<XFILEXMLELEMENT*>& list, uint32_t first, uint32_t last);
+  static void DeleteTrees(XFILEXMLELEMENT** list, uint32_t first, uint32_t last);
 
-  int type;
+  XCOMPACTPAIR texts;  // the name, the value and (owner) the type
   XFILEXMLELEMENT* father;
-  XSTRING name;
-  XVECTOR<XFILEXMLATTRIBUTE*> attributes;
-  XSTRING value;
-  XVECTOR<XFILEXMLELEMENT*> children;
+  LIST<XFILEXMLATTRIBUTE> attributes;
+  LIST<XFILEXMLELEMENT> children;
 };
 
 class XFILEXML : public XFILETXT
@@ -164,11 +186,16 @@ class XFILEXML : public XFILETXT
   bool EncodeAndWriteAllLines(int format, int lineendtype, bool indent = true);
 
  protected:
-  // The character scanner shared by both readers.
+  // The scanner shared by both readers, over 16-bit characters or over the
+  // bytes of well-formed UTF-8 (every character it stops at is ASCII, so
+  // both read the same items).
+  template <class UNIT>
   class DECODER;
   // Hands a finished text to the tree; false when the nesting gets too deep.
   bool DecodeItem(const XSTRING& text, bool markup);
   bool DecodeItem(const XCHAR* text, int size, bool markup);
+  // The same from bytes of well-formed UTF-8.
+  bool DecodeItem(const uint8_t* text, int size, bool markup);
   void AddDeclaration(const XSTRING& text);
   static void ParsePairs(const XSTRING& text, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header, XFILEXMLELEMENT* element);
   static void ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
@@ -187,7 +214,25 @@ class XFILEXML : public XFILETXT
   int indentlevel;
   int depth;        // elements open at the decoder's position
   bool toodeep;     // the decode stopped at the nesting limit
-  std::u16string namework;  // the name being read, its storage kept
+
+ private:
+  template <class UNIT>
+  bool DecodeUnits(const UNIT* text, int size, bool markup);
+  template <class UNIT>
+  static void ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
+                             XFILEXMLELEMENT* element);
+  // A new element made by the decoder below current.
+  void AddDecoded(XFILEXMLELEMENT* element);
+  // The children decoded for current go into its list (current moves up to
+  // its father next); all gives every open element its children.
+  void PlaceDecoded(bool all);
+
+  // Children decoded for the open elements, not yet in their lists: the
+  // children of current from the last base on, those of its father from the
+  // base before, and so on. Each list is then made at once in storage of its
+  // size.
+  std::vector<XFILEXMLELEMENT*> decoded;
+  std::vector<size_t> decodedbases;
 };
 
 class XFILEXML2 : public XFILEXML

@@ -33,36 +33,18 @@ constexpr size_t kClasses = kLargest / kStep;
 constexpr size_t kFirstSlabBytes = 64 * 1024;
 constexpr size_t kLargestSlabBytes = 2 * 1024 * 1024;
 
-// Each slab is filled at once (its pages taken in one call rather than
-// faulting in one by one as blocks are handed out: on a virtual machine a
-// page fault costs more than the page's share of the work), and a slab of
-// the largest size is aligned for a huge page and asks for one.
+// A slab's pages are taken a stretch at a time, just ahead of the blocks
+// handed out (in one call rather than faulting in one by one: on a virtual
+// machine a page fault costs more than the page's share of the work), so
+// the part of a slab not yet used holds no memory.
+constexpr size_t kPopulateBytes = 64 * 1024;
+
 char* NewSlab(size_t bytes)
 {
-  if (bytes < kLargestSlabBytes)
-  {
-    void* slab = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (slab == MAP_FAILED)
-      throw std::bad_alloc();
-    return (char*)slab;
-  }
-  // Twice the size mapped, the aligned half kept.
-  void* area = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED)
+  void* slab = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED)
     throw std::bad_alloc();
-  uintptr_t start = ((uintptr_t)area + bytes - 1) & ~(uintptr_t)(bytes - 1);
-  if (start > (uintptr_t)area)
-    munmap(area, start - (uintptr_t)area);
-  uintptr_t end = (uintptr_t)area + 2 * bytes;
-  if (end > start + bytes)
-    munmap((void*)(start + bytes), end - (start + bytes));
-#ifdef MADV_HUGEPAGE
-  madvise((void*)start, bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  madvise((void*)start, bytes, MADV_POPULATE_WRITE);
-#endif
-  return (char*)start;
+  return (char*)slab;
 }
 
 struct FREEBLOCK
@@ -74,14 +56,35 @@ struct SIZECLASS
 {
   std::atomic_flag lock = ATOMIC_FLAG_INIT;
   FREEBLOCK* free = nullptr;
-  // The part of the newest slab not yet handed out.
+  // The part of the newest slab not yet handed out, and the end of its
+  // pages taken so far.
   char* fresh = nullptr;
   char* freshend = nullptr;
+  char* populated = nullptr;
   // The size of the next slab.
   size_t slabbytes = kFirstSlabBytes;
 };
 
 SIZECLASS classes[kClasses];
+
+// Takes the pages of the newest slab up to upto (under the class's lock).
+void Populate(SIZECLASS& sizeclass, char* upto)
+{
+#ifdef MADV_POPULATE_WRITE
+  while (sizeclass.populated < upto)
+  {
+    size_t bytes = kPopulateBytes;
+    if (bytes > (size_t)(sizeclass.freshend - sizeclass.populated))
+      bytes = (size_t)(sizeclass.freshend - sizeclass.populated);
+    char* page = (char*)((uintptr_t)sizeclass.populated & ~(uintptr_t)4095);
+    madvise(page, (size_t)(sizeclass.populated + bytes - page), MADV_POPULATE_WRITE);
+    sizeclass.populated += bytes;
+  }
+#else
+  (void)sizeclass;
+  (void)upto;
+#endif
+}
 
 class LOCK
 {
@@ -103,6 +106,8 @@ class LOCK
 // and freed by one thread, which then takes no lock. A full list, and when
 // the thread ends all of them, go back to the shared lists.
 constexpr uint32_t kCacheBlocks = 1024;
+// Blocks a thread takes at once when its list of a size is empty.
+constexpr uint32_t kRunBlocks = 64;
 
 enum CACHESTATE : uint8_t
 {
@@ -188,20 +193,58 @@ void* XNODEPOOL::Allocate(size_t size)
     return block;
   }
   SIZECLASS& sizeclass = classes[index];
+  // The thread's list is empty: a run of blocks goes to it under the same
+  // lock, so that the next allocations take none.
+  bool usable = CacheUsable();
   {
     LOCK lock(sizeclass.lock);
     if (FREEBLOCK* block = sizeclass.free)
     {
+      FREEBLOCK* rest = block->next;
+      if (usable && rest)
+      {
+        FREEBLOCK* run = rest;
+        FREEBLOCK* last = rest;
+        uint32_t taken = 1;
+        for (rest = rest->next; rest && taken < kRunBlocks; rest = rest->next)
+        {
+          last = rest;
+          taken++;
+        }
+        last->next = nullptr;
+        cache.free[index] = run;
+        cache.last[index] = last;
+        cache.count[index] = taken;
+      }
+      sizeclass.free = rest;
       XNODEPOOL_UNPOISON(block, bytes);
-      sizeclass.free = block->next;
-      __builtin_prefetch(sizeclass.free);
       return block;
     }
-    if ((size_t)(sizeclass.freshend - sizeclass.fresh) >= bytes)
+    size_t left = (size_t)(sizeclass.freshend - sizeclass.fresh);
+    if (left >= bytes)
     {
-      void* block = sizeclass.fresh;
+      char* block = sizeclass.fresh;
       sizeclass.fresh += bytes;
       XNODEPOOL_UNPOISON(block, bytes);
+      size_t more = usable ? (left - bytes) / bytes : 0;
+      if (more > kRunBlocks)
+        more = kRunBlocks;
+      Populate(sizeclass, block + (more + 1) * bytes);
+      if (more)
+      {
+        // Fresh blocks listed as freed ones are (only their link open).
+        char* first = sizeclass.fresh;
+        for (size_t c = 0; c < more; c++)
+        {
+          char* at = first + c * bytes;
+          XNODEPOOL_UNPOISON(at, sizeof(FREEBLOCK));
+          ((FREEBLOCK*)at)->next = c + 1 < more ? (FREEBLOCK*)(at + bytes) : nullptr;
+        }
+        sizeclass.fresh += more * bytes;
+        cache.free[index] = (FREEBLOCK*)first;
+        cache.last[index] = (FREEBLOCK*)(first + (more - 1) * bytes);
+        cache.count[index] = (uint32_t)more;
+      }
       return block;
     }
   }
@@ -219,6 +262,8 @@ void* XNODEPOOL::Allocate(size_t size)
   LOCK lock(sizeclass.lock);
   sizeclass.fresh = slab + bytes;
   sizeclass.freshend = slab + (slabbytes / bytes) * bytes;
+  sizeclass.populated = slab;
+  Populate(sizeclass, slab + bytes);
   return slab;
 }
 

@@ -147,8 +147,8 @@ TEST(XNodePoolTest, ThreadsMakeAndFreeBlocksAtOnce)
     EXPECT_EQ(failures[t], 0) << t;
 }
 
-// Slabs grow from small to the largest size (aligned, asking for huge
-// pages): blocks across all of them stay distinct.
+// Slabs grow from small to the largest size, their pages taken as blocks
+// are handed out: blocks across all of them stay distinct.
 TEST(XNodePoolTest, BlocksAcrossGrowingSlabsStayDistinct)
 {
   std::vector<std::pair<unsigned char*, size_t>> blocks = MakeBlocks(120000, 72);

@@ -55,7 +55,8 @@ void ExpectSameAsLines(const std::string& bytes, int format, const XPATH& path, 
 
 // Bytes that reach every rule of the line splitter: the four line ends and
 // mixes of them, zero bytes, 8-bit text that is no UTF-8 beside lines that
-// are, marks of the three encodings, malformed UTF-8, and a document longer
+// are, marks of the three encodings, characters beyond U+FFFF, malformed
+// UTF-8, and a document longer
 // than one piece of the straight reader with tokens across its joins.
 inline std::vector<std::pair<std::string, std::string>> LineRuleTexts(const std::string& document,
                                                                       const std::string& longhead,
@@ -83,6 +84,15 @@ inline std::vector<std::pair<std::string, std::string>> LineRuleTexts(const std:
   texts.emplace_back("UTF-8 mark", "\xEF\xBB\xBF" + document);
   texts.emplace_back("zero bytes", std::string("\0", 1) + document + std::string("\0\n", 2) + document);
   texts.emplace_back("Latin-1 line", "\xE1\xE9\n" + document + "\n\xC3\xA1\xC3\xA9");
+  // Characters beyond U+FFFF (surrogate pairs once read) inside the texts.
+  std::string wide;
+  for (size_t at = 0; at < document.size(); at++)
+  {
+    if (document.compare(at, 3, "\xE2\x82\xAC") == 0)
+      wide += "\xF0\x9F\x98\x80";
+    wide += document[at];
+  }
+  texts.emplace_back("beyond U+FFFF", wide);
   texts.emplace_back("malformed UTF-8", "\xC3\n\xF8\x80\xE2\x82" + document + "\xF0\x9F\x98\x80\xED\xA0\x80");
   std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
   for (char c : document)

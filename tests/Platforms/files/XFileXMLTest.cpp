@@ -9,6 +9,7 @@
 #include "DecodePaths.h"
 #include "FileFixture.h"
 #include "Python.h"
+#include "base/XBuffer.h"
 #include "base/XFileXML.h"
 
 namespace
@@ -506,6 +507,82 @@ TEST_F(XFileXMLTest, SearchingADeepTreeBuiltByHand)
   // children are looked at, and the chain of first children is not entered.
   index = 1;
   EXPECT_EQ(xml.SearchElement(u"bottom", index), nullptr);
+}
+
+// Names and values of every length and width, set by hand and read from
+// bytes, come back whole and are found by name (texts are held compactly
+// until asked for: 8-bit, 16-bit and packed, in place or in a block).
+TEST_F(XFileXMLTest, NamesAndValuesOfEveryLengthAndWidthComeBackWhole)
+{
+  struct TEXT
+  {
+    std::u16string text;
+    bool asbytes;  // also read from UTF-8 bytes
+  };
+  const TEXT texts[] = {{u"a", true},
+                        {u"abcdefgh", true},
+                        {u"abcdefghi", true},
+                        {u"\u00ff\u00f1", true},
+                        {std::u16string(9, u'\u00e9'), true},
+                        {u"\u20ac", true},
+                        {u"a\u20acb\u6771", true},
+                        {u"a\u20acb\u6771c", true},
+                        {u"\u6771\u6771\u6771\u6771\u6771", true},
+                        {std::u16string(40, u'z') + u"\u03b8", true},
+                        {u"\U0001F600-\u20ac\u20ac-\U0001F600", true},
+                        {std::u16string(300, u'\u00e9'), true},
+                        {std::u16string(300, u'\u6771') + u"x", true},
+                        // Units UTF-8 has no bytes for: only set by hand.
+                        {std::u16string(u"\xD800\u20ac\u20ac\xDC00\u20ac-") + std::u16string(1, u'\0') + u"z", false}};
+  for (const TEXT& entry : texts)
+  {
+    const std::u16string& text = entry.text;
+    XSTRING string(text.data(), (int)text.size());
+    SCOPED_TRACE(UTF8(string));
+    XFILEXML byhand;
+    XFILEXMLELEMENT* top = new XFILEXMLELEMENT(XSTRING(u"r"), XFILEXMLELEMENTTYPE_NORMAL);
+    ASSERT_TRUE(byhand.SetRoot(top));
+    ASSERT_NE(top->AddElement(string, string), nullptr);
+    ASSERT_NE(top->AddAttribute(string, string), nullptr);
+    XFILEXML read;
+    std::vector<XFILEXML*> trees = {&byhand};
+    if (entry.asbytes)
+    {
+      // UTF-8, a surrogate pair as the one character it stands for.
+      std::string utf8;
+      for (size_t c = 0; c < text.size(); c++)
+      {
+        uint32_t ch = text[c];
+        if (ch >= 0xD800 && ch < 0xDC00 && c + 1 < text.size())
+        {
+          ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++c] - 0xDC00);
+          utf8 += (char)(0xF0 | (ch >> 18));
+          utf8 += (char)(0x80 | ((ch >> 12) & 0x3F));
+          utf8 += (char)(0x80 | ((ch >> 6) & 0x3F));
+          utf8 += (char)(0x80 | (ch & 0x3F));
+        }
+        else
+          utf8 += UTF8(XSTRING(text.substr(c, 1).c_str()));
+      }
+      std::string bytes = "<r " + utf8 + "=\"" + utf8 + "\"><" + utf8 + ">" + utf8 + "</" + utf8 + "></r>";
+      XBUFFER buffer;
+      buffer.Add((const unsigned char*)bytes.data(), (unsigned)bytes.size());
+      ASSERT_TRUE(read.DecodeBuffer(XFILETXTFORMAT_UTF8, buffer));
+      trees.push_back(&read);
+    }
+    for (XFILEXML* tree : trees)
+    {
+      XFILEXMLELEMENT* found = tree->FindElement(string);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(std::u16string(found->GetName().Get(), found->GetName().GetSize()), text);
+      EXPECT_EQ(std::u16string(found->GetValue().Get(), found->GetValue().GetSize()), text);
+      XSTRING value;
+      ASSERT_TRUE(tree->GetRoot()->GetValueAttribute(string, value));
+      EXPECT_EQ(std::u16string(value.Get(), value.GetSize()), text.substr(0, text.find(u'\0')));
+      EXPECT_EQ(tree->FindElement(XSTRING((text + u"x").c_str())), nullptr);
+      EXPECT_EQ(tree->FindElement(XSTRING(text.substr(0, text.size() - 1).c_str())), nullptr);
+    }
+  }
 }
 
 // Decoding straight from the bytes (a buffer, or a whole file read at once)

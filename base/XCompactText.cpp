@@ -1,0 +1,463 @@
+#include "XCompactText.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "XNodePool.h"
+
+namespace
+{
+
+constexpr uint32_t kInline8 = sizeof(XCOMPACTTEXT::bytes);
+constexpr uint32_t kInline16 = sizeof(XCOMPACTTEXT::chars) / sizeof(char16_t);
+
+// Room for n units: the caller's local array of the given size when they
+// fit, else longer, grown to n.
+template <class UNIT, size_t ROOM>
+UNIT* Room(UNIT (&local)[ROOM], std::basic_string<UNIT>& longer, size_t n)
+{
+  if (n <= ROOM)
+    return local;
+  longer.resize(n);
+  return longer.data();
+}
+
+// A block is its length (32 bits) and then its characters.
+size_t BlockBytes(uint32_t n, size_t width)
+{
+  return sizeof(uint32_t) + (size_t)n * width;
+}
+
+uint32_t BlockLength(const void* block)
+{
+  uint32_t n;
+  std::memcpy(&n, block, sizeof(n));
+  return n;
+}
+
+// Holds n characters of the given width (1: 8-bit ones at bytes, 2: 16-bit
+// ones at chars) in slot.
+void StoreWidth(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const void* source, uint32_t n, bool narrow)
+{
+  slot.block = nullptr;
+  length = 0;
+  if (!n)
+  {
+    form = XCOMPACTTEXT::FORM_NONE;
+    return;
+  }
+  if (narrow && n <= kInline8)
+  {
+    form = XCOMPACTTEXT::FORM_INLINE8;
+    length = (uint8_t)n;
+    std::memcpy(slot.bytes, source, n);
+    return;
+  }
+  if (!narrow && n <= kInline16)
+  {
+    form = XCOMPACTTEXT::FORM_INLINE16;
+    length = (uint8_t)n;
+    std::memcpy(slot.chars, source, n * sizeof(char16_t));
+    return;
+  }
+  size_t width = narrow ? 1 : sizeof(char16_t);
+  uint8_t* block = (uint8_t*)XCOMPACTTEXT::AllocateStorage(BlockBytes(n, width));
+  std::memcpy(block, &n, sizeof(n));
+  std::memcpy(block + sizeof(uint32_t), source, n * width);
+  form = narrow ? XCOMPACTTEXT::FORM_BLOCK8 : XCOMPACTTEXT::FORM_BLOCK16;
+  slot.block = block;
+}
+
+// 16-bit characters narrowed into out while every one fits in 8 bits;
+// false at the first that does not.
+bool Narrow(const XCHAR* chars, uint32_t n, uint8_t* out)
+{
+  for (uint32_t c = 0; c < n; c++)
+  {
+    if (chars[c] > 0xFF)
+      return false;
+    out[c] = (uint8_t)chars[c];
+  }
+  return true;
+}
+
+}  // namespace
+
+void* XCOMPACTTEXT::AllocateStorage(size_t bytes)
+{
+  if (XNODEPOOL::HoldsStorage(bytes))
+    return XNODEPOOL::Allocate(bytes);
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (!block)
+    throw std::bad_alloc();
+  return block;
+}
+
+void XCOMPACTTEXT::FreeStorage(void* block, size_t bytes)
+{
+  if (XNODEPOOL::HoldsStorage(bytes))
+    XNODEPOOL::Free(block, bytes);
+  else
+    std::free(block);
+}
+
+namespace
+{
+
+// The bytes of n 16-bit units packed (below 0x80 one byte, below 0x800 two,
+// others three), or 0 when that is no smaller than 16 bits each.
+size_t PackedBytes(const XCHAR* chars, uint32_t n)
+{
+  size_t bytes = 0;
+  for (uint32_t c = 0; c < n; c++)
+    bytes += chars[c] < 0x80 ? 1 : chars[c] < 0x800 ? 2 : 3;
+  return bytes < (size_t)n * sizeof(char16_t) ? bytes : 0;
+}
+
+void Pack(const XCHAR* chars, uint32_t n, uint8_t* out)
+{
+  for (uint32_t c = 0; c < n; c++)
+  {
+    uint32_t ch = chars[c];
+    if (ch < 0x80)
+      *out++ = (uint8_t)ch;
+    else if (ch < 0x800)
+    {
+      *out++ = (uint8_t)(0xC0 | (ch >> 6));
+      *out++ = (uint8_t)(0x80 | (ch & 0x3F));
+    }
+    else
+    {
+      *out++ = (uint8_t)(0xE0 | (ch >> 12));
+      *out++ = (uint8_t)(0x80 | ((ch >> 6) & 0x3F));
+      *out++ = (uint8_t)(0x80 | (ch & 0x3F));
+    }
+  }
+}
+
+// The units of m packed bytes into out (room for m units); their count.
+uint32_t Unpack(const uint8_t* bytes, uint32_t m, XCHAR* out)
+{
+  uint32_t n = 0;
+  for (uint32_t c = 0; c < m;)
+  {
+    uint32_t b = bytes[c];
+    if (b < 0x80)
+    {
+      out[n++] = (XCHAR)b;
+      c++;
+    }
+    else if (b < 0xE0)
+    {
+      out[n++] = (XCHAR)(((b & 0x1F) << 6) | (bytes[c + 1] & 0x3F));
+      c += 2;
+    }
+    else
+    {
+      out[n++] = (XCHAR)(((b & 0x0F) << 12) | ((bytes[c + 1] & 0x3F) << 6) | (bytes[c + 2] & 0x3F));
+      c += 3;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n)
+{
+  char local[256];
+  std::string longer;
+  uint8_t* narrowed = (uint8_t*)Room(local, longer, n);
+  if (Narrow(chars, n, narrowed))
+  {
+    StoreWidth(slot, form, length, narrowed, n, true);
+    return;
+  }
+  size_t packed = n > kInline16 ? PackedBytes(chars, n) : 0;
+  if (!packed || packed > UINT32_MAX)
+  {
+    StoreWidth(slot, form, length, chars, n, false);
+    return;
+  }
+  uint8_t* block = (uint8_t*)AllocateStorage(BlockBytes((uint32_t)packed, 1));
+  uint32_t m = (uint32_t)packed;
+  std::memcpy(block, &m, sizeof(m));
+  Pack(chars, n, block + sizeof(uint32_t));
+  slot.block = block;
+  form = FORM_BLOCKPACKED;
+  length = 0;
+}
+
+void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n)
+{
+  uint32_t c = 0;
+  while (c < n && bytes[c] < 0x80)
+    c++;
+  if (c == n)
+  {
+    StoreWidth(slot, form, length, bytes, n, true);
+    return;
+  }
+  // Never more characters than bytes.
+  XCHAR local[256];
+  std::u16string longer;
+  XCHAR* out = Room(local, longer, n);
+  uint32_t m = 0;
+  c = 0;
+  while (c < n)
+  {
+    uint32_t b = bytes[c];
+    uint32_t code;
+    int follow;
+    if (b < 0x80)
+    {
+      out[m++] = (XCHAR)b;
+      c++;
+      continue;
+    }
+    if (b < 0xE0)
+    {
+      code = b & 0x1F;
+      follow = 1;
+    }
+    else if (b < 0xF0)
+    {
+      code = b & 0x0F;
+      follow = 2;
+    }
+    else
+    {
+      code = b & 0x07;
+      follow = 3;
+    }
+    for (int f = 1; f <= follow && c + f < n; f++)
+      code = (code << 6) | (bytes[c + f] & 0x3F);
+    c += follow + 1;
+    if (code >= 0x10000)
+    {
+      code -= 0x10000;
+      out[m++] = (XCHAR)(0xD800 | (code >> 10));
+      out[m++] = (XCHAR)(0xDC00 | (code & 0x3FF));
+    }
+    else
+      out[m++] = (XCHAR)code;
+  }
+  Store(slot, form, length, out, m);
+}
+
+void XCOMPACTTEXT::Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length)
+{
+  if (form == FORM_BLOCK8 || form == FORM_BLOCK16 || form == FORM_BLOCKPACKED)
+  {
+    size_t width = form == FORM_BLOCK16 ? sizeof(char16_t) : 1;
+    XCOMPACTTEXT::FreeStorage(slot.block, BlockBytes(BlockLength(slot.block), width));
+  }
+  slot.block = nullptr;
+  form = FORM_NONE;
+  length = 0;
+}
+
+const char16_t* XCOMPACTTEXT::Chars(const XCOMPACTTEXT& slot, uint8_t form, uint8_t length, const uint8_t*& bytes,
+                                    uint32_t& n)
+{
+  bytes = nullptr;
+  switch (form)
+  {
+    case FORM_INLINE8: bytes = slot.bytes; n = length; return nullptr;
+    case FORM_INLINE16: n = length; return slot.chars;
+    case FORM_BLOCK8:
+      n = BlockLength(slot.block);
+      bytes = (const uint8_t*)slot.block + sizeof(uint32_t);
+      return nullptr;
+    case FORM_BLOCK16:
+      n = BlockLength(slot.block);
+      return (const char16_t*)((const uint8_t*)slot.block + sizeof(uint32_t));
+    default: n = 0; return nullptr;
+  }
+}
+
+namespace
+{
+
+// A packed text's units, in local when they fit, else in longer.
+const XCHAR* Unpacked(const XCOMPACTTEXT& slot, XCHAR* local, size_t room, std::u16string& longer, uint32_t& n)
+{
+  uint32_t m = BlockLength(slot.block);
+  const uint8_t* bytes = (const uint8_t*)slot.block + sizeof(uint32_t);
+  XCHAR* out = local;
+  if (m > room)
+  {
+    longer.resize(m);
+    out = longer.data();
+  }
+  n = Unpack(bytes, m, out);
+  return out;
+}
+
+}  // namespace
+
+void XCOMPACTTEXT::ToString(const XCOMPACTTEXT& slot, uint8_t form, uint8_t length, XSTRING& out)
+{
+  if (form == FORM_BLOCKPACKED)
+  {
+    XCHAR local[128];
+    std::u16string longer;
+    uint32_t n = 0;
+    const XCHAR* units = Unpacked(slot, local, sizeof(local) / sizeof(local[0]), longer, n);
+    out.Set(units, (int)n);
+    return;
+  }
+  const uint8_t* bytes;
+  uint32_t n;
+  const char16_t* wide = Chars(slot, form, length, bytes, n);
+  if (wide || !n)
+  {
+    out.Set(wide ? wide : u"", (int)n);
+    return;
+  }
+  XCHAR local[64];
+  std::u16string longer;
+  XCHAR* to = Room(local, longer, n);
+  for (uint32_t c = 0; c < n; c++)
+    to[c] = bytes[c];
+  out.Set(to, (int)n);
+}
+
+bool XCOMPACTTEXT::Is(const XCOMPACTTEXT& slot, uint8_t form, uint8_t length, const XSTRING& other)
+{
+  if (form == FORM_BLOCKPACKED)
+  {
+    XCHAR local[128];
+    std::u16string longer;
+    uint32_t n = 0;
+    const XCHAR* units = Unpacked(slot, local, sizeof(local) / sizeof(local[0]), longer, n);
+    return n == other.GetSize() && (!n || !std::memcmp(units, other.Get(), n * sizeof(XCHAR)));
+  }
+  const uint8_t* bytes;
+  uint32_t n;
+  const char16_t* wide = Chars(slot, form, length, bytes, n);
+  if (n != other.GetSize())
+    return false;
+  const XCHAR* chars = other.Get();
+  for (uint32_t c = 0; c < n; c++)
+  {
+    if ((wide ? wide[c] : (XCHAR)bytes[c]) != chars[c])
+      return false;
+  }
+  return true;
+}
+
+// ---- XCOMPACTPAIR -------------------------------------------------------------
+
+XCOMPACTPAIR::XCOMPACTPAIR() : owner(0), forms{}, lengths{}, strings(nullptr)
+{
+  texts[0].block = nullptr;
+  texts[1].block = nullptr;
+}
+
+XCOMPACTPAIR::XCOMPACTPAIR(const XCOMPACTPAIR& other) : XCOMPACTPAIR()
+{
+  *this = other;
+}
+
+XCOMPACTPAIR& XCOMPACTPAIR::operator=(const XCOMPACTPAIR& other)
+{
+  if (this == &other)
+    return *this;
+  owner = other.owner;
+  for (int which = 0; which < 2; which++)
+  {
+    XSTRING text;
+    other.Text(which, text);
+    Set(which, text.Get(), text.GetSize());
+  }
+  return *this;
+}
+
+void XCOMPACTPAIR::Text(int which, XSTRING& out) const
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    out.Set(which ? made->second : made->first);
+  else
+    XCOMPACTTEXT::ToString(texts[which], forms[which], lengths[which], out);
+}
+
+XCOMPACTPAIR::~XCOMPACTPAIR()
+{
+  XCOMPACTTEXT::Free(texts[0], forms[0], lengths[0]);
+  XCOMPACTTEXT::Free(texts[1], forms[1], lengths[1]);
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made)
+  {
+    made->~STRINGS();
+    XNODEPOOL::Free(made, sizeof(STRINGS));
+  }
+}
+
+XCOMPACTPAIR::STRINGS* XCOMPACTPAIR::Strings()
+{
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made)
+    return made;
+  STRINGS* fresh = new (XNODEPOOL::Allocate(sizeof(STRINGS))) STRINGS();
+  XCOMPACTTEXT::ToString(texts[0], forms[0], lengths[0], fresh->first);
+  XCOMPACTTEXT::ToString(texts[1], forms[1], lengths[1], fresh->second);
+  // Another thread may have made them first: its strings are kept.
+  if (strings.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  fresh->~STRINGS();
+  XNODEPOOL::Free(fresh, sizeof(STRINGS));
+  return made;
+}
+
+void XCOMPACTPAIR::Set(int which, const XCHAR* chars, uint32_t n)
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  {
+    (which ? made->second : made->first).Set(chars, (int)n);
+    return;
+  }
+  XCOMPACTTEXT::Free(texts[which], forms[which], lengths[which]);
+  XCOMPACTTEXT::Store(texts[which], forms[which], lengths[which], chars, n);
+}
+
+void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n)
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+  {
+    XCOMPACTTEXT slot;
+    uint8_t form = XCOMPACTTEXT::FORM_NONE;
+    uint8_t length = 0;
+    XCOMPACTTEXT::StoreUTF8(slot, form, length, bytes, n);
+    XCOMPACTTEXT::ToString(slot, form, length, which ? made->second : made->first);
+    XCOMPACTTEXT::Free(slot, form, length);
+    return;
+  }
+  XCOMPACTTEXT::Free(texts[which], forms[which], lengths[which]);
+  XCOMPACTTEXT::StoreUTF8(texts[which], forms[which], lengths[which], bytes, n);
+}
+
+void XCOMPACTPAIR::SetFirst(const XSTRING& text)
+{
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made && &text == &made->first)
+    return;
+  Set(0, text.Get(), text.GetSize());
+}
+
+void XCOMPACTPAIR::SetSecond(const XSTRING& text)
+{
+  STRINGS* made = strings.load(std::memory_order_acquire);
+  if (made && &text == &made->second)
+    return;
+  Set(1, text.Get(), text.GetSize());
+}
+
+bool XCOMPACTPAIR::FirstIs(const XSTRING& other) const
+{
+  if (STRINGS* made = strings.load(std::memory_order_acquire))
+    return made->first.IsEqual(other);
+  return XCOMPACTTEXT::Is(texts[0], forms[0], lengths[0], other);
+}
