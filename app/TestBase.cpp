@@ -88,6 +88,20 @@ bool TESTBASE::ManageInput()
     owner->SetExitType(XAPPLICATIONEXITTYPE_BYUSER);
 
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
+  // A loader's thread adds objects and selects their camera under the
+  // scene's lock: the groups and the camera are read and moved under it too.
+  struct SCENELOCK
+  {
+    explicit SCENELOCK(GRPSCENE* scene) : scene(scene)
+    {
+      if (scene) scene->Lock();
+    }
+    ~SCENELOCK()
+    {
+      if (scene) scene->UnLock();
+    }
+    GRPSCENE* scene;
+  } guard(scene);
   if (scene)
   {
     if (ButtonIs(keyboard, TESTBASE_BUTTON_F1, INPBUTTON_STATE_RELEASED)) scene->SetVisible(1);

@@ -84,6 +84,10 @@ bool TESTLAYERS::Load()
 void TESTLAYERS::ReleaseLoader()
 {
   if (!loader) return;
+  // The completion notice comes from the task's thread, which may still be
+  // walking the interface's observers: its turn is waited for before this
+  // test leaves them.
+  loader->Stop();
   loader->RemoveObserver(this);
   loader->End();
   delete loader;
