@@ -72,6 +72,9 @@ class GRPMATERIALLIBRARY
   void UnLock() { lock.unlock(); }
 
  private:
+  // The texture of the file under the name (the file's failure traced), or
+  // null.
+  static GRPTEXTURE* LoadNamedTexture(const XCHAR* path, const XCHAR* name);
   bool RegisterTexture(GRPTEXTURE* texture);
   bool LoadSequence(const XCHAR* pattern, int first, int end);
 
