@@ -22,6 +22,7 @@
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/render/GRPShader.h"
 #include "graphic/render/GRPPass.h"
+#include "graphic/render/GRPRenderLock.h"
 #include "graphic/render/GRPViewport.h"
 #include "graphic/scene/GRPMatrix.h"
 #include "graphic/scene/GRPCamera.h"
@@ -90,18 +91,7 @@ bool TESTBASE::ManageInput()
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
   // A loader's thread adds objects and selects their camera under the
   // scene's lock: the groups and the camera are read and moved under it too.
-  struct SCENELOCK
-  {
-    explicit SCENELOCK(GRPSCENE* scene) : scene(scene)
-    {
-      if (scene) scene->Lock();
-    }
-    ~SCENELOCK()
-    {
-      if (scene) scene->UnLock();
-    }
-    GRPSCENE* scene;
-  } guard(scene);
+  GRPSCOPEDLOCK<GRPSCENE> guard(scene);
   if (scene)
   {
     if (ButtonIs(keyboard, TESTBASE_BUTTON_F1, INPBUTTON_STATE_RELEASED)) scene->SetVisible(1);
