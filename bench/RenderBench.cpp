@@ -19,6 +19,7 @@
 #include "graphic/render/GRPRenderer.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPShader.h"
+#include "graphic/render/GRPViewport.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPElement.h"
 #include "graphic/scene/GRPMesh.h"
@@ -89,6 +90,19 @@ void CubePlace(int c, float& x, float& y, float& z)
   z = (float)(c / 100) * 0.3f - 1.35f;
 }
 
+// The renderer with one scene seen from (4, 3, 5) by its default camera
+// through its default viewport; null when it cannot be set up.
+std::unique_ptr<GRPRENDERER> MakeRenderer(RENDERBENCHHOST* host, GRPSCENE** made)
+{
+  auto renderer = std::make_unique<GRPRENDERER>(host->screen, host->context, false);
+  GRPSCENE* scene = new GRPSCENE(host->screen);
+  renderer->AddScene(scene);
+  if (!renderer->Ini()) return nullptr;
+  scene->GetCamera()->SetPosition(4.0f, 3.0f, 5.0f);
+  *made = scene;
+  return renderer;
+}
+
 void FrameOurs(benchmark::State& state)
 {
   RENDERBENCHHOST* host = Host();
@@ -97,15 +111,13 @@ void FrameOurs(benchmark::State& state)
     state.SkipWithError("no X display with GLX");
     return;
   }
-  auto renderer = std::make_unique<GRPRENDERER>(host->screen, host->context, false);
-  GRPSCENE* scene = new GRPSCENE(host->screen);
-  renderer->AddScene(scene);
-  if (!renderer->Ini())
+  GRPSCENE* scene = nullptr;
+  std::unique_ptr<GRPRENDERER> renderer = MakeRenderer(host, &scene);
+  if (!renderer)
   {
     state.SkipWithError("renderer set-up failed");
     return;
   }
-  scene->GetCamera()->SetPosition(4.0f, 3.0f, 5.0f);
 
   const std::vector<float> corners = CubeCorners();
   const std::vector<float> normals(corners.size(), 0.0f);
@@ -186,17 +198,24 @@ void FrameReference(benchmark::State& state)
     CubePlace(c, places[3 * c], places[3 * c + 1], places[3 * c + 2]);
   }
 
-  // The view-projection the renderer's default camera and viewport give.
-  GRPCAMERA camera;
-  GRPNODE target;
-  target.SetPosition(0.01f, 0.01f, 0.01f);
-  camera.SetTarget(&target);
-  camera.SetPosition(4.0f, 3.0f, 5.0f);
-  camera.BuildLookAtMatrix();
-  GRPMATRIX projection;
-  projection.BuildFrustum(-0.05f, 0.05f, -0.05f, 0.05f, 0.1f, 100.0f);
+  // The view-projection of the renderer's frame, taken from a renderer set
+  // up as for that frame, so that both sides draw the same pixels.
   GRPMATRIX viewprojection;
-  viewprojection.GetMultiplication(&projection, camera.GetViewMatrix());
+  {
+    GRPSCENE* scene = nullptr;
+    std::unique_ptr<GRPRENDERER> renderer = MakeRenderer(host, &scene);
+    if (!renderer)
+    {
+      state.SkipWithError("renderer set-up failed");
+      return;
+    }
+    GRPVIEWPORT* viewport = scene->GetViewport();
+    viewport->UpdateProjection();
+    GRPCAMERA* camera = scene->GetCamera();
+    camera->BuildLookAtMatrix();
+    viewprojection.GetMultiplication(viewport->GetProjectionMatrix(), camera->GetViewMatrix());
+    renderer->End();
+  }
 
   auto frame = [&]() {
     glViewport(0, 0, kSize, kSize);

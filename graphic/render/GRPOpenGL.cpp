@@ -299,10 +299,18 @@ void GLSetDefaultState()
   GLint attributes = -1;
   gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
   cache.maxvertexattribs = attributes;
+  GLForgetDrawState();
   // Rows of pixels are tightly packed in both directions: bitmaps of any
   // width upload and read back without row padding.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+void GLForgetDrawState()
+{
+  cache.vertexarraysknown = false;
+  cache.vertexarrays = 0;
+  cache.uniformgeneration++;
 }
 
 // ---- Statistics --------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+
 #include "base/XBase.h"
 
 // The GL entry points the cache calls. They start as the real functions; a
@@ -78,6 +80,12 @@ struct GRPOPENGLSTATE
   int currentprogram = -1;
   GRPSHADERPROGRAM* currentprogramobject = nullptr;
   int pushedprogram = -1;
+  // The vertex arrays enabled (bit n: array n), when known.
+  bool vertexarraysknown = false;
+  uint32_t vertexarrays = 0;
+  // Programs compare their cached uniform values' generation with this one;
+  // a new generation makes every program send its values again.
+  uint32_t uniformgeneration = 1;
   int statechanges = 0;
   int programswitches = 0;
 };
@@ -120,6 +128,12 @@ void GLSetStencilMask(unsigned int mask);
 
 // Once, right after the context is made current.
 void GLSetDefaultState();
+
+// Forgets the uniform values and the enabled vertex arrays the cache holds,
+// so that the next draws send them again: at the start of every pass, and
+// when the context is new. Between two such points every upload and every
+// switch of a vertex array goes through the cache.
+void GLForgetDrawState();
 
 // Statistics read and reset by the frame statistics.
 int GLGetStateChanges();

@@ -210,6 +210,9 @@ void GRPPASS::Clear()
 
 void GRPPASS::Begin()
 {
+  // Each pass sends its uniforms and vertex arrays afresh: whatever ran
+  // between two passes may have changed them behind the cache.
+  GLForgetDrawState();
   ApplyState();
   if (clearmask) Clear();
   Publish(GRPSUBJECT_EVENT_PASSAPPLIED);

@@ -38,6 +38,36 @@ void GRPSCENESERVICES::Reset()
   bufferbinds = 0;
   drawcalls = 0;
   triangles = 0;
+  GLForgetDrawState();
+}
+
+void GRPSCENESERVICES::SetUniformMatrix(int location, const float* values)
+{
+  if (location == -1 || !values) return;
+  // The value is cached for the program object the cache holds as current;
+  // after a use by name, or while a pushed program stands in for it, the
+  // program taking the value is not that one, and it is sent uncached.
+  GRPSHADERPROGRAM* current = grpopenglstate.currentprogramobject;
+  if (current && grpopenglstate.pushedprogram == -1 && current->IsLinked() &&
+      current->GetID() == grpopenglstate.currentprogram)
+  {
+    current->SendMatrix(location, values);
+    return;
+  }
+  glUniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
+bool GRPSCENESERVICES::GetEnabledVertexArrays(uint32_t* mask)
+{
+  if (!grpopenglstate.vertexarraysknown) return false;
+  if (mask) *mask = grpopenglstate.vertexarrays;
+  return true;
+}
+
+void GRPSCENESERVICES::SetEnabledVertexArrays(uint32_t mask)
+{
+  grpopenglstate.vertexarrays = mask;
+  grpopenglstate.vertexarraysknown = true;
 }
 
 GRPSHADERPROGRAM* GRPSCENESERVICES::GetProgramByKey(const char* key)

@@ -43,6 +43,9 @@ class GRPSCENESERVICES : public GRPRENDERSERVICES
   int GetMaxVertexAttributes() override;
   void SelectTextureUnit(unsigned int unit) override;
   void SetTextureUnit(unsigned int unit, unsigned int name) override;
+  void SetUniformMatrix(int location, const float* values) override;
+  bool GetEnabledVertexArrays(uint32_t* mask) override;
+  void SetEnabledVertexArrays(uint32_t mask) override;
   void SetCurrentMaterial(GRPMATERIAL* material) override { currentmaterial = material; }
   GRPMATERIAL* GetCurrentMaterial() { return currentmaterial; }
   bool IsTextureUnitInUse(unsigned int unit) const { return unit < kTextureUnits && unitinuse[unit]; }

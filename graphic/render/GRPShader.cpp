@@ -144,6 +144,7 @@ int GRPSHADER::PopProgram()
 {
   if (grpopenglstate.pushedprogram != grpopenglstate.currentprogram)
     grpopengldispatch.UseProgram((GLuint)(grpopenglstate.currentprogram < 0 ? 0 : grpopenglstate.currentprogram));
+  grpopenglstate.pushedprogram = -1;
   grpopenglstate.programswitches++;
   return grpopenglstate.currentprogram;
 }
@@ -197,6 +198,28 @@ void GRPSHADERPROGRAM::ClearLocations()
   for (GLint* location : singles) *location = -1;
   for (GLint& location : textureChannelLoc) location = -1;
   for (GLint& location : positionMorphLoc) location = -1;
+}
+
+bool GRPSHADERPROGRAM::SendMatrix(int location, const float* values)
+{
+  if (location < 0 || !values) return false;
+  if (location >= kCachedLocations)
+  {
+    glUniformMatrix4fv(location, 1, GL_FALSE, values);
+    return true;
+  }
+  if (uniformgeneration != grpopenglstate.uniformgeneration)
+  {
+    uniformvalues.clear();
+    uniformgeneration = grpopenglstate.uniformgeneration;
+  }
+  if ((size_t)location >= uniformvalues.size()) uniformvalues.resize((size_t)location + 1);
+  UNIFORMVALUE& held = uniformvalues[(size_t)location];
+  if (held.known && memcmp(held.values, values, sizeof(held.values)) == 0) return false;
+  glUniformMatrix4fv(location, 1, GL_FALSE, values);
+  memcpy(held.values, values, sizeof(held.values));
+  held.known = true;
+  return true;
 }
 
 void GRPSHADERPROGRAM::SetKey(const char* text)
@@ -297,6 +320,8 @@ bool GRPSHADERPROGRAM::Compile()
 
 bool GRPSHADERPROGRAM::CacheLocations()
 {
+  // A program links with its uniforms at their defaults.
+  uniformvalues.clear();
   GRPSHADER::UseProgram((int)id);
 
   positionLoc = glGetAttribLocation(id, "a_position");

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/XMap.h"
 #include "base/XString.h"
@@ -99,6 +100,12 @@ class GRPSHADERPROGRAM : public virtual GRPNAMED
   bool Compile();
   bool CacheLocations();
   bool IsLinked() const { return linked; }
+
+  // Sends one 4 x 4 matrix to a uniform location of this program, which
+  // must be the current one, unless the program already holds that value
+  // from an earlier call; true when the value was sent. Linking again, a new
+  // context and the start of a pass (GLForgetDrawState) forget the values.
+  bool SendMatrix(int location, const float* values);
   bool IsFailed() const { return failed; }
 
   // Cached locations; -1 when the program does not use the name.
@@ -137,6 +144,14 @@ class GRPSHADERPROGRAM : public virtual GRPNAMED
  private:
   void ClearLocations();
 
+  // Locations past this one are sent every time.
+  static constexpr int kCachedLocations = 64;
+  struct UNIFORMVALUE
+  {
+    bool known = false;
+    float values[16];
+  };
+
   char key[4];
   const char* description;
   bool linked;
@@ -144,6 +159,8 @@ class GRPSHADERPROGRAM : public virtual GRPNAMED
   int index;
   GLuint id;
   XMAP<uint32_t, GRPSHADER*> shaders;
+  std::vector<UNIFORMVALUE> uniformvalues;
+  uint32_t uniformgeneration = 0;
 };
 
 // One row of the built-in table: five static texts.

@@ -514,7 +514,7 @@ void GRPELEMENT::SetUniforms(GRPMATRIX* view, GRPMATRIX* viewprojection, GRPMATR
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
   auto upload = [&](GRPSHADERLOCATION which, const GRPMATRIX* matrix) {
     const int location = services->GetLocation(useprogram, which);
-    if (location != -1 && matrix) glUniformMatrix4fv(location, 1, GL_FALSE, matrix->m);
+    if (location != -1 && matrix) services->SetUniformMatrix(location, matrix->m);
   };
   upload(GRPSHADERLOCATION_MODELMAT, &modelmatrix);
   upload(GRPSHADERLOCATION_VIEWMAT, view);
@@ -574,13 +574,19 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current)
   const int maxattributes = services->GetMaxVertexAttributes();
   // Arrays this draw points at; any other array left enabled by an earlier
   // mesh would read through that mesh's pointers, so it is switched off.
+  // The pointers are set each time (they take the buffer just bound); an
+  // array is switched on or off only when the cache does not know it in
+  // that state already.
   uint32_t enabled = 0;
+  uint32_t known = 0;
+  const bool cached = services->GetEnabledVertexArrays(&known);
   auto pointer = [&](int index, GLint components, GLboolean normalised, size_t offset) {
     if (index < 0 || index >= maxattributes || index >= 32) return;
     glVertexAttribPointer(static_cast<GLuint>(index), components, GL_FLOAT, normalised, GRPVERTEX_SIZE,
                           reinterpret_cast<const void*>(offset));
-    glEnableVertexAttribArray(static_cast<GLuint>(index));
-    enabled |= 1u << index;
+    const uint32_t bit = 1u << index;
+    if (!cached || !(known & bit)) glEnableVertexAttribArray(static_cast<GLuint>(index));
+    enabled |= bit;
   };
   pointer(0, 3, GL_FALSE, offsetof(GRPVERTEX, position));
   pointer(1, 3, GL_TRUE, offsetof(GRPVERTEX, normal));
@@ -605,8 +611,10 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current)
   }
   for (int index = 0; index < maxattributes && index < 32; index++)
   {
-    if (!(enabled & (1u << index))) glDisableVertexAttribArray(static_cast<GLuint>(index));
+    const uint32_t bit = 1u << index;
+    if (!(enabled & bit) && (!cached || (known & bit))) glDisableVertexAttribArray(static_cast<GLuint>(index));
   }
+  services->SetEnabledVertexArrays(enabled);
 }
 
 void GRPELEMENT::DrawMesh(int mode)

@@ -1,6 +1,6 @@
 #include "GRPMaterialAttributes.h"
 
-#include <GL/glew.h>
+#include "GRPRenderServices.h"
 
 namespace
 {
@@ -11,7 +11,7 @@ float Positive(float value)
 
 void UploadBlock(int location, const float* block)
 {
-  if (glUniformMatrix4fv) glUniformMatrix4fv(location, 1, GL_FALSE, block);
+  GRPRENDERSERVICES::Get()->SetUniformMatrix(location, block);
 }
 }  // namespace
 

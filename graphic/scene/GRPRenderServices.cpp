@@ -1,5 +1,7 @@
 #include "GRPRenderServices.h"
 
+#include <GL/glew.h>
+
 const char* const GRPSHADERLOCATION_NAMES[GRPSHADERLOCATION_COUNT] = {
     "modelMat",          "viewMat",           "projectionMat",     "modelviewMat",      "modelviewprojectionMat",
     "invViewMat",        "invProjectionMat",  "materialDataMat",   "boneMatrices",      "bonePoseMatrices",
@@ -23,4 +25,11 @@ GRPRENDERSERVICES* GRPRENDERSERVICES::Get()
 void GRPRENDERSERVICES::Set(GRPRENDERSERVICES* services)
 {
   installed = services;
+}
+
+void GRPRENDERSERVICES::SetUniformMatrix(int location, const float* values)
+{
+  // Without a context (tests of the scene model alone) there is nothing to
+  // send to.
+  if (location != -1 && values && glUniformMatrix4fv) glUniformMatrix4fv(location, 1, GL_FALSE, values);
 }

@@ -97,6 +97,14 @@ class GRPRENDERSERVICES
   // Marks the unit in use with the GL texture name bound to it.
   virtual void SetTextureUnit(unsigned int unit, unsigned int name) {}
   virtual void SetCurrentMaterial(GRPMATERIAL* material) {}
+  // Sends a 4 x 4 matrix to a uniform location of the current program
+  // (nothing for -1). The renderer's cache skips the call when the program
+  // already holds that value.
+  virtual void SetUniformMatrix(int location, const float* values);
+  // The vertex arrays enabled (bit n: array n) as the cache knows them; false
+  // when it does not know them, and the draw then switches every array.
+  virtual bool GetEnabledVertexArrays(uint32_t* mask) { return false; }
+  virtual void SetEnabledVertexArrays(uint32_t mask) {}
 
   // ---- Frame statistics ---------------------------------------------------
   virtual void CountBufferBind() {}

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "GLFixture.h"
 #include "Platforms/PlatformFactory.h"
 #include "Platforms/TempFolder.h"
 #include "Platforms/files/Python.h"
 #include "graphic/images/ImageTestTools.h"
+#include "graphic/render/GRPOpenGL.h"
+#include "graphic/render/GRPRenderServicesGL.h"
 #include "graphic/render/GRPSceneServices.h"
 #include "graphic/render/GRPShader.h"
 #include "graphic/render/GRPTexture.h"
@@ -215,6 +219,180 @@ TEST_F(GRPSceneServicesTest, MorphDrawsThroughTheLibraryProgram)
 
   Draw(&element);
   ExpectDrawnWithin(-0.5f, -0.5f, 0.25f, 0.0f);
+}
+
+// Notes the uniform uploads (by location) and the vertex-array switches that
+// reach the driver, and makes them.
+class UPLOADRECORDER
+{
+ public:
+  UPLOADRECORDER()
+  {
+    Calls().clear();
+    uniform = __glewUniformMatrix4fv;
+    enable = __glewEnableVertexAttribArray;
+    disable = __glewDisableVertexAttribArray;
+    pointer = __glewVertexAttribPointer;
+    __glewUniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
+      Calls().push_back("uniform " + std::to_string(location));
+      uniform(location, count, transpose, values);
+    };
+    __glewEnableVertexAttribArray = [](GLuint index) {
+      Calls().push_back("enable " + std::to_string(index));
+      enable(index);
+    };
+    __glewDisableVertexAttribArray = [](GLuint index) {
+      Calls().push_back("disable " + std::to_string(index));
+      disable(index);
+    };
+    __glewVertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
+                                   const void* offset) {
+      Calls().push_back("pointer " + std::to_string(index));
+      pointer(index, size, type, normalised, stride, offset);
+    };
+  }
+  ~UPLOADRECORDER()
+  {
+    __glewUniformMatrix4fv = uniform;
+    __glewEnableVertexAttribArray = enable;
+    __glewDisableVertexAttribArray = disable;
+    __glewVertexAttribPointer = pointer;
+  }
+
+  // The calls noted since the last Take whose text starts with the prefix.
+  std::vector<std::string> Take(const std::string& prefix)
+  {
+    std::vector<std::string> taken;
+    for (const std::string& call : Calls())
+      if (call.rfind(prefix, 0) == 0) taken.push_back(call);
+    return taken;
+  }
+  void Forget() { Calls().clear(); }
+
+  static std::vector<std::string>& Calls()
+  {
+    static std::vector<std::string> list;
+    return list;
+  }
+
+ private:
+  static inline PFNGLUNIFORMMATRIX4FVPROC uniform = nullptr;
+  static inline PFNGLENABLEVERTEXATTRIBARRAYPROC enable = nullptr;
+  static inline PFNGLDISABLEVERTEXATTRIBARRAYPROC disable = nullptr;
+  static inline PFNGLVERTEXATTRIBPOINTERPROC pointer = nullptr;
+};
+
+TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs)
+{
+  // Two squares drawn by the flat-colour program, whose colour comes from
+  // the material block: the left one red, the right one green.
+  GRPSHADERPROGRAM* program = services.GetProgramByKey("SDF");
+  ASSERT_NE(nullptr, program);
+  const std::string mvp = "uniform " + std::to_string(program->modelviewprojectionMatLoc);
+  const std::string material = "uniform " + std::to_string(program->materialDataMatLoc);
+  ASSERT_NE(-1, program->modelviewprojectionMatLoc);
+  ASSERT_NE(-1, program->materialDataMatLoc);
+  GRPNODE leftnode, rightnode;
+  GRPELEMENT left, right;
+  leftnode.SetPosition(-0.5f, 0.0f, 0.0f);
+  rightnode.SetPosition(0.5f, 0.0f, 0.0f);
+  for (GRPNODE* node : {&leftnode, &rightnode})
+  {
+    node->UpdateLocalMatrix();
+    node->UpdateWorldMatrix();
+  }
+  left.SetNode(&leftnode);
+  right.SetNode(&rightnode);
+  left.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
+  right.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
+  left.SetProgram(program);
+  right.SetProgram(program);
+  left.SetColor(GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  right.SetColor(GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
+
+  const GLPIXEL red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+  const int row = kHeight / 2, leftx = kWidth / 4, rightx = 3 * kWidth / 4;
+  UPLOADRECORDER recorder;
+  struct STEP
+  {
+    const char* what;
+    GRPELEMENT* element;
+    std::vector<std::string> uniforms;  // in the order sent
+    bool arrays;                        // vertex arrays switched on or off
+    GLPIXEL atleft, atright;            // after the step, over a blue clear
+  };
+  // Each step clears first; the pointers follow each new buffer, but an
+  // array already on is not switched on again.
+  const STEP steps[] = {
+      {"first draw sends everything", &left, {mvp, material}, true, red, blue},
+      {"the same values again", &left, {}, false, red, blue},
+      {"another place and colour", &right, {mvp, material}, false, blue, green},
+      {"the right one again", &right, {}, false, blue, green},
+      {"back to the left", &left, {mvp, material}, false, red, blue},
+  };
+  for (const STEP& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+    recorder.Forget();
+    Draw(step.element);
+    EXPECT_EQ(step.uniforms, recorder.Take("uniform"));
+    EXPECT_EQ(step.arrays, !recorder.Take("enable").empty() || !recorder.Take("disable").empty());
+    EXPECT_TRUE(Near(Pixel(leftx, row), step.atleft, 1));
+    EXPECT_TRUE(Near(Pixel(rightx, row), step.atright, 1));
+  }
+
+  // A new colour is sent; the unchanged matrix is not.
+  left.SetColor(GRPCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+  ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+  recorder.Forget();
+  Draw(&left);
+  EXPECT_EQ(std::vector<std::string>{material}, recorder.Take("uniform"));
+  EXPECT_TRUE(Near(Pixel(leftx, row), GLPIXEL{255, 255, 0, 255}, 1));
+
+  // A pass start forgets what the programs hold and which arrays are on:
+  // everything is sent again, and the draw is still right.
+  GLForgetDrawState();
+  ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+  recorder.Forget();
+  services.SetBoundVertexBuffer(GRPRENDERSERVICESGL_NOBUFFER);
+  Draw(&left);
+  EXPECT_EQ((std::vector<std::string>{mvp, material}), recorder.Take("uniform"));
+  EXPECT_EQ(std::vector<std::string>{"enable 0"}, recorder.Take("enable 0"));
+  EXPECT_FALSE(recorder.Take("pointer").empty());
+  EXPECT_TRUE(Near(Pixel(leftx, row), GLPIXEL{255, 255, 0, 255}, 1));
+
+  // Linking again resets the program's uniforms, so its values go again.
+  ASSERT_TRUE(program->CacheLocations());
+  services.UseProgram(program);
+  recorder.Forget();
+  Draw(&left);
+  EXPECT_EQ((std::vector<std::string>{mvp, material}), recorder.Take("uniform"));
+
+  // A matrix sent while another program stands in for the current one
+  // (pushed by GL name) goes to that program: the current one's value is
+  // unchanged, so a square at the centre still gets its matrix sent.
+  GRPSHADERPROGRAM* other = services.GetProgramByKey("BAS");
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(other->modelviewprojectionMatLoc, program->modelviewprojectionMatLoc);
+  GRPNODE centrenode;
+  centrenode.UpdateLocalMatrix();
+  centrenode.UpdateWorldMatrix();
+  GRPELEMENT centre;
+  centre.SetNode(&centrenode);
+  centre.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
+  centre.SetProgram(program);
+  centre.SetColor(GRPCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+  GRPSHADER::PushProgram(other->GetID());
+  const GRPMATRIX identity(1);
+  services.SetUniformMatrix(program->modelviewprojectionMatLoc, identity.m);
+  GRPSHADER::PopProgram();
+  ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+  recorder.Forget();
+  Draw(&centre);
+  EXPECT_EQ(std::vector<std::string>{mvp}, recorder.Take("uniform"));
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, row), GLPIXEL{255, 255, 0, 255}, 1));
+  EXPECT_TRUE(Near(Pixel(leftx, row), blue, 1));
 }
 
 // Images read through the material library, made by Pillow at test time.
