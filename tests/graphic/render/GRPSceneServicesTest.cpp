@@ -288,6 +288,13 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   // the material block: the left one red, the right one green.
   GRPSHADERPROGRAM* program = services.GetProgramByKey("SDF");
   ASSERT_NE(nullptr, program);
+  ASSERT_GT(program->GetID(), 0);
+  // Another program with the same matrix, built now so that building it
+  // later does not change the current program.
+  GRPSHADERPROGRAM* other = services.GetProgramByKey("BAS");
+  ASSERT_NE(nullptr, other);
+  ASSERT_GT(other->GetID(), 0);
+  ASSERT_EQ(other->modelviewprojectionMatLoc, program->modelviewprojectionMatLoc);
   const std::string mvp = "uniform " + std::to_string(program->modelviewprojectionMatLoc);
   const std::string material = "uniform " + std::to_string(program->materialDataMatLoc);
   ASSERT_NE(-1, program->modelviewprojectionMatLoc);
@@ -372,9 +379,6 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   // A matrix sent while another program stands in for the current one
   // (pushed by GL name) goes to that program: the current one's value is
   // unchanged, so a square at the centre still gets its matrix sent.
-  GRPSHADERPROGRAM* other = services.GetProgramByKey("BAS");
-  ASSERT_NE(nullptr, other);
-  ASSERT_EQ(other->modelviewprojectionMatLoc, program->modelviewprojectionMatLoc);
   GRPNODE centrenode;
   centrenode.UpdateLocalMatrix();
   centrenode.UpdateWorldMatrix();
