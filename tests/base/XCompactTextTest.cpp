@@ -13,6 +13,30 @@
 namespace
 {
 
+// UTF-8 to 16-bit units as the text readers give them: a character beyond
+// U+FFFF as its surrogate pair (the texts here are well-formed).
+std::u16string Units(const std::string& utf8)
+{
+  std::u16string out;
+  for (size_t c = 0; c < utf8.size();)
+  {
+    unsigned char b = (unsigned char)utf8[c];
+    int follow = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t code = follow == 0 ? b : follow == 1 ? (b & 0x1F) : follow == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int f = 1; f <= follow; f++)
+      code = (code << 6) | ((unsigned char)utf8[c + f] & 0x3F);
+    c += follow + 1;
+    if (code >= 0x10000)
+    {
+      out += (char16_t)(0xD800 + ((code - 0x10000) >> 10));
+      out += (char16_t)(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+    else
+      out += (char16_t)code;
+  }
+  return out;
+}
+
 struct HELD
 {
   XCOMPACTTEXT slot;
@@ -55,8 +79,9 @@ TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
   {
     const std::string& utf8 = all[c];
     SCOPED_TRACE(utf8);
+    std::u16string units = Units(utf8);
     XSTRING decoded;
-    decoded.ConvertFromUTF8((const unsigned char*)utf8.data(), (int)utf8.size());
+    decoded.Set(units.data(), (int)units.size());
 
     HELD fromutf8;
     XCOMPACTTEXT::StoreUTF8(fromutf8.slot, fromutf8.form, fromutf8.length, (const uint8_t*)utf8.data(),
