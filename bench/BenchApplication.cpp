@@ -2,17 +2,16 @@
 
 #include <cstdlib>
 
-#include "Platforms/Windows/GRPWindowsFactory.h"
-#include "Platforms/Windows/XWindowsFactory.h"
+#include "base/XFactory.h"
 #include "Platforms/Windows/XWindowsMain.h"
 #include "graphic/images/GRPFactory.h"
 #include "input/INPManager.h"
 
 BENCHAPPLICATION::BENCHAPPLICATION(int width, int height)
 {
-  if (!std::getenv("DISPLAY")) return;
-  xfactory = new XWINDOWSFACTORY();
-  grpfactory = new GRPWINDOWSFACTORY();
+  // The program's factories stay the ones main installed: a benchmark that
+  // runs after this one still finds them.
+  if (!std::getenv("DISPLAY") || !xfactory || !grpfactory) return;
   INPFACTORY::SetInstance(&inputfactory);
   INPWINDOWSFACTORY::SetScreenQuery(WINDOWSMAIN::QueryScreenWindow);
   application.SetFullScreen(false);
@@ -27,8 +26,4 @@ BENCHAPPLICATION::~BENCHAPPLICATION()
   INPMANAGER::DelInstance();
   INPWINDOWSFACTORY::SetScreenQuery(nullptr);
   INPFACTORY::SetInstance(nullptr);
-  delete grpfactory;
-  grpfactory = nullptr;
-  delete xfactory;
-  xfactory = nullptr;
 }

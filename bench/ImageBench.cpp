@@ -23,19 +23,15 @@ namespace
 constexpr int kWidth = 2048;
 constexpr int kHeight = 1536;
 
-GRPFACTORY& Factory()
-{
-  static GRPFACTORY factory;
-  if (!grpfactory)
-    grpfactory = &factory;
-  return factory;
-}
-
 // A photograph-like picture: smooth gradients with a little noise, so both
 // codecs compress it as they would a real image.
+// The bitmaps come from the graphics factory the program installed at
+// start-up, as the image readers' own do.
 std::unique_ptr<GRPBITMAP> MakePicture()
 {
-  std::unique_ptr<GRPBITMAP> bitmap(Factory().CreateBitmap(kWidth, kHeight, GRPPROPERTYMODE_32_RGBA_8888));
+  std::unique_ptr<GRPBITMAP> bitmap(grpfactory ? grpfactory->CreateBitmap(kWidth, kHeight, GRPPROPERTYMODE_32_RGBA_8888)
+                                               : nullptr);
+  if (!bitmap) return bitmap;
   benchdata::SEQUENCE noise(7);
   for (int y = 0; y < kHeight; y++)
     for (int x = 0; x < kWidth; x++)
@@ -70,6 +66,7 @@ const std::string& PictureFile(const char* extension)
   if (name.empty())
   {
     std::unique_ptr<GRPBITMAP> picture = MakePicture();
+    if (!picture) return name;
     std::string base = "/tmp/qorbench-" + std::to_string(getpid());
     png = base + ".png";
     jpg = base + ".jpg";
@@ -108,6 +105,11 @@ void DecodeOurs(benchmark::State& state, const char* extension)
 void PNGReference(benchmark::State& state)
 {
   const std::string& file = PictureFile(".png");
+  if (file.empty())
+  {
+    state.SkipWithError("the pictures could not be written");
+    return;
+  }
   for (auto _ : state)
   {
     FILE* in = fopen(file.c_str(), "rb");
@@ -143,6 +145,11 @@ void PNGReference(benchmark::State& state)
 void JPEGReference(benchmark::State& state)
 {
   const std::string& file = PictureFile(".jpg");
+  if (file.empty())
+  {
+    state.SkipWithError("the pictures could not be written");
+    return;
+  }
   for (auto _ : state)
   {
     FILE* in = fopen(file.c_str(), "rb");

@@ -2,10 +2,12 @@
 // vertices): the object builder's seams and ear clipping against
 // mapbox-earcut. Debian packages earcut for Python only, so the reference
 // side runs bench/earcut_reference.py, which builds the same polygon, times
-// the library itself and reports its time as the manual iteration time.
+// the library itself and reports its time as the manual iteration time. Both
+// sides time the processor time of the thread that triangulates.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,13 @@
 
 namespace
 {
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // The polygon of earcut_reference.py: a clockwise outer ring of 9/10 of the
 // vertices and four counter-clockwise round holes; every ring closed.
 GRPSHAPE* WavyShape(int vertices)
@@ -59,12 +68,12 @@ void Triangulation_ours(benchmark::State& state)
   uint32_t triangles = 0;
   for (auto _ : state)
   {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     std::unique_ptr<GRPSHAPE> joined(builder->ApplySeams(shape.get()));
     std::unique_ptr<GRPELEMENT> element(builder->CreateElementFromShape(joined.get(), &ear));
     triangles = element ? element->GetMesh()->GetNVertexData() / 3 : 0;
     benchmark::DoNotOptimize(triangles);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(ThreadSeconds() - start);
   }
   state.counters["triangles"] = triangles;
   GRPOBJECTBUILDER::DelInstance();

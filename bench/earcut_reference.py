@@ -1,6 +1,7 @@
 # The reference side of the triangulation benchmark: mapbox-earcut (Debian's
 # python3-mapbox-earcut) on the polygon the C++ side builds, with the same
-# formula. Prints the seconds of one triangulation (the best of several).
+# formula. Prints the processor seconds of one triangulation (the best of
+# several), so that other load on a shared machine counts less.
 import math
 import sys
 import time
@@ -31,8 +32,8 @@ points = np.array([p for ring in all_rings for p in ring], dtype=np.float64)
 ends = np.cumsum([len(ring) for ring in all_rings]).astype(np.uint32)
 best = None
 for _ in range(5):
-    start = time.perf_counter()
+    start = time.thread_time()
     mapbox_earcut.triangulate_float64(points, ends)
-    spent = time.perf_counter() - start
+    spent = time.thread_time() - start
     best = spent if best is None or spent < best else best
 print("%.9f" % best)

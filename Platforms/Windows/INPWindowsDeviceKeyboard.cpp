@@ -173,7 +173,9 @@ bool INPWINDOWSDEVICEKEYBOARD::Update()
 
   host::X11InputConnection& connection = link.Host();
   if (mappeddisplay != connection.GetDisplayName()) MapKeyCodes();
-  if (link.TakeWindowChange() && link.GetWindow()) connection.WatchKeys(link.GetWindow());
+  // Read from the display, a window's key presses are asked for on the
+  // private connection; a watched window's events carry them already.
+  if (link.TakeWindowChange() && link.GetWindow() && !connection.IsWatching()) connection.WatchKeys(link.GetWindow());
 
   bool down[host::X11InputConnection::kKeyCodes];
   bool newpress[host::X11InputConnection::kKeyCodes];

@@ -22,7 +22,10 @@ bool INPWINDOWSHOSTLINK::Ready()
   if (connection.GetDisplayName() != connected) previouswindow = 0;
   if (screen)
   {
-    switch (connection.Focus(window))
+    // The window's own connection, when there is one, tells through the
+    // events it already receives; otherwise the private one is asked.
+    const host::X11Focus focus = display ? connection.PollWindow(display, window) : connection.Focus(window);
+    switch (focus)
     {
       case host::X11Focus::Gone:
         return Fail(FAILURE_WINDOWGONE);

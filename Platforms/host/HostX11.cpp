@@ -12,6 +12,7 @@
 
 #include "host/HostGLX.h"
 #include "host/HostTime.h"
+#include "host/HostX11Input.h"
 
 namespace host
 {
@@ -295,6 +296,8 @@ bool X11PeekMessage(X11Message& message)
   if (!display || !XPending(display)) return false;
   XEvent event;
   XNextEvent(display, &event);
+  // The input devices read key and pointer state from the window's events.
+  X11RecordInputEvent(display, &event);
   FillMessage(event, message);
   return true;
 }

@@ -3,8 +3,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace host
 {
@@ -102,7 +104,11 @@ X11InputConnection::X11InputConnection() : connection(nullptr)
   std::memset(previousbutton, 0, sizeof(previousbutton));
 }
 
-X11InputConnection::~X11InputConnection() { Disconnect(); }
+X11InputConnection::~X11InputConnection()
+{
+  StopWatching();
+  Disconnect();
+}
 
 bool X11InputConnection::Connect(void* display)
 {
@@ -132,6 +138,7 @@ bool X11InputConnection::Connect(void* display)
 
 void X11InputConnection::Disconnect()
 {
+  StopWatching();
   if (connection) XCloseDisplay(AsDisplay(connection));
   connection = nullptr;
   name.clear();
@@ -207,6 +214,12 @@ void X11InputConnection::ForgetKeys()
 
 bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes])
 {
+  if (watched.display)
+  {
+    for (int code = 0; code < kKeyCodes; code++)
+      down[code] = HandOutPress(code, watched.keydown[code], watched.presses[code], newpress);
+    return !watched.gone;
+  }
   if (!connection) return false;
   Display* display = AsDisplay(connection);
   char keys[32] = {};
@@ -246,25 +259,49 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
     // Events read with the key map's answer may run past it: the next walk
     // starts where the last event left the key.
     previousphysical[code] = touched[code] ? walked[code] : now;
-    if (pendingpresses[code] == 0)
-      down[code] = now;
-    else if (previouskey[code])
-      // A new press of a key reported down: one read shows it up first.
-      down[code] = false;
-    else
-    {
-      down[code] = true;
-      pendingpresses[code]--;
-    }
-    newpress[code] = down[code] && !previouskey[code];
-    previouskey[code] = down[code];
+    down[code] = HandOutPress(code, now, pendingpresses[code], newpress);
   }
   return true;
+}
+
+bool X11InputConnection::HandOutPress(int code, bool now, uint8_t& presses, bool newpress[kKeyCodes])
+{
+  bool down = now;
+  if (presses > 0)
+  {
+    if (previouskey[code])
+      // A new press of a key reported down: one read shows it up first.
+      down = false;
+    else
+    {
+      down = true;
+      presses--;
+    }
+  }
+  newpress[code] = down && !previouskey[code];
+  previouskey[code] = down;
+  return down;
 }
 
 bool X11InputConnection::QueryPointer(unsigned long window, X11PointerState& out)
 {
   out = X11PointerState();
+  if (watched.display && watched.window == window)
+  {
+    if (watched.gone) return false;
+    out.samescreen = watched.samescreen;
+    out.x = watched.x;
+    out.y = watched.y;
+    out.width = watched.width;
+    out.height = watched.height;
+    for (int button = 1; button < 4; button++)
+    {
+      out.down[button] = watched.buttondown[button];
+      out.newpress[button] = out.down[button] && !previousbutton[button];
+      previousbutton[button] = out.down[button];
+    }
+    return true;
+  }
   if (!connection) return false;
   Display* display = AsDisplay(connection);
   Window target = window ? window : DefaultRootWindow(display);
@@ -295,6 +332,282 @@ bool X11InputConnection::QueryPointer(unsigned long window, X11PointerState& out
     previousbutton[button] = out.down[button];
   }
   return true;
+}
+
+// ---- Watching a window through its own connection's events ------------------------
+
+namespace
+{
+// Every watch in the process; the event hook serves those of the event's
+// window. All input runs on the thread that owns the window.
+std::vector<X11InputConnection::WATCHED*> watches;
+
+constexpr long kWatchMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | FocusChangeMask | KeymapStateMask |
+                            StructureNotifyMask;
+
+// The event kinds a watch takes out of the queue; the rest stay for the
+// connection's own reader.
+bool IsInputEvent(int type)
+{
+  switch (type)
+  {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case FocusIn:
+    case FocusOut:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ButtonsFromState(X11InputConnection::WATCHED& w, unsigned int state)
+{
+  w.buttondown[1] = (state & Button1Mask) != 0;
+  w.buttondown[2] = (state & Button2Mask) != 0;
+  w.buttondown[3] = (state & Button3Mask) != 0;
+}
+
+// Whether the event belongs to the watch; records it when it does. Events
+// of the window, the pointer's motion over the root window (where the
+// window no longer sees it), and the key map that follows the window's own
+// focus or crossing event.
+bool Record(X11InputConnection::WATCHED& w, const XEvent& event)
+{
+  const Window window = event.xany.window;
+  if (event.type == KeymapNotify)
+  {
+    if (!w.awaitingkeymap) return false;
+    w.awaitingkeymap = false;
+    for (int code = 0; code < X11InputConnection::kKeyCodes; code++)
+      w.keydown[code] = (event.xkeymap.key_vector[code >> 3] >> (code & 7)) & 1;
+    return true;
+  }
+  if (event.type == MotionNotify && window == w.root && window != w.window)
+  {
+    w.samescreen = event.xmotion.same_screen;
+    w.x = event.xmotion.x_root - w.rootx;
+    w.y = event.xmotion.y_root - w.rooty;
+    ButtonsFromState(w, event.xmotion.state);
+    return true;
+  }
+  if (window != w.window) return false;
+  switch (event.type)
+  {
+    case KeyPress:
+    case KeyRelease:
+    {
+      const unsigned int code = event.xkey.keycode;
+      if (code < static_cast<unsigned int>(X11InputConnection::kKeyCodes))
+      {
+        // A press of a key that is up is a press of its own, handed out at
+        // a read of its own; the server's repeats of a held key come as
+        // presses of a key that is down (detectable repeat) and are not.
+        if (event.type == KeyPress && !w.keydown[code] && w.presses[code] < 255) w.presses[code]++;
+        w.keydown[code] = event.type == KeyPress;
+      }
+      w.rootx = event.xkey.x_root - event.xkey.x;
+      w.rooty = event.xkey.y_root - event.xkey.y;
+      return true;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      if (event.xbutton.button >= 1 && event.xbutton.button <= 3)
+        w.buttondown[event.xbutton.button] = event.type == ButtonPress;
+      w.samescreen = event.xbutton.same_screen;
+      w.x = event.xbutton.x;
+      w.y = event.xbutton.y;
+      w.rootx = event.xbutton.x_root - event.xbutton.x;
+      w.rooty = event.xbutton.y_root - event.xbutton.y;
+      return true;
+    case MotionNotify:
+      w.samescreen = event.xmotion.same_screen;
+      w.x = event.xmotion.x;
+      w.y = event.xmotion.y;
+      w.rootx = event.xmotion.x_root - event.xmotion.x;
+      w.rooty = event.xmotion.y_root - event.xmotion.y;
+      ButtonsFromState(w, event.xmotion.state);
+      return true;
+    case EnterNotify:
+    case LeaveNotify:
+      w.samescreen = event.xcrossing.same_screen;
+      w.x = event.xcrossing.x;
+      w.y = event.xcrossing.y;
+      w.rootx = event.xcrossing.x_root - event.xcrossing.x;
+      w.rooty = event.xcrossing.y_root - event.xcrossing.y;
+      ButtonsFromState(w, event.xcrossing.state);
+      // With the focus on an ancestor (the root, when it follows the
+      // pointer), keys go to the window while the pointer is inside it.
+      if (event.xcrossing.detail != NotifyInferior && event.xcrossing.focus && !w.focuswindow)
+        w.pointerfocus = event.type == EnterNotify;
+      if (event.type == EnterNotify) w.awaitingkeymap = true;
+      return true;
+    case FocusIn:
+    case FocusOut:
+    {
+      const bool in = event.type == FocusIn;
+      switch (event.xfocus.detail)
+      {
+        case NotifyAncestor:
+        case NotifyVirtual:
+        case NotifyNonlinear:
+        case NotifyNonlinearVirtual:
+          w.focuswindow = in;
+          if (in) w.pointerfocus = false;
+          break;
+        case NotifyInferior:
+          // The focus moved between the window and a window inside it.
+          w.focuswindow = true;
+          break;
+        case NotifyPointer:
+          w.pointerfocus = in;
+          break;
+        default:
+          break;
+      }
+      if (in) w.awaitingkeymap = true;
+      return true;
+    }
+    case ConfigureNotify:
+      w.width = event.xconfigure.width;
+      w.height = event.xconfigure.height;
+      return false;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == w.window) w.gone = true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Takes the events some watch of the display records (Xlib calls it for
+// each queued event, in order, and removes the ones it answers true for).
+Bool TakeInput(Display* display, XEvent* event, XPointer)
+{
+  bool taken = false;
+  for (X11InputConnection::WATCHED* watch : watches)
+  {
+    if (watch->display == display && Record(*watch, *event)) taken = true;
+  }
+  return taken ? True : False;
+}
+
+// Drops the window's input events still queued (from before the watch).
+Bool DropInput(Display*, XEvent* event, XPointer argument)
+{
+  const X11InputConnection::WATCHED* watch = reinterpret_cast<const X11InputConnection::WATCHED*>(argument);
+  return (IsInputEvent(event->type) && event->xany.window == watch->window) ? True : False;
+}
+}  // namespace
+
+void X11InputConnection::RecordEvent(void* display, const void* event)
+{
+  if (!display || !event) return;
+  for (WATCHED* watch : watches)
+  {
+    if (watch->display == display) Record(*watch, *static_cast<const XEvent*>(event));
+  }
+}
+
+bool X11InputConnection::StartWatching(void* target, unsigned long window)
+{
+  Display* display = AsDisplay(target);
+  ERRORTRAP trap(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || !trap.End()) return false;
+
+  ERRORTRAP set(display);
+  // Added to what the connection already asks of the window and its root
+  // (a window's mask is one per connection).
+  XSelectInput(display, window, attributes.your_event_mask | kWatchMask);
+  XWindowAttributes rootattributes;
+  if (XGetWindowAttributes(display, attributes.root, &rootattributes))
+    XSelectInput(display, attributes.root, rootattributes.your_event_mask | PointerMotionMask);
+  // A held key repeats as presses only, without releases between them.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(display, True, &detectable);
+
+  // The state now, once: focus, keys and pointer.
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  const Bool samescreen = XQueryPointer(display, window, &root, &child, &rx, &ry, &wx, &wy, &mask);
+  const bool inside = samescreen && wx >= 0 && wy >= 0 && wx < attributes.width && wy < attributes.height;
+  bool focuswindow = false;
+  bool pointerfocus = false;
+  if (focus == window || (focus != None && focus != PointerRoot && IsInside(display, focus, window)))
+    focuswindow = true;
+  else if (focus == PointerRoot || (focus != None && IsInside(display, window, focus)))
+    pointerfocus = inside;
+  if (!set.End()) return false;
+
+  // What was queued before this state no longer counts.
+  XEvent event;
+  while (XCheckIfEvent(display, &event, DropInput, reinterpret_cast<XPointer>(&watched)))
+  {
+  }
+
+  watched = WATCHED();
+  watched.display = target;
+  watched.window = window;
+  watched.root = attributes.root;
+  watched.focuswindow = focuswindow;
+  watched.pointerfocus = pointerfocus;
+  for (int code = 0; code < kKeyCodes; code++) watched.keydown[code] = (keys[code >> 3] >> (code & 7)) & 1;
+  ButtonsFromState(watched, mask);
+  watched.samescreen = samescreen;
+  watched.x = wx;
+  watched.y = wy;
+  watched.rootx = rx - wx;
+  watched.rooty = ry - wy;
+  watched.width = attributes.width;
+  watched.height = attributes.height;
+  watches.push_back(&watched);
+  return true;
+}
+
+void X11InputConnection::StopWatching()
+{
+  watches.erase(std::remove(watches.begin(), watches.end(), &watched), watches.end());
+  watched = WATCHED();
+}
+
+X11Focus X11InputConnection::PollWindow(void* display, unsigned long window)
+{
+  if (!display || window == 0) return X11Focus::Gone;
+  if (watched.display != display || watched.window != window)
+  {
+    StopWatching();
+    watched.window = window;  // for DropInput while starting
+    if (!StartWatching(display, window))
+    {
+      watched = WATCHED();
+      return X11Focus::Gone;
+    }
+  }
+  XEvent event;
+  while (XCheckIfEvent(AsDisplay(display), &event, TakeInput, nullptr))
+  {
+  }
+  if (watched.gone) return X11Focus::Gone;
+  if (!watched.focuswindow && !watched.pointerfocus)
+  {
+    // In the background nothing typed counts later.
+    std::memset(watched.presses, 0, sizeof(watched.presses));
+    return X11Focus::NotFocused;
+  }
+  return X11Focus::Focused;
 }
 
 }  // namespace host

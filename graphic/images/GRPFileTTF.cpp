@@ -1,5 +1,6 @@
 #include "GRPFileTTF.h"
 
+#include <functional>
 #include <new>
 
 #include "GRPFileTTFCheck.h"
@@ -11,20 +12,63 @@
 
 // ---- GRPFILETTFGLYPH -------------------------------------------------------------
 
-GRPFILETTFGLYPH::GRPFILETTFGLYPH() : index(0)
+GRPFILETTFGLYPH::GRPFILETTFGLYPH() : index(0), block(nullptr), blocksize(0), ownsblock(false)
 {
   for (float& word : reserved) word = 0.0f;
 }
 
 GRPFILETTFGLYPH::~GRPFILETTFGLYPH()
 {
-  vertices.DeleteContents();
+  DeleteVertices();
+}
+
+void GRPFILETTFGLYPH::DeleteVertices()
+{
+  const std::less<const GRPFILETTFGLYPHVERTEX*> before;
+  for (uint32_t v = 0; v < vertices.GetSize(); v++)
+  {
+    GRPFILETTFGLYPHVERTEX* vertex = vertices.GetUnchecked(v);
+    if (before(vertex, block) || !before(vertex, block + blocksize)) delete vertex;
+  }
   vertices.DeleteAll();
+  if (ownsblock) delete[] block;
+  block = nullptr;
+  blocksize = 0;
+  ownsblock = false;
+}
+
+bool GRPFILETTFGLYPH::SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage)
+{
+  DeleteVertices();
+  if (count <= 0 || !list) return true;
+  block = storage ? storage : new (std::nothrow) GRPFILETTFGLYPHVERTEX[count];
+  if (!block) return false;
+  ownsblock = !storage;
+  blocksize = static_cast<uint32_t>(count);
+  vertices.SetGrowStep(blocksize);
+  for (uint32_t v = 0; v < blocksize; v++)
+  {
+    GRPFILETTFGLYPHVERTEX* vertex = block + v;
+    vertex->type = list[v].type;
+    vertex->x = static_cast<float>(list[v].x);
+    vertex->y = static_cast<float>(list[v].y);
+    vertex->cx = static_cast<float>(list[v].cx);
+    vertex->cy = static_cast<float>(list[v].cy);
+    vertex->cx1 = static_cast<float>(list[v].cx1);
+    vertex->cy1 = static_cast<float>(list[v].cy1);
+    vertex->padding = list[v].padding;
+    if (!vertices.Add(vertex))
+    {
+      DeleteVertices();
+      return false;
+    }
+  }
+  return true;
 }
 
 // ---- GRPFILETTF ----------------------------------------------------------------
 
-GRPFILETTF::GRPFILETTF() : buffer(nullptr)
+GRPFILETTF::GRPFILETTF() : buffer(nullptr), vertexnext(nullptr), vertexroom(0), anchorcount(0), anchorstore(nullptr)
 {
   Clean();
   // Glyph indices are unique by construction; skipping the duplicate search
@@ -39,6 +83,11 @@ GRPFILETTF::~GRPFILETTF()
   shapes.DeleteElementContents();
   glyphs.DeleteAll();
   shapes.DeleteAll();
+  // The stores outlive what was made in them.
+  for (uint32_t c = 0; c < vertexstores.GetSize(); c++) delete[] vertexstores.GetUnchecked(c);
+  vertexstores.DeleteAll();
+  ::operator delete(anchorstore);
+  anchorstore = nullptr;
   delete buffer;
   buffer = nullptr;
 }
@@ -139,12 +188,42 @@ bool GRPFILETTF::Parse()
   int nglyphs = fontinfo.numGlyphs;
   shapes.keys.SetGrowStep((uint32_t)nglyphs);
   shapes.values.SetGrowStep((uint32_t)nglyphs);
+  // Every shape's anchors in one block (without it each contour makes its
+  // own).
+  ANCHORSTORE store{nullptr, 0};
+  if (anchorcount > 0 && anchorcount <= UINT32_MAX)
+  {
+    anchorstore = static_cast<GRPANCHORPOINT*>(::operator new(anchorcount * sizeof(GRPANCHORPOINT), std::nothrow));
+    if (anchorstore) store = ANCHORSTORE{anchorstore, static_cast<uint32_t>(anchorcount)};
+  }
   for (int k = 0; k < nglyphs; k++)
   {
-    GRPSHAPE* shape = CreateShape((uint16_t)k);
+    GRPSHAPE* shape = BuildShape((uint16_t)k, &store);
     if (shape && !shapes.Add(k, shape)) delete shape;
   }
   return true;
+}
+
+GRPFILETTFGLYPHVERTEX* GRPFILETTF::TakeVertices(uint32_t count)
+{
+  if (count > vertexroom)
+  {
+    // Blocks of at least 64K vertices; a larger outline gets one of its own.
+    const uint32_t size = count > 0x10000 ? count : 0x10000;
+    GRPFILETTFGLYPHVERTEX* next = new (std::nothrow) GRPFILETTFGLYPHVERTEX[size];
+    if (!next) return nullptr;
+    if (!vertexstores.Add(next))
+    {
+      delete[] next;
+      return nullptr;
+    }
+    vertexnext = next;
+    vertexroom = size;
+  }
+  GRPFILETTFGLYPHVERTEX* taken = vertexnext;
+  vertexnext += count;
+  vertexroom -= count;
+  return taken;
 }
 
 bool GRPFILETTF::ReadGlyphs()
@@ -166,22 +245,18 @@ bool GRPFILETTF::ReadGlyphs()
       return false;
     }
     glyph->index = i;
-    glyph->vertices.SetGrowStep((uint32_t)(count ? count : 1));
+    GRPFILETTFGLYPHVERTEX* storage = count > 0 ? TakeVertices(static_cast<uint32_t>(count)) : nullptr;
+    const bool copied = (count <= 0 || storage) && glyph->SetVertices(list, count, storage);
+    // The most anchors the glyph's shape can make: one a move or line, three
+    // a quadratic curve, four a cubic one.
     for (int v = 0; v < count; v++)
-    {
-      GRPFILETTFGLYPHVERTEX* vertex = new (std::nothrow) GRPFILETTFGLYPHVERTEX();
-      if (!vertex) continue;
-      vertex->type = list[v].type;
-      vertex->x = (float)list[v].x;
-      vertex->y = (float)list[v].y;
-      vertex->cx = (float)list[v].cx;
-      vertex->cy = (float)list[v].cy;
-      vertex->cx1 = (float)list[v].cx1;
-      vertex->cy1 = (float)list[v].cy1;
-      vertex->padding = list[v].padding;
-      if (!glyph->vertices.Add(vertex)) delete vertex;
-    }
+      anchorcount += list[v].type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : list[v].type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
     stbtt_FreeShape(&fontinfo, list);
+    if (!copied)
+    {
+      delete glyph;
+      return false;
+    }
     if (!glyphs.Add(i, glyph))
     {
       delete glyph;
@@ -200,6 +275,11 @@ GRPFILETTFGLYPH* GRPFILETTF::GetGlyph(int index)
 }
 
 GRPSHAPE* GRPFILETTF::CreateShape(uint16_t glyphindex)
+{
+  return BuildShape(glyphindex, nullptr);
+}
+
+GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, ANCHORSTORE* store)
 {
   GRPFILETTFGLYPH* glyph = GetGlyph(glyphindex);
   if (!glyph) return nullptr;
@@ -240,7 +320,14 @@ GRPSHAPE* GRPFILETTF::CreateShape(uint16_t glyphindex)
         if (type == GRPFILETTFVERTEXTYPE_MOVE) break;
         anchors += type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
       }
-      contour->anchorpoints.SetGrowStep(anchors);
+      if (store && store->room >= anchors)
+      {
+        contour->LendAnchors(store->next, anchors);
+        store->next += anchors;
+        store->room -= anchors;
+      }
+      else
+        contour->Reserve(anchors);
       contour->Add(GRPANCHORPOINTTYPE_LINE, GRPPOINT(x, y, 0.0f));
       previous = vertex;
       continue;

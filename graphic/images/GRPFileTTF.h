@@ -14,6 +14,7 @@
 #include "base/XString.h"
 #include "base/XVector.h"
 
+class GRPANCHORPOINT;
 class GRPSHAPE;
 class XBUFFER;
 
@@ -54,10 +55,24 @@ class GRPFILETTFGLYPH
   // Deletes every vertex.
   ~GRPFILETTFGLYPH();
 
+  // Replaces the outline with copies of the parser's vertices, all in one
+  // block: `storage` when given (room for `count` vertices that the caller
+  // owns and keeps while the glyph lives), else one the glyph allocates.
+  // False when memory runs out (the outline is then empty).
+  bool SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage = nullptr);
+
   int32_t index;
   // Reserved; nothing reads them.
   float reserved[6];
+  // Those set by SetVertices point into the glyph's block; others added here
+  // are made with new, and the glyph deletes them.
   XVECTOR<GRPFILETTFGLYPHVERTEX*> vertices;
+
+ private:
+  void DeleteVertices();
+  GRPFILETTFGLYPHVERTEX* block;
+  uint32_t blocksize;
+  bool ownsblock;
 };
 
 class GRPFILETTF
@@ -118,6 +133,16 @@ class GRPFILETTF
   bool Parse();
   bool ReadGlyphs();
   void Clean();
+  // Room for `count` outline vertices in the font's stores; null when
+  // memory runs out.
+  GRPFILETTFGLYPHVERTEX* TakeVertices(uint32_t count);
+  // Anchors that the load's shapes make in the font's one block.
+  struct ANCHORSTORE
+  {
+    GRPANCHORPOINT* next;
+    uint32_t room;
+  };
+  GRPSHAPE* BuildShape(uint16_t glyph, ANCHORSTORE* store);
 
   stbtt_fontinfo fontinfo;
   XBUFFER* buffer;
@@ -126,6 +151,13 @@ class GRPFILETTF
   // Glyphs whose outline the parser cannot give (composite glyphs placed by
   // point matching): they load with an empty outline.
   XVECTOR<int> skippedglyphs;
+  // What the load's glyphs and shapes are made in: blocks of outline
+  // vertices, and one block of anchors for every shape (freed after them).
+  XVECTOR<GRPFILETTFGLYPHVERTEX*> vertexstores;
+  GRPFILETTFGLYPHVERTEX* vertexnext;
+  uint32_t vertexroom;
+  uint64_t anchorcount;  // anchors the outlines can make, at most
+  GRPANCHORPOINT* anchorstore;
   bool hasos2;
   bool loaded;
 };

@@ -370,11 +370,6 @@ GRPELEMENT* GRPOBJECTBUILDER::CreateQuad()
 
 // ---- Predicates of the ear clipping ----------------------------------------------
 
-namespace
-{
-constexpr float EPSILON = 1e-9f;
-}  // namespace
-
 void GRPOBJECTBUILDER::GetExtremePoints(XVECTOR<GRPPOINT*>* polygon, GRPPOINT** maxy, GRPPOINT** minx,
                                         GRPPOINT** miny, GRPPOINT** maxx)
 {
@@ -417,54 +412,10 @@ bool GRPOBJECTBUILDER::GetAdjacentPoints(XVECTOR<GRPPOINT*>* polygon, GRPPOINT* 
 
 bool GRPOBJECTBUILDER::IsPointOnSegment(const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* q)
 {
-  if (!a || !b || !q) return false;
-  const float dx = b->x - a->x;
-  if (dx <= EPSILON)
-  {
-    const bool iny = (q->y >= a->y && q->y <= b->y) || (q->y >= b->y && q->y <= a->y);
-    return iny && a->x + EPSILON <= q->x && q->x <= b->x + EPSILON;
-  }
-  const float m = (b->y - a->y) / dx;
-  const float y = a->y - m * a->x + m * q->x;
-  return q->y - EPSILON < y && y < q->y + EPSILON && std::fmin(a->x, b->x) <= q->x && q->x <= std::fmax(a->x, b->x) &&
-         std::fmin(a->y, b->y) <= q->y && q->y <= std::fmax(a->y, b->y);
+  return TestPointOnSegment(a, b, q);
 }
 
 bool GRPOBJECTBUILDER::IsPointInTriangle(const GRPPOINT* q, const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* c)
 {
-  if (!q || !a || !b || !c) return false;
-  auto same = [q](const GRPPOINT* p) { return q->x == p->x && q->y == p->y && q->z == p->z; };
-  if (same(a) || same(b) || same(c)) return false;
-  if (IsPointOnSegment(a, b, q) || IsPointOnSegment(a, c, q) || IsPointOnSegment(b, c, q)) return true;
-
-  GRPVECTOR& e = scratch[0];
-  GRPVECTOR& f = scratch[1];
-  GRPVECTOR& w = scratch[2];
-  e.Set(c->x - a->x, c->y - a->y, c->z - a->z);
-  f.Set(b->x - a->x, b->y - a->y, b->z - a->z);
-  w.Set(q->x - a->x, q->y - a->y, q->z - a->z);
-
-  // The products are formed in double and the degeneracy limits are taken
-  // relative to the triangle's size: glyph outlines are a fraction of a unit
-  // across, and fixed limits made every slender triangle of theirs look empty.
-  auto dot = [](const GRPVECTOR& u, const GRPVECTOR& v) {
-    return static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y + static_cast<double>(u.z) * v.z;
-  };
-  const double dee = dot(e, e);
-  const double dff = dot(f, f);
-  const double dww = dot(w, w);
-  const double limit = static_cast<double>(EPSILON);
-  const double scale = std::max(dee, dff);
-  if (!(dee > limit * scale) || !(dff > limit * scale) || !(dww > limit * scale)) return false;
-
-  const double def = dot(e, f);
-  const double dew = dot(e, w);
-  const double dfw = dot(f, w);
-  const double den = dee * dff - def * def;
-  if (!(den > limit * dee * dff)) return false;
-  const double inverse = 1.0 / den;
-  const double s = (dff * dew - def * dfw) * inverse;
-  if (s < 0.0) return false;
-  const double t = (dee * dfw - def * dew) * inverse;
-  return t >= 0.0 && s + t < 1.0;
+  return TestPointInTriangle(q, a, b, c);
 }

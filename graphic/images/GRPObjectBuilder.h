@@ -7,6 +7,8 @@
 // constructors.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 
@@ -103,9 +105,12 @@ class GRPOBJECTBUILDER
   bool GetAdjacentPoints(XVECTOR<GRPPOINT*>* polygon, GRPPOINT* vertex, GRPPOINT** next, GRPPOINT** previous,
                          int* count, int* nextindex, int* previousindex);
   // Strictly inside the triangle or on one of its edges, but not a corner.
-  // Uses the builder's scratch vectors.
   bool IsPointInTriangle(const GRPPOINT* point, const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* c);
   static bool IsPointOnSegment(const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* point);
+  // The same two tests, inline for the ear search's inner loop.
+  static inline bool TestPointInTriangle(const GRPPOINT* point, const GRPPOINT* a, const GRPPOINT* b,
+                                         const GRPPOINT* c);
+  static inline bool TestPointOnSegment(const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* point);
 
   // ---- Spline constructors and contour predicates ---------------------------
   GRPSPLINE* CreateQuadraticSpline(GRPPOINT start, GRPPOINT end, GRPPOINT control, unsigned int segments);
@@ -178,4 +183,60 @@ class GRPOBJECTBUILDER
   std::recursive_mutex fallbacklock;
 
   static GRPOBJECTBUILDER* instance;
+  static constexpr float PREDICATEEPSILON = 1e-9f;
 };
+
+inline bool GRPOBJECTBUILDER::TestPointOnSegment(const GRPPOINT* a, const GRPPOINT* b, const GRPPOINT* q)
+{
+  if (!a || !b || !q) return false;
+  const float dx = b->x - a->x;
+  if (dx <= PREDICATEEPSILON)
+  {
+    const bool iny = (q->y >= a->y && q->y <= b->y) || (q->y >= b->y && q->y <= a->y);
+    return iny && a->x + PREDICATEEPSILON <= q->x && q->x <= b->x + PREDICATEEPSILON;
+  }
+  // The point must lie in the segment's box; tested first, as it is cheap.
+  if (!(std::fmin(a->x, b->x) <= q->x && q->x <= std::fmax(a->x, b->x) && std::fmin(a->y, b->y) <= q->y &&
+        q->y <= std::fmax(a->y, b->y)))
+    return false;
+  const float m = (b->y - a->y) / dx;
+  const float y = a->y - m * a->x + m * q->x;
+  return q->y - PREDICATEEPSILON < y && y < q->y + PREDICATEEPSILON;
+}
+
+inline bool GRPOBJECTBUILDER::TestPointInTriangle(const GRPPOINT* q, const GRPPOINT* a, const GRPPOINT* b,
+                                                  const GRPPOINT* c)
+{
+  if (!q || !a || !b || !c) return false;
+  auto same = [q](const GRPPOINT* p) { return q->x == p->x && q->y == p->y && q->z == p->z; };
+  if (same(a) || same(b) || same(c)) return false;
+  if (TestPointOnSegment(a, b, q) || TestPointOnSegment(a, c, q) || TestPointOnSegment(b, c, q)) return true;
+
+  const float e[3] = {c->x - a->x, c->y - a->y, c->z - a->z};
+  const float f[3] = {b->x - a->x, b->y - a->y, b->z - a->z};
+  const float w[3] = {q->x - a->x, q->y - a->y, q->z - a->z};
+
+  // The products are formed in double and the degeneracy limits are taken
+  // relative to the triangle's size: glyph outlines are a fraction of a unit
+  // across, and fixed limits made every slender triangle of theirs look empty.
+  auto dot = [](const float* u, const float* v) {
+    return static_cast<double>(u[0]) * v[0] + static_cast<double>(u[1]) * v[1] + static_cast<double>(u[2]) * v[2];
+  };
+  const double dee = dot(e, e);
+  const double dff = dot(f, f);
+  const double dww = dot(w, w);
+  const double limit = static_cast<double>(PREDICATEEPSILON);
+  const double scale = std::max(dee, dff);
+  if (!(dee > limit * scale) || !(dff > limit * scale) || !(dww > limit * scale)) return false;
+
+  const double def = dot(e, f);
+  const double dew = dot(e, w);
+  const double dfw = dot(f, w);
+  const double den = dee * dff - def * def;
+  if (!(den > limit * dee * dff)) return false;
+  const double inverse = 1.0 / den;
+  const double s = (dff * dew - def * dfw) * inverse;
+  if (s < 0.0) return false;
+  const double t = (dee * dfw - def * dew) * inverse;
+  return t >= 0.0 && s + t < 1.0;
+}

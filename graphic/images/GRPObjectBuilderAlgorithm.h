@@ -16,6 +16,7 @@ class GRPFACE;
 class GRPOBJECTBUILDER;
 class GRPSHADERPROGRAM;
 class GRPSHAPE;
+class GRPSPLINE;
 
 class GRPOBJECTBUILDERALGORITHM
 {
@@ -26,6 +27,12 @@ class GRPOBJECTBUILDERALGORITHM
   // A new element (the caller's) made from the shape's first contour, or
   // null. The shape is not changed.
   virtual GRPELEMENT* Execute(GRPSHAPE* shape) = 0;
+
+  // What the object builder makes of one contour: the element Execute makes
+  // of a shape holding a copy of it, its vertex and index arrays filled from
+  // its faces when it has any. An algorithm may fill the arrays without
+  // making the faces; the arrays are then the same.
+  virtual GRPELEMENT* ExecuteBuffered(GRPSPLINE* contour);
 
   // A new element owning a new empty mesh, or null.
   static GRPELEMENT* NewElement();
@@ -45,6 +52,9 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDERALGOR
   explicit GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR(GRPOBJECTBUILDER* builder);
 
   GRPELEMENT* Execute(GRPSHAPE* shape) override;
+  // The same triangles as Execute, written straight into the arrays: no
+  // face or point is made one by one.
+  GRPELEMENT* ExecuteBuffered(GRPSPLINE* contour) override;
 
   bool IsEar(XVECTOR<GRPPOINT*>* polygon, GRPPOINT* vertex);
   // Clips the polygon down to fewer than three points, appending faces;
@@ -77,6 +87,14 @@ class GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR : public GRPOBJECTBUILDERALGOR
   static bool IsConvexCorner(const GRPPOINT* vertex, const GRPPOINT* next, const GRPPOINT* previous);
   // Appends the face of the ear (unless two of its corners coincide).
   void AddEarFace(const GRPPOINT* ear, const GRPPOINT* next, const GRPPOINT* previous, XVECTOR<GRPFACE*>* faces);
+  // The corners of the ear's face in their order, false when the ear makes
+  // no face (two of its corners coincide).
+  bool EarCorners(const GRPPOINT* ear, const GRPPOINT* next, const GRPPOINT* previous,
+                  const GRPPOINT* corners[3]) const;
+  // The indexed steps while four points or more are left: emit(ear, next,
+  // previous) for each ear clipped, in order.
+  template <typename INDEX, typename EMIT>
+  void ClipIndexedSteps(INDEX& index, EMIT emit);
 };
 
 class GRPOBJECTBUILDERALGORITHMEXTRUDE : public GRPOBJECTBUILDERALGORITHM

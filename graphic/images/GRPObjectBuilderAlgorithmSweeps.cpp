@@ -27,6 +27,25 @@ GRPELEMENT* GRPOBJECTBUILDERALGORITHM::NewElement()
   return element;
 }
 
+GRPELEMENT* GRPOBJECTBUILDERALGORITHM::ExecuteBuffered(GRPSPLINE* contour)
+{
+  GRPSHAPE single;
+  GRPSPLINE* copy = new (std::nothrow) GRPSPLINE();
+  if (!copy) return nullptr;
+  if (!single.AddSpline(copy))
+  {
+    delete copy;
+    return nullptr;
+  }
+  copy->CopyFrom(contour);
+
+  GRPELEMENT* part = Execute(&single);
+  if (!part) return nullptr;
+  GRPMESH* mesh = part->GetMesh();
+  if (mesh && mesh->GetFaces()->GetSize()) mesh->SetFaceBuffers();
+  return part;
+}
+
 GRPFACE* GRPOBJECTBUILDERALGORITHM::NewFace(const GRPPOINT& a, const GRPPOINT& b, const GRPPOINT& c)
 {
   GRPFACE* face = new (std::nothrow) GRPFACE();

@@ -4,6 +4,8 @@
 #include <queue>
 #include <vector>
 
+#include "base/XDebugCtrl.h"
+
 #include "GRPObjectBuilder.h"
 #include "GRPObjectBuilderAlgorithm.h"
 #include "GRPShape.h"
@@ -22,7 +24,13 @@ constexpr float EPSILON = 1e-9f;
 // rejects would be rejected by the full test as well.
 struct EARBOX
 {
+  struct EDGE
+  {
+    double x, y, dx, dy, limit;
+  };
   bool usable = false;
+  bool lines = false;
+  EDGE edges[3] = {};
   float minx = 0.0f;
   float miny = 0.0f;
   float maxx = 0.0f;
@@ -47,11 +55,73 @@ struct EARBOX
     maxx += margin;
     maxy += margin;
     usable = std::isfinite(minx) && std::isfinite(maxx) && std::isfinite(miny) && std::isfinite(maxy);
+    if (!usable) return;
+
+    // The three edges as lines, each with the side the triangle lies on.
+    // A point farther out than the rounding of the full test (its float
+    // differences, relative to the coordinates' size, and its double
+    // products, relative to the triangle's) can be neither inside nor on an
+    // edge.
+    const double scale = std::max({std::fabs(minx), std::fabs(maxx), std::fabs(miny), std::fabs(maxy)});
+    const double size = std::max(maxx - minx, maxy - miny);
+    const double far = 1e-3 * size + 1e-5 * scale + 1e-6;
+    const GRPPOINT* corners[3] = {v, n, p};
+    const double turn = (static_cast<double>(n->x) - v->x) * (static_cast<double>(p->y) - v->y) -
+                        (static_cast<double>(n->y) - v->y) * (static_cast<double>(p->x) - v->x);
+    const double side = turn > 0.0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; k++)
+    {
+      const GRPPOINT* a = corners[k];
+      const GRPPOINT* b = corners[(k + 1) % 3];
+      EDGE& edge = edges[k];
+      edge.x = a->x;
+      edge.y = a->y;
+      edge.dx = side * (static_cast<double>(b->x) - a->x);
+      edge.dy = side * (static_cast<double>(b->y) - a->y);
+      edge.limit = -far * std::sqrt(edge.dx * edge.dx + edge.dy * edge.dy);
+    }
+    lines = turn != 0.0 && std::isfinite(turn);
+  }
+
+  // True when the point lies clearly outside one of the edges: the full
+  // test would find it neither inside nor on an edge.
+  bool Outside(const GRPPOINT* q) const
+  {
+    if (!lines) return false;
+    for (const EDGE& edge : edges)
+    {
+      const double cross = edge.dx * (static_cast<double>(q->y) - edge.y) - edge.dy * (static_cast<double>(q->x) - edge.x);
+      if (cross < edge.limit) return true;
+    }
+    return false;
   }
 
   bool Excludes(const GRPPOINT* q) const
   {
     return usable && (q->x < minx || q->x > maxx || q->y < miny || q->y > maxy);
+  }
+
+  // Where the points the full test may find inside lie, for the index to
+  // look at: the box above, or for a slender triangle its bounds widened by
+  // the triangle's own size. There the full test forms its products in
+  // double and refuses triangles flatter than it can resolve, so what it
+  // finds inside lies within a small fraction of the triangle's size from
+  // the corners' bounds, and points on an edge lie within the edge's bounds.
+  // False when a corner is not finite.
+  bool Query(const GRPPOINT* v, const GRPPOINT* n, const GRPPOINT* p, float bounds[4]) const
+  {
+    if (usable)
+    {
+      bounds[0] = minx, bounds[1] = miny, bounds[2] = maxx, bounds[3] = maxy;
+      return true;
+    }
+    const float lowx = std::min({v->x, n->x, p->x}), highx = std::max({v->x, n->x, p->x});
+    const float lowy = std::min({v->y, n->y, p->y}), highy = std::max({v->y, n->y, p->y});
+    const float size = std::max(highx - lowx, highy - lowy);
+    const float scale = std::max({std::fabs(lowx), std::fabs(highx), std::fabs(lowy), std::fabs(highy)});
+    const float margin = size + 1e-5f * scale + 1e-6f;
+    bounds[0] = lowx - margin, bounds[1] = lowy - margin, bounds[2] = highx + margin, bounds[3] = highy + margin;
+    return std::isfinite(bounds[0]) && std::isfinite(bounds[1]) && std::isfinite(bounds[2]) && std::isfinite(bounds[3]);
   }
 };
 
@@ -59,13 +129,20 @@ struct EARBOX
 // of the ones still there, heaps that give the extreme points the plain scan
 // would pick (the first in order among equals), and a grid of the points so
 // that the test for points inside a candidate ear looks only at the cells
-// under the ear's bounds. Removed points stay in the grid and the heaps and
-// are passed over.
+// under the ear's bounds. A removed point leaves its cell; it stays in the
+// heaps and is passed over there.
 class EARINDEX
 {
  public:
-  explicit EARINDEX(XVECTOR<GRPPOINT*>* polygon)
-      : size(polygon->GetSize()),
+  explicit EARINDEX(XVECTOR<GRPPOINT*>* polygon) : EARINDEX(polygon->GetSize(), [polygon](uint32_t c) {
+    return polygon->GetUnchecked(c);
+  })
+  {
+  }
+
+  template <typename POINTAT>
+  EARINDEX(uint32_t size, POINTAT pointat)
+      : size(size),
         points(size),
         next(size),
         previous(size),
@@ -78,7 +155,7 @@ class EARINDEX
   {
     for (uint32_t c = 0; c < size; c++)
     {
-      points[c] = polygon->GetUnchecked(c);
+      points[c] = pointat(c);
       next[c] = (c + 1) % size;
       previous[c] = (c + size - 1) % size;
     }
@@ -93,6 +170,9 @@ class EARINDEX
   }
 
   uint32_t Count() const { return count; }
+  // Points at the start, removed ones included (ids run below it).
+  uint32_t Size() const { return size; }
+  bool IsThere(uint32_t id) const { return alive[id] != 0; }
   GRPPOINT* Point(uint32_t id) const { return points[id]; }
   uint32_t Next(uint32_t id) const { return next[id]; }
   uint32_t Previous(uint32_t id) const { return previous[id]; }
@@ -112,6 +192,14 @@ class EARINDEX
     previous[next[id]] = previous[id];
     if (first == id) first = next[id];
     count--;
+    // Out of its cell: the last point of the cell takes its place.
+    const uint32_t cell = cellof[id];
+    const uint32_t last = --cellend[cell];
+    const uint32_t moved = cellpoints[last];
+    cellpoints[slot[id]] = moved;
+    slot[moved] = slot[id];
+    cellpoints[last] = id;
+    slot[id] = last;
   }
 
   // Calls visit(id) for every point still there that may lie in the box;
@@ -126,10 +214,9 @@ class EARINDEX
       for (uint32_t x = x0; x <= x1; x++)
       {
         const uint32_t cell = y * columns + x;
-        for (uint32_t k = cellstart[cell]; k < cellstart[cell + 1]; k++)
+        for (uint32_t k = cellstart[cell]; k < cellend[cell]; k++)
         {
-          const uint32_t id = cellpoints[k];
-          if (alive[id] && !visit(id)) return false;
+          if (!visit(cellpoints[k])) return false;
         }
       }
     }
@@ -146,6 +233,16 @@ class EARINDEX
       if (!visit(id)) return false;
     }
     return true;
+  }
+
+  // The points still there, in order.
+  template <typename VISIT>
+  void ForEachLeft(VISIT visit) const
+  {
+    for (uint32_t id = 0; id < size; id++)
+    {
+      if (alive[id]) visit(points[id]);
+    }
   }
 
   // Leaves in the polygon the points still there, in order, and deletes the
@@ -212,7 +309,7 @@ class EARINDEX
     scalex = maxx > minx ? columns / (static_cast<double>(maxx) - minx) : 0.0;
     scaley = maxy > miny ? rows / (static_cast<double>(maxy) - miny) : 0.0;
     cellstart.assign(static_cast<size_t>(columns) * rows + 1, 0);
-    std::vector<uint32_t> cellof(size);
+    cellof.resize(size);
     for (uint32_t id = 0; id < size; id++)
     {
       cellof[id] = Row(points[id]->y) * columns + Column(points[id]->x);
@@ -220,8 +317,13 @@ class EARINDEX
     }
     for (size_t c = 1; c < cellstart.size(); c++) cellstart[c] += cellstart[c - 1];
     cellpoints.resize(size);
-    std::vector<uint32_t> fill(cellstart.begin(), cellstart.end() - 1);
-    for (uint32_t id = 0; id < size; id++) cellpoints[fill[cellof[id]]++] = id;
+    slot.resize(size);
+    cellend.assign(cellstart.begin(), cellstart.end() - 1);
+    for (uint32_t id = 0; id < size; id++)
+    {
+      slot[id] = cellend[cellof[id]]++;
+      cellpoints[slot[id]] = id;
+    }
   }
 
   // Cells of a coordinate: monotonic in it, so the cells between those of a
@@ -253,8 +355,14 @@ class EARINDEX
   double originy = 0.0;
   double scalex = 0.0;
   double scaley = 0.0;
+  // The points of cell c still there are cellpoints[cellstart[c]] up to
+  // cellpoints[cellend[c]] (removed ones are moved past the end); slot
+  // is each point's place in cellpoints.
   std::vector<uint32_t> cellstart;
+  std::vector<uint32_t> cellend;
   std::vector<uint32_t> cellpoints;
+  std::vector<uint32_t> cellof;
+  std::vector<uint32_t> slot;
 };
 
 }  // namespace
@@ -348,17 +456,27 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::IsConvexCorner(const GRPPOINT*
   return !(turn > 0.0 && turn >= static_cast<double>(EPSILON) * sides);
 }
 
-void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::AddEarFace(const GRPPOINT* ear, const GRPPOINT* next,
-                                                             const GRPPOINT* previous, XVECTOR<GRPFACE*>* faces)
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::EarCorners(const GRPPOINT* ear, const GRPPOINT* next,
+                                                             const GRPPOINT* previous, const GRPPOINT* corners[3]) const
 {
   const bool repeated = (!next || !previous) || (ear->x == previous->x && ear->y == previous->y) ||
                         (ear->x == next->x && ear->y == next->y);
-  if (repeated) return;
+  if (repeated) return false;
+  const bool front = facenormal.z > 0.0f;
+  corners[0] = ear;
+  corners[1] = front ? previous : next;
+  corners[2] = front ? next : previous;
+  return true;
+}
+
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::AddEarFace(const GRPPOINT* ear, const GRPPOINT* next,
+                                                             const GRPPOINT* previous, XVECTOR<GRPFACE*>* faces)
+{
+  const GRPPOINT* corners[3];
+  if (!EarCorners(ear, next, previous, corners)) return;
   GRPFACE* face = new (std::nothrow) GRPFACE();
   if (!face) return;
-  const bool front = facenormal.z > 0.0f;
-  const GRPPOINT* corners[3] = {ear, front ? previous : next, front ? next : previous};
-  const float nz = front ? 1.0f : -1.0f;
+  const float nz = facenormal.z > 0.0f ? 1.0f : -1.0f;
   for (int k = 0; k < 3; k++)
   {
     face->AddVertex(new GRPPOINT(corners[k]->x, corners[k]->y, corners[k]->z + zoffset, corners[k]->tag));
@@ -431,43 +549,77 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEars(XVECTOR<GRPPOINT*>* p
   }
 }
 
-bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEarsIndexed(XVECTOR<GRPPOINT*>* polygon,
-                                                                  XVECTOR<GRPFACE*>* faces)
+template <typename INDEX, typename EMIT>
+void GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipIndexedSteps(INDEX& index, EMIT emit)
 {
-  if (!builder || !polygon || !faces) return false;
-  const uint32_t size = polygon->GetSize();
-  bool plain = size < 4;
-  for (uint32_t c = 0; c < size && !plain; c++)
+  const uint32_t none = UINT32_MAX;
+  // What the last test of a point found, kept while its two neighbours stay
+  // (its candidate ear is then the same triangle): points only ever leave
+  // the polygon, so an ear stays an ear, a corner that is not convex stays
+  // so, and a corner with a point inside stays blocked while that point is
+  // there. Only the corners next to a removed point are tested afresh.
+  enum : uint8_t
   {
-    const GRPPOINT* p = polygon->GetUnchecked(c);
-    plain = !p || !std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z);
-  }
-  if (plain) return ClipEars(polygon, faces);
-
-  EARINDEX index(polygon);
+    UNKNOWN,
+    EAR,
+    NOTCONVEX,
+    BLOCKED
+  };
+  std::vector<uint8_t> found(index.Size(), UNKNOWN);
+  std::vector<uint32_t> blocker(index.Size(), none);
   // Whether the point is an ear: the plain test, over the points near it.
-  auto isear = [this, &index](uint32_t id) {
+  auto isear = [this, &index, &found, &blocker, none](uint32_t id) {
+    switch (found[id])
+    {
+      case EAR:
+        return true;
+      case NOTCONVEX:
+        return false;
+      case BLOCKED:
+        if (index.IsThere(blocker[id])) return false;
+        break;
+      default:
+        break;
+    }
     const uint32_t n = index.Next(id), p = index.Previous(id);
     GRPPOINT* vertex = index.Point(id);
     GRPPOINT* next = index.Point(n);
     GRPPOINT* previous = index.Point(p);
-    if (!IsConvexCorner(vertex, next, previous)) return false;
+    if (!IsConvexCorner(vertex, next, previous))
+    {
+      found[id] = NOTCONVEX;
+      return false;
+    }
     const EARBOX box(vertex, next, previous);
+    uint32_t inside = none;
     auto empty = [&](uint32_t q) {
       if (q == n || q == p) return true;
       const GRPPOINT* point = index.Point(q);
-      return box.Excludes(point) || !builder->IsPointInTriangle(point, vertex, next, previous);
+      if (box.Excludes(point) || box.Outside(point) ||
+          !GRPOBJECTBUILDER::TestPointInTriangle(point, vertex, next, previous))
+        return true;
+      inside = q;
+      return false;
     };
-    // Without usable bounds every point gets the full test, as in the plain
-    // search.
-    return box.usable ? index.ForEachNear(box.minx, box.miny, box.maxx, box.maxy, empty) : index.ForEach(empty);
+    float bounds[4];
+    const bool ear = box.Query(vertex, next, previous, bounds)
+                         ? index.ForEachNear(bounds[0], bounds[1], bounds[2], bounds[3], empty)
+                         : index.ForEach(empty);
+    found[id] = ear ? EAR : BLOCKED;
+    blocker[id] = inside;
+    return ear;
+  };
+  // Removes the point; its neighbours get new candidate ears.
+  auto remove = [&index, &found](uint32_t id) {
+    found[index.Next(id)] = UNKNOWN;
+    found[index.Previous(id)] = UNKNOWN;
+    index.Remove(id);
   };
 
-  // Each step removes one point; with fewer than four left the plain steps
-  // finish (they are cheap there, and keep the plain search's last steps).
+  // Each step removes one point.
   while (index.Count() >= 4)
   {
-    uint32_t ear = size;
+    uint32_t ear = none;
     const uint32_t candidates[4] = {index.MinX(), index.MaxX(), index.MaxY(), index.MinY()};
     for (uint32_t candidate : candidates)
     {
@@ -477,29 +629,157 @@ bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEarsIndexed(XVECTOR<GRPPOI
         break;
       }
     }
-    if (ear == size)
+    if (ear == none)
     {
       // The last ear in order.
       uint32_t id = index.Last();
-      for (uint32_t c = index.Count(); c > 0 && ear == size; c--, id = index.Previous(id))
+      for (uint32_t c = index.Count(); c > 0 && ear == none; c--, id = index.Previous(id))
       {
         if (isear(id)) ear = id;
       }
     }
-    if (ear == size)
+    if (ear == none)
     {
-      index.Remove(candidates[0]);
+      remove(candidates[0]);
       continue;
     }
-    AddEarFace(index.Point(ear), index.Point(index.Next(ear)), index.Point(index.Previous(ear)), faces);
-    index.Remove(ear);
+    emit(index.Point(ear), index.Point(index.Next(ear)), index.Point(index.Previous(ear)));
+    remove(ear);
   }
+}
+
+namespace
+{
+// Whether a polygon goes through the plain search: fewer than four points,
+// or a point missing or not finite.
+template <typename POINTAT>
+bool NeedsPlainSearch(uint32_t size, POINTAT pointat)
+{
+  if (size < 4) return true;
+  for (uint32_t c = 0; c < size; c++)
+  {
+    const GRPPOINT* p = pointat(c);
+    if (!p || !std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ClipEarsIndexed(XVECTOR<GRPPOINT*>* polygon,
+                                                                  XVECTOR<GRPFACE*>* faces)
+{
+  if (!builder || !polygon || !faces) return false;
+  const uint32_t size = polygon->GetSize();
+  if (NeedsPlainSearch(size, [polygon](uint32_t c) { return polygon->GetUnchecked(c); }))
+    return ClipEars(polygon, faces);
+
+  EARINDEX index(polygon);
+  ClipIndexedSteps(index, [this, faces](const GRPPOINT* ear, const GRPPOINT* next, const GRPPOINT* previous) {
+    AddEarFace(ear, next, previous, faces);
+  });
   index.Compact(polygon);
-  // At least one step was taken, so running out of points is no failure.
+  // With fewer than four left the plain steps finish (they are cheap there,
+  // and keep the plain search's last steps). At least one step was taken, so
+  // running out of points is no failure.
   while (ClipStep(polygon, faces) > 0)
   {
   }
   return true;
+}
+
+GRPELEMENT* GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::ExecuteBuffered(GRPSPLINE* contour)
+{
+  // The contour's anchors as Execute reads its copy (missing anchors left
+  // out), every point but the closing one, in one block.
+  std::vector<const GRPANCHORPOINT*> anchors;
+  const uint32_t count = contour ? contour->GetNAnchors() : 0;
+  anchors.reserve(count);
+  for (uint32_t a = 0; a < count; a++)
+  {
+    if (const GRPANCHORPOINT* anchor = contour->GetAnchor(a)) anchors.push_back(anchor);
+  }
+  const uint32_t n = static_cast<uint32_t>(anchors.size());
+  if (n < 3 || !builder) return GRPOBJECTBUILDERALGORITHM::ExecuteBuffered(contour);
+  std::vector<GRPPOINT> points;
+  points.reserve(n - 1);
+  for (uint32_t i = 0; i + 1 < n; i++)
+  {
+    const GRPPOINT& value = anchors[i]->value;
+    points.emplace_back(value.x, value.y, value.z, static_cast<int>(i));
+  }
+  const uint32_t size = static_cast<uint32_t>(points.size());
+  if (NeedsPlainSearch(size, [&points](uint32_t c) { return &points[c]; }))
+    return GRPOBJECTBUILDERALGORITHM::ExecuteBuffered(contour);
+
+  GRPELEMENT* element = NewElement();
+  if (!element) return nullptr;
+
+  // Each face as three corners: position (with the z offset) in order.
+  std::vector<float> corners;
+  corners.reserve(static_cast<size_t>(size) * 9);
+  auto addcorners = [this, &corners](const GRPPOINT* ear, const GRPPOINT* next, const GRPPOINT* previous) {
+    const GRPPOINT* face[3];
+    if (!EarCorners(ear, next, previous, face)) return;
+    for (const GRPPOINT* corner : face) corners.insert(corners.end(), {corner->x, corner->y, corner->z + zoffset});
+  };
+  EARINDEX index(size, [&points](uint32_t c) { return &points[c]; });
+  ClipIndexedSteps(index, addcorners);
+
+  // The last points go through the plain steps, on copies of their own.
+  XVECTOR<GRPPOINT*> left;
+  index.ForEachLeft([&left](const GRPPOINT* p) {
+    GRPPOINT* copy = new (std::nothrow) GRPPOINT(*p);
+    if (copy && !left.Add(copy)) delete copy;
+  });
+  XVECTOR<GRPFACE*> lastfaces;
+  while (ClipStep(&left, &lastfaces) > 0)
+  {
+  }
+  for (uint32_t f = 0; f < lastfaces.GetSize(); f++)
+  {
+    const GRPFACE* face = lastfaces.GetUnchecked(f);
+    for (const GRPPOINT* corner : face->vertices) corners.insert(corners.end(), {corner->x, corner->y, corner->z});
+  }
+  lastfaces.DeleteContents();
+  lastfaces.DeleteAll();
+  left.DeleteContents();
+  left.DeleteAll();
+
+  // The arrays the faces would give: one vertex per corner, its normal
+  // along z, index i = i.
+  const uint32_t nfaces = static_cast<uint32_t>(corners.size() / 9);
+  GRPMESH* mesh = element->GetMesh();
+  if (nfaces == 0) return element;
+  if (nfaces > GRPMESH_MAXFACES)
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPELEMENT::SetFaceBuffers : %d faces do not fit 16-bit indices", nfaces);
+    return element;
+  }
+  GRPVERTEX* vertices = new (std::nothrow) GRPVERTEX[3 * nfaces]();
+  uint16_t* indices = new (std::nothrow) uint16_t[3 * nfaces];
+  if (!vertices || !indices)
+  {
+    delete[] vertices;
+    delete[] indices;
+    XTRACE_PRINTCOLOR(0x82, u"GRPELEMENT::SetFaceBuffers : Critical error, not enough memory!");
+    return element;
+  }
+  const float nz = facenormal.z > 0.0f ? 1.0f : -1.0f;
+  for (uint32_t i = 0; i < 3 * nfaces; i++)
+  {
+    GRPVERTEX& v = vertices[i];
+    v.position[0] = corners[3 * i];
+    v.position[1] = corners[3 * i + 1];
+    v.position[2] = corners[3 * i + 2];
+    v.normal[2] = nz;
+    indices[i] = static_cast<uint16_t>(i);
+  }
+  mesh->SetVertexData(vertices);
+  mesh->SetNVertex(3 * nfaces);
+  mesh->SetIndexData(indices);
+  mesh->SetNIndex(3 * nfaces);
+  mesh->SetIndexCounter(static_cast<int32_t>(3 * nfaces));
+  return element;
 }
 
 float GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR::DotProduct(float x1, float y1, float x0, float y0, float x2,

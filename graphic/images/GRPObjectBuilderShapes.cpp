@@ -1,6 +1,7 @@
 // The shape pipeline of the object builder: subdivision of curves, seams
 // that join holes into their outer contours, and shape-to-element
 // conversion under the builder's lock.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -181,6 +182,59 @@ GRPSPLINE* GRPOBJECTBUILDER::SampleSpline(GRPSPLINE* spline, int points)
 
 // ---- Seams ---------------------------------------------------------------------------
 
+namespace
+{
+// The extent of a contour's anchors, to pass over points that its inside
+// test cannot find inside: a point below every anchor, or at or above every
+// one, crosses no edge; one to the right of every anchor (by more than the
+// rounding of an edge's crossing point) crosses none either. Not usable when
+// an anchor is missing or not finite.
+struct CONTOURBOUNDS
+{
+  explicit CONTOURBOUNDS(const GRPSPLINE* contour)
+  {
+    const uint32_t n = contour->GetNAnchors();
+    for (uint32_t a = 0; a < n; a++)
+    {
+      const GRPANCHORPOINT* anchor = contour->GetAnchor(a);
+      if (!anchor || !std::isfinite(anchor->value.x) || !std::isfinite(anchor->value.y)) return;
+      const GRPPOINT& p = anchor->value;
+      if (a == 0) minx = maxx = p.x, miny = maxy = p.y;
+      minx = std::min(minx, p.x);
+      maxx = std::max(maxx, p.x);
+      miny = std::min(miny, p.y);
+      maxy = std::max(maxy, p.y);
+    }
+    right = maxx + 1e-5f * (std::fabs(maxx) + (maxx - minx)) + 1e-30f;
+    usable = n > 0 && std::isfinite(right);
+  }
+
+  bool Outside(const GRPANCHORPOINT* anchor) const
+  {
+    if (!usable || !anchor) return false;
+    const float x = anchor->value.x, y = anchor->value.y;
+    return y < miny || y >= maxy || x > right;
+  }
+
+  bool usable = false;
+  float minx = 0.0f;
+  float maxx = 0.0f;
+  float miny = 0.0f;
+  float maxy = 0.0f;
+  float right = 0.0f;
+};
+
+// The least squared distance (as GetSquaredDistance rounds it) from the
+// point to any point of the box: rounding keeps order, so no anchor in the
+// box is nearer.
+float SquaredDistanceToBox(const GRPPOINT& p, const CONTOURBOUNDS& box)
+{
+  const float dx = p.x < box.minx ? box.minx - p.x : (p.x > box.maxx ? p.x - box.maxx : 0.0f);
+  const float dy = p.y < box.miny ? box.miny - p.y : (p.y > box.maxy ? p.y - box.maxy : 0.0f);
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
 int GRPOBJECTBUILDER::GetContainerContour(int index, GRPSHAPE* shape)
 {
   if (!shape) return -1;
@@ -193,8 +247,10 @@ int GRPOBJECTBUILDER::GetContainerContour(int index, GRPSHAPE* shape)
     if (static_cast<int>(j) == index) continue;
     GRPSPLINE* other = shape->GetSplineUnchecked(j);
     if (!other) continue;
+    const CONTOURBOUNDS bounds(other);
     for (uint32_t a = 0; a < contour->GetNAnchors(); a++)
     {
+      if (bounds.Outside(contour->GetAnchor(a))) continue;
       if (other->IsPointInside(contour->GetAnchor(a)))
       {
         containers++;
@@ -233,9 +289,33 @@ GRPANCHORPOINT* GRPOBJECTBUILDER::GetClosestAnchors(GRPSPLINE* hole, GRPSPLINE* 
   GRPANCHORPOINT* keptcontainer = container->GetAnchor(0);
   GRPANCHORPOINT* kepthole = GetClosestAnchor(hole, keptcontainer, &best);
   if (!kepthole) return nullptr;
+  // The anchor kept is the last one at the least distance. One farther from
+  // the hole's box than a distance already found (the best so far, or that
+  // of the anchor nearest the box, found first) cannot be it.
+  const CONTOURBOUNDS holebounds(hole);
+  float bound = best;
+  if (holebounds.usable)
+  {
+    GRPANCHORPOINT* nearest = nullptr;
+    float nearestbox = 0.0f;
+    for (uint32_t c = 0; c < container->GetNAnchors(); c++)
+    {
+      GRPANCHORPOINT* candidate = container->GetAnchor(c);
+      if (!candidate) continue;
+      const float d = SquaredDistanceToBox(candidate->value, holebounds);
+      if (!nearest || d < nearestbox) nearest = candidate, nearestbox = d;
+    }
+    float d = 0.0f;
+    if (nearest && GetClosestAnchor(hole, nearest, &d) && d < bound) bound = d;
+  }
   for (uint32_t c = 0; c < container->GetNAnchors(); c++)
   {
     GRPANCHORPOINT* candidate = container->GetAnchor(c);
+    if (holebounds.usable && candidate)
+    {
+      const float d = SquaredDistanceToBox(candidate->value, holebounds);
+      if (d > best || d > bound) continue;
+    }
     float d = 0.0f;
     GRPANCHORPOINT* closest = GetClosestAnchor(hole, candidate, &d);
     if (closest && d <= best)
@@ -435,6 +515,12 @@ GRPSHAPE* GRPOBJECTBUILDER::ApplySeams(GRPSHAPE* shape)
       break;
     }
     const uint32_t count = contour->GetNAnchors();
+    // Room for the contour and every hole seamed to it, each hole with the
+    // two anchors of its seam.
+    uint32_t room = count;
+    for (uint32_t s = j; s < nseams && seams.GetUnchecked(s)->container == contour; s++)
+      room += seams.GetUnchecked(s)->hole->GetNAnchors() + 2;
+    joined->Reserve(room);
     uint32_t i = 0;
     while (true)
     {
@@ -491,22 +577,9 @@ GRPELEMENT* GRPOBJECTBUILDER::CreateElementFromShape(GRPSHAPE* shape, GRPOBJECTB
 
   for (uint32_t c = shape->GetNSplines(); c > 0; c--)
   {
-    GRPSPLINE* contour = shape->GetSplineUnchecked(c - 1);
-    GRPSHAPE single;
-    GRPSPLINE* copy = new (std::nothrow) GRPSPLINE();
-    if (!copy) continue;
-    if (!single.AddSpline(copy))
-    {
-      delete copy;
-      continue;
-    }
-    copy->CopyFrom(contour);
-
-    GRPELEMENT* part = algorithm->Execute(&single);
+    GRPELEMENT* part = algorithm->ExecuteBuffered(shape->GetSplineUnchecked(c - 1));
     if (!part) continue;
-    GRPMESH* mesh = part->GetMesh();
-    if (mesh && mesh->GetFaces()->GetSize()) mesh->SetFaceBuffers();
-    const bool merged = result->Merge(part);
+    const bool merged = result->MergeTaking(part);
     delete part;
     if (!merged)
     {

@@ -436,6 +436,21 @@ bool GRPELEMENT::Merge(GRPELEMENT* other)
   return true;
 }
 
+bool GRPELEMENT::MergeTaking(GRPELEMENT* other)
+{
+  GRPMESH* from = other ? other->mesh : nullptr;
+  const bool movable = from && mesh && !instance && !other->instance && from != mesh && mesh->GetNVertex() == 0 &&
+                       mesh->GetNIndex() == 0 && from->GetNVertex() && from->GetNVertex() <= GRPMESH_MAXVERTICES && from->GetNIndex() &&
+                       from->GetVertexData() &&
+                       from->GetIndexData();
+  if (!movable) return Merge(other);
+  const uint32_t nindex = from->GetNIndex();
+  from->MoveArraysTo(mesh);
+  mesh->SetIndexCounter(mesh->GetIndexCounter() + static_cast<int32_t>(nindex));
+  mesh->SetBuffersReady(false);
+  return true;
+}
+
 // ---- Drawing ------------------------------------------------------------------------
 
 bool GRPELEMENT::Draw(GRPPASS* pass)

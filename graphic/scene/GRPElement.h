@@ -135,6 +135,10 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   // baked through its node first). False, arrays unchanged, when memory runs
   // out or the result would not fit 16-bit indices.
   bool Merge(GRPELEMENT* other);
+  // The same merge for an element the caller is about to drop: when this
+  // element has no geometry yet, the other's arrays are moved here instead
+  // of copied, and the other is left without them.
+  bool MergeTaking(GRPELEMENT* other);
   bool ApplyTransform(bool translationonly);
   // Bakes the node's local x geometric matrix into the vertices and resets
   // the node.

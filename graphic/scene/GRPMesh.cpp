@@ -152,6 +152,19 @@ void GRPMESH::SetIndexData(uint16_t* data)
   indexdata = data;
 }
 
+void GRPMESH::MoveArraysTo(GRPMESH* other)
+{
+  if (!other || other == this) return;
+  other->SetVertexData(vertexdata);
+  other->SetIndexData(indexdata);
+  other->nvertex = nvertex;
+  other->nindex = nindex;
+  vertexdata = nullptr;
+  indexdata = nullptr;
+  nvertex = 0;
+  nindex = 0;
+}
+
 void GRPMESH::AddChannel(GRPVERTEX_CHANNEL channel)
 {
   channels.Add(channel);

@@ -108,6 +108,9 @@ class GRPMESH : public virtual GRPNAMED
   void SetVertexData(GRPVERTEX* data);
   uint16_t* GetIndexData() { return indexdata; }
   void SetIndexData(uint16_t* data);
+  // Hands the vertex and index arrays with their counts to the other mesh
+  // (which frees what it held) and keeps none.
+  void MoveArraysTo(GRPMESH* other);
   uint32_t GetNIndex() const { return nindex; }
   void SetNIndex(uint32_t count) { nindex = count; }
   uint32_t GetVerticesPerFace() const { return verticesperface; }

@@ -1,6 +1,7 @@
 #include "GRPSpline.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "GRPVector.h"
@@ -12,26 +13,107 @@ constexpr float EPSILON = 1e-9f;
 }  // namespace
 
 GRPSPLINE::GRPSPLINE()
-    : segments(1), boundingbox(-1.0f, -1.0f, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0), link(nullptr)
+    : segments(1),
+      boundingbox(-1.0f, -1.0f, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0),
+      link(nullptr),
+      blockanchors(0)
 {
 }
 
+namespace
+{
+bool Holds(const GRPANCHORPOINT* anchors, uint32_t size, const GRPANCHORPOINT* anchor)
+{
+  const std::less<const GRPANCHORPOINT*> before;
+  return !before(anchor, anchors) && before(anchor, anchors + size);
+}
+
+// Anchors live in blocks of raw memory, made one by one as they are added.
+// Their destructor does nothing, so a block is freed without running it.
+GRPANCHORPOINT* AllocateAnchors(uint32_t size)
+{
+  return static_cast<GRPANCHORPOINT*>(::operator new(sizeof(GRPANCHORPOINT) * size, std::nothrow));
+}
+void FreeAnchors(GRPANCHORPOINT* anchors) { ::operator delete(anchors); }
+}  // namespace
+
 GRPSPLINE::~GRPSPLINE()
 {
-  anchorpoints.DeleteContents();
+  // Anchors from the blocks go with their block; the rest were made with new.
+  for (uint32_t c = 0; c < anchorpoints.GetSize(); c++)
+  {
+    GRPANCHORPOINT* anchor = anchorpoints.GetUnchecked(c);
+    if (!InBlock(anchor)) delete anchor;
+  }
   anchorpoints.DeleteAll();
+  if (block.owned) FreeAnchors(block.anchors);
+  for (uint32_t b = 0; b < oldblocks.GetSize(); b++)
+  {
+    if (oldblocks.GetUnchecked(b).owned) FreeAnchors(oldblocks.GetUnchecked(b).anchors);
+  }
+  oldblocks.DeleteAll();
   segmentlengths.DeleteAll();
+}
+
+bool GRPSPLINE::InBlock(const GRPANCHORPOINT* anchor) const
+{
+  if (Holds(block.anchors, block.used, anchor)) return true;
+  for (uint32_t b = 0; b < oldblocks.GetSize(); b++)
+  {
+    const BLOCK old = oldblocks.GetUnchecked(b);
+    if (Holds(old.anchors, old.used, anchor)) return true;
+  }
+  return false;
+}
+
+bool GRPSPLINE::UseBlock(const BLOCK& next)
+{
+  if (block.anchors && !oldblocks.Add(block)) return false;
+  block = next;
+  blockanchors += next.size;
+  // The pointer list grows with the blocks, not ten at a time.
+  if (anchorpoints.GetGrowStep() < next.size) anchorpoints.SetGrowStep(next.size);
+  return true;
+}
+
+bool GRPSPLINE::AddBlock(uint32_t size)
+{
+  BLOCK next;
+  next.anchors = AllocateAnchors(size);
+  if (!next.anchors) return false;
+  next.size = size;
+  if (!UseBlock(next))
+  {
+    FreeAnchors(next.anchors);
+    return false;
+  }
+  return true;
+}
+
+void GRPSPLINE::LendAnchors(GRPANCHORPOINT* anchors, uint32_t size)
+{
+  if (!anchors || !size) return;
+  BLOCK next;
+  next.anchors = anchors;
+  next.size = size;
+  next.owned = false;
+  UseBlock(next);
+}
+
+bool GRPSPLINE::Reserve(uint32_t count)
+{
+  if (count <= block.size - block.used) return true;
+  return AddBlock(count);
 }
 
 bool GRPSPLINE::Add(int type, GRPPOINT point)
 {
-  GRPANCHORPOINT* anchor = new (std::nothrow) GRPANCHORPOINT(type, point);
-  if (!anchor) return false;
-  if (!anchorpoints.Add(anchor))
-  {
-    delete anchor;
-    return false;
-  }
+  // Each block as large as all before it, at least four anchors.
+  if (block.used == block.size && !AddBlock(std::max<uint32_t>(4, blockanchors))) return false;
+  GRPANCHORPOINT* anchor = block.anchors + block.used;
+  if (!anchorpoints.Add(anchor)) return false;
+  new (anchor) GRPANCHORPOINT(type, point);
+  block.used++;
   return true;
 }
 
@@ -39,6 +121,7 @@ bool GRPSPLINE::CopyFrom(const GRPSPLINE* other)
 {
   if (!other) return true;
   const uint32_t n = other->anchorpoints.GetSize();
+  if (!Reserve(n)) return false;
   for (uint32_t c = 0; c < n; c++)
   {
     const GRPANCHORPOINT* anchor = other->anchorpoints.GetUnchecked(c);

@@ -42,8 +42,17 @@ class GRPSPLINE
   ~GRPSPLINE();
 
   // Appends a new anchor (type and a copy of the point); false when it cannot
-  // be made.
+  // be made. Anchors made here live in blocks the spline holds (no
+  // allocation of their own); their pointers stay valid while the spline
+  // lives.
   bool Add(int type, GRPPOINT point);
+  // Makes room for `count` more anchors, so that adding them allocates
+  // nothing more. False when memory runs out (the spline stays as it was).
+  bool Reserve(uint32_t count);
+  // Has Add make the next `size` anchors in `anchors`: memory for them that
+  // the caller owns and keeps, unmoved, while the spline lives (a font
+  // keeps the anchors of all its outlines in one block).
+  void LendAnchors(GRPANCHORPOINT* anchors, uint32_t size);
   bool Add(const GRPANCHORPOINT& anchor) { return Add(anchor.type, anchor.value); }
 
   // Appends copies (type and point) of every anchor of the other spline;
@@ -96,7 +105,27 @@ class GRPSPLINE
   GRPBB boundingbox;
   // The anchor this contour continues from (not owned, read by nothing).
   GRPANCHORPOINT* link;
-  // Owned: callers may append anchors here directly; the spline deletes them.
+  // Owned: callers may append anchors made with new here directly; the
+  // spline deletes them.
   XVECTOR<GRPANCHORPOINT*> anchorpoints;
   XVECTOR<float> segmentlengths;
+
+ private:
+  // The blocks Add makes anchors in, each allocated at once and filled in
+  // order (`used` anchors made so far): the one being filled, and those
+  // filled before it (none for most splines).
+  struct BLOCK
+  {
+    GRPANCHORPOINT* anchors = nullptr;
+    uint32_t size = 0;
+    uint32_t used = 0;
+    bool owned = true;
+    bool operator==(const BLOCK& other) const { return anchors == other.anchors; }
+  };
+  bool AddBlock(uint32_t size);
+  bool UseBlock(const BLOCK& next);
+  bool InBlock(const GRPANCHORPOINT* anchor) const;
+  BLOCK block;
+  XVECTOR<BLOCK> oldblocks;
+  uint32_t blockanchors;  // anchors the blocks hold in all
 };

@@ -2,7 +2,9 @@
 // polygons (star-shaped ones of either winding, ones snapped to a coarse
 // grid so that points repeat and line up, and random walks that cross
 // themselves) and on seamed glyph outlines of Debian fonts, both must give
-// the same triangles in the same order and leave the same points.
+// the same triangles in the same order and leave the same points, and the
+// vertex arrays the builder fills straight from the indexed search must be
+// those its faces give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,9 @@
 
 #include "FontTestTools.h"
 #include "graphic/images/GRPObjectBuilderAlgorithm.h"
+#include "graphic/scene/GRPElement.h"
 #include "graphic/scene/GRPMesh.h"
+#include "graphic/scene/GRPSpline.h"
 
 namespace
 {
@@ -65,11 +69,55 @@ CLIPPED Clip(GRPOBJECTBUILDER* builder, const std::vector<XY>& points, bool inde
   return out;
 }
 
-// Both searches on the points; the faces must match bit for bit.
+// What an element's mesh holds after the builder's conversion: its arrays
+// byte for byte, its counts and its index counter.
+struct BUFFERS
+{
+  bool made = false;
+  std::vector<uint8_t> vertices;
+  std::vector<uint16_t> indices;
+  int32_t counter = 0;
+};
+
+BUFFERS Buffered(GRPOBJECTBUILDER* builder, const std::vector<XY>& points, bool direct, bool front)
+{
+  GRPOBJECTBUILDERALGORITHMTRIANGULIZATIONEAR ear(builder);
+  ear.facenormal = GRPVECTOR(0.0f, 0.0f, front ? 1.0f : -1.0f);
+  ear.zoffset = 0.5f;
+  // A closed contour, as the builder hands it over.
+  GRPSPLINE contour;
+  for (size_t i = 0; i <= points.size(); i++)
+    contour.Add(0, GRPPOINT(points[i % points.size()].x, points[i % points.size()].y, 0.25f));
+  std::unique_ptr<GRPELEMENT> element(direct ? ear.ExecuteBuffered(&contour)
+                                             : ear.GRPOBJECTBUILDERALGORITHM::ExecuteBuffered(&contour));
+  BUFFERS out;
+  if (!element) return out;
+  GRPMESH* mesh = element->GetMesh();
+  out.made = true;
+  if (mesh->GetVertexData())
+  {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(mesh->GetVertexData());
+    out.vertices.assign(bytes, bytes + mesh->GetNVertex() * sizeof(GRPVERTEX));
+  }
+  if (mesh->GetIndexData()) out.indices.assign(mesh->GetIndexData(), mesh->GetIndexData() + mesh->GetNIndex());
+  out.counter = mesh->GetNIndex() ? mesh->GetIndexCounter() : 0;
+  return out;
+}
+
+// Both searches on the points; the faces must match bit for bit, and the
+// arrays the builder's conversion fills straight from the indexed search
+// must be those the faces give.
 void ExpectSameClipping(GRPOBJECTBUILDER* builder, const std::vector<XY>& points, const std::string& what)
 {
   for (bool front : {true, false})
   {
+    const BUFFERS fromfaces = Buffered(builder, points, false, front);
+    const BUFFERS direct = Buffered(builder, points, true, front);
+    EXPECT_EQ(fromfaces.made, direct.made) << what;
+    EXPECT_TRUE(fromfaces.vertices == direct.vertices) << what << (front ? " front" : " back") << " vertex arrays";
+    EXPECT_EQ(fromfaces.indices, direct.indices) << what;
+    EXPECT_EQ(fromfaces.counter, direct.counter) << what;
+
     const CLIPPED plain = Clip(builder, points, false, front);
     const CLIPPED indexed = Clip(builder, points, true, front);
     EXPECT_EQ(plain.result, indexed.result) << what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "ShapeTestTools.h"
 
@@ -74,6 +75,46 @@ TEST(GRPSplineTest, InsideTests)
   EXPECT_EQ(0, GRPSPLINE::GetOrientation(&a, &b, &e));
   EXPECT_EQ(1, GRPSPLINE::GetOrientation(&a, &c, &b));  // clockwise
   EXPECT_EQ(2, GRPSPLINE::GetOrientation(&a, &b, &c));
+}
+
+// Anchors made by Add, in the spline's own blocks or in memory lent to it,
+// keep their place and value while more are added past every block's end;
+// anchors made by hand and pushed onto the list are deleted with the spline
+// (the sanitizer build finds a leak or a wrong free).
+TEST(GRPSplineTest, AnchorsStayPutWhileTheSplineGrows)
+{
+  alignas(GRPANCHORPOINT) unsigned char lent[3 * sizeof(GRPANCHORPOINT)];
+  struct CASE
+  {
+    const char* what;
+    uint32_t reserve;
+    bool lend;
+  } cases[] = {{"own blocks", 0, false}, {"reserved first", 100, false}, {"lent first", 0, true}};
+  for (const CASE& c : cases)
+  {
+    GRPSPLINE spline;
+    if (c.reserve) EXPECT_TRUE(spline.Reserve(c.reserve));
+    if (c.lend) spline.LendAnchors(reinterpret_cast<GRPANCHORPOINT*>(lent), 3);
+    std::vector<GRPANCHORPOINT*> made;
+    for (int a = 0; a < 1000; a++)
+    {
+      if (a == 500) ASSERT_TRUE(spline.anchorpoints.Add(new GRPANCHORPOINT(GRPANCHORPOINTTYPE_CONTROL)));
+      ASSERT_TRUE(spline.Add(a % 3, GRPPOINT((float)a, (float)-a, 0.5f, a)));
+      made.push_back(spline.GetAnchor(spline.GetNAnchors() - 1));
+    }
+    ASSERT_EQ(1001u, spline.GetNAnchors()) << c.what;
+    if (c.lend) EXPECT_EQ(reinterpret_cast<GRPANCHORPOINT*>(lent) + 2, made[2]);
+    for (int a = 0; a < 1000; a++)
+    {
+      const uint32_t at = (uint32_t)(a < 500 ? a : a + 1);
+      ASSERT_EQ(made[a], spline.GetAnchor(at)) << c.what << " " << a;
+      EXPECT_EQ(a % 3, made[a]->type);
+      EXPECT_EQ((float)a, made[a]->value.x);
+      EXPECT_EQ((float)-a, made[a]->value.y);
+      EXPECT_EQ(a, made[a]->value.tag);
+    }
+    EXPECT_EQ(GRPANCHORPOINTTYPE_CONTROL, spline.GetAnchor(500)->type);
+  }
 }
 
 TEST(GRPShapeTest, ContoursCloneAndClockwise)
