@@ -6,6 +6,7 @@
 #include "base/XApplication.h"
 #include "base/XDebugCtrl.h"
 #include "base/XPathsManager.h"
+#include "base/XTimer.h"
 #include "graphic/render/GRPScreen.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "input/INPButton.h"
@@ -13,13 +14,20 @@
 #include "input/INPDevice.h"
 #include "input/INPManager.h"
 
+#include "graphic/images/GRPFont.h"
+#include "graphic/images/GRPObjectBuilder.h"
 #include "graphic/render/GRPBlendingPass.h"
 #include "graphic/render/GRPConsole.h"
 #include "graphic/render/GRPScene.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/render/GRPShader.h"
+#include "graphic/render/GRPPass.h"
+#include "graphic/render/GRPRenderLock.h"
+#include "graphic/render/GRPViewport.h"
+#include "graphic/scene/GRPMatrix.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
+#include "graphic/scene/AILogic.h"
 #include "graphic/scene/GRPObject.h"
 
 INPDEVICE* TESTBASE::FindDevice(int type)
@@ -81,6 +89,9 @@ bool TESTBASE::ManageInput()
     owner->SetExitType(XAPPLICATIONEXITTYPE_BYUSER);
 
   GRPSCENE* scene = owner ? owner->GetMainScene() : nullptr;
+  // A loader's thread adds objects and selects their camera under the
+  // scene's lock: the groups and the camera are read and moved under it too.
+  GRPSCOPEDLOCK<GRPSCENE> guard(scene);
   if (scene)
   {
     if (ButtonIs(keyboard, TESTBASE_BUTTON_F1, INPBUTTON_STATE_RELEASED)) scene->SetVisible(1);
@@ -228,6 +239,26 @@ GRPSHADERPROGRAM* TESTBASE::ProgramByName(const XCHAR* name)
   return shaders ? shaders->GetProgramByName(name) : nullptr;
 }
 
+bool TESTBASE::SendKeyCommands(GRPOBJECT* object)
+{
+  AI::LOGIC* logic = object ? object->GetLogic() : nullptr;
+  AI::CONTROLLER* controller = logic ? logic->GetControllers()->Get(0) : nullptr;
+  XVECTOR<INPBUTTON*>* buttons = keyboard ? keyboard->GetButtons() : nullptr;
+  if (!controller || !buttons) return false;
+  for (uint32_t c = 0; c < buttons->GetSize(); c++)
+  {
+    INPBUTTON* button = buttons->Get(c);
+    if (!button || !button->IsPressed()) continue;
+    if (controller->SendCommand((unsigned int)button->GetID()))
+    {
+      XTRACE_PRINTCOLOR(0x80, u"Command %d accepted", button->GetID());
+      button->SetPressed(false);
+      return true;
+    }
+  }
+  return false;
+}
+
 GRPBLENDINGPASS* TESTBASE::AddBlendingPass(GRPSCENE* scene)
 {
   if (!scene) return nullptr;
@@ -243,4 +274,39 @@ GRPBLENDINGPASS* TESTBASE::AddBlendingPass(GRPSCENE* scene)
       if (element) element->SetProgram(diffuse);
   blending->SetEnabled(true);
   return blending;
+}
+
+void TESTBASE::TraceMatrixTiming(GRPSCENE* scene, XTIMER* timer, bool preloaded)
+{
+  GRPPASS* pass = scene ? scene->GetCurrentPass() : nullptr;
+  GRPVIEWPORT* viewport = pass ? pass->GetViewport() : nullptr;
+  GRPMATRIX first(viewport && viewport->UpdateProjection() ? 1 : 0);
+  GRPMATRIX second(viewport && viewport->UpdateProjection() ? 1 : 0);
+  GRPMATRIX result;
+
+  timer->Reset();
+  for (int i = 0; i < MATRIXPRODUCTS; i++) result.GetMultiplication(&first, &second);
+  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+  if (!preloaded) return;
+
+  timer->Reset();
+  for (int i = 0; i < MATRIXPRODUCTS; i++) result.GetMultiplicationPreloaded(&first, &second);
+  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+}
+
+bool TESTBASE::LoadFonts(GRPFONTATTRIBUTES* attributes, std::initializer_list<FONTFILE> files)
+{
+  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
+  GRPFONTMANAGER* fonts = builder ? builder->GetFontManager() : nullptr;
+  for (const FONTFILE& font : files)
+  {
+    XPATH path;
+    path.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, font.file);
+    if (!fonts || !fonts->Load(path.Get(), font.name, attributes))
+    {
+      XTRACE_PRINTCOLOR(0x81, u"TTF file not loaded!");
+      return false;
+    }
+  }
+  return true;
 }

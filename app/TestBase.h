@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/XPath.h"
 #include "base/XVector.h"
@@ -14,9 +15,11 @@
 class GRPAPPLICATION;
 class GRPBLENDINGPASS;
 class GRPCONSOLE;
+class GRPFONTATTRIBUTES;
 class GRPLIGHT;
 class GRPOBJECT;
 class GRPSCENE;
+class XTIMER;
 class GRPSHADERPROGRAM;
 class INPDEVICE;
 
@@ -91,10 +94,32 @@ class TESTBASE : public GRPOBSERVER
   static GRPLIGHT* LastLight(XVECTOR<GRPLIGHT*>* lights);
   static GRPSHADERPROGRAM* ProgramByKey(const char* key);
   static GRPSHADERPROGRAM* ProgramByName(const XCHAR* name);
+  // Sends the id of each pressed keyboard button, in order, as a command to
+  // the first controller of the object's behaviour logic. The first command
+  // accepted is traced ("Command %d accepted") and its button's press
+  // cleared; true then, false when none was accepted.
+  bool SendKeyCommands(GRPOBJECT* object);
   // A pass named "blending" (alpha blend) added to the scene after its
   // current pass is refilled: it takes the transparent elements, which get
   // the "SDF" program. The scene owns it; null when it cannot be made.
   static GRPBLENDINGPASS* AddBlendingPass(GRPSCENE* scene);
+  // The matrix benchmark: MATRIXPRODUCTS products of two matrices seeded by
+  // the scene's viewport projection update, timed with the timer and traced
+  // as "time: N" (microseconds); with preloaded, a second run through the
+  // preloaded product traced the same way.
+  static void TraceMatrixTiming(GRPSCENE* scene, XTIMER* timer, bool preloaded);
+  static constexpr int MATRIXPRODUCTS = 900000;
+  // A font file of the fonts section and the name the font manager keeps it
+  // under.
+  struct FONTFILE
+  {
+    const XCHAR* file;
+    const XCHAR* name;
+  };
+  // Loads the fonts in order through the object builder's font manager with
+  // the attributes; at the first that fails, the ones after it are not
+  // loaded, "TTF file not loaded!" is traced and the answer is false.
+  static bool LoadFonts(GRPFONTATTRIBUTES* attributes, std::initializer_list<FONTFILE> files);
 
   GRPCONSOLE* console;
   GRPAPPLICATION* owner;

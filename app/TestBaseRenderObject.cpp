@@ -19,11 +19,6 @@
 #include "graphic/scene/GRPObject.h"
 #include "input/INPButton.h"
 
-namespace
-{
-const int PRODUCTS = 900000;
-}
-
 TESTBASERENDEROBJECT::~TESTBASERENDEROBJECT()
 {
   if (timer && xfactory) xfactory->DeleteTimer(timer);
@@ -45,16 +40,7 @@ bool TESTBASERENDEROBJECT::IniResources()
   timer = xfactory ? xfactory->CreateTimer() : nullptr;
   if (!timer) return false;
 
-  // The matrix benchmark: two operands seeded by the viewport's projection
-  // update.
-  GRPPASS* pass = scene->GetCurrentPass();
-  GRPVIEWPORT* viewport = pass ? pass->GetViewport() : nullptr;
-  GRPMATRIX first(viewport && viewport->UpdateProjection() ? 1 : 0);
-  GRPMATRIX second(viewport && viewport->UpdateProjection() ? 1 : 0);
-  GRPMATRIX result;
-  timer->Reset();
-  for (int i = 0; i < PRODUCTS; i++) result.GetMultiplication(&first, &second);
-  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+  TraceMatrixTiming(scene, timer, false);
   timer->Reset();
 
   XPATH graphics;
@@ -68,17 +54,8 @@ bool TESTBASERENDEROBJECT::IniResources()
   attributes.quality = 4;
   attributes.unifynormals = true;
   attributes.reversenormals = false;
-  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
-  GRPFONTMANAGER* fonts = builder ? builder->GetFontManager() : nullptr;
-  XPATH arialpath, blackpath;
-  arialpath.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, u"arial.ttf");
-  blackpath.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, u"Arial Black Italic.ttf");
-  if (!fonts || !fonts->Load(arialpath.Get(), u"arial.ttf", &attributes) ||
-      !fonts->Load(blackpath.Get(), u"arialblack.ttf", &attributes))
-  {
-    XTRACE_PRINTCOLOR(0x81, u"TTF file not loaded!");
+  if (!LoadFonts(&attributes, {{u"arial.ttf", u"arial.ttf"}, {u"Arial Black Italic.ttf", u"arialblack.ttf"}}))
     return false;
-  }
 
   library->SetResourceLocation(graphics);
   XPATH ringpath;
@@ -106,7 +83,7 @@ bool TESTBASERENDEROBJECT::IniResources()
   scene->AddObject(object);
   if (GRPNODE* root = object->GetNode()) root->SetPosition(0.0f, 61.0f, 0.0f);
 
-  if (pass)
+  if (GRPPASS* pass = scene->GetCurrentPass())
   {
     pass->SetClearFlags(0);
     scene->RefillPass();

@@ -42,19 +42,7 @@ bool TESTBASERENDERER::IniResources()
   timer = xfactory ? xfactory->CreateTimer() : nullptr;
   if (!timer) return false;
 
-  GRPPASS* pass = scene->GetCurrentPass();
-  GRPVIEWPORT* viewport = pass ? pass->GetViewport() : nullptr;
-  GRPMATRIX first(viewport && viewport->UpdateProjection() ? 1 : 0);
-  GRPMATRIX second(viewport && viewport->UpdateProjection() ? 1 : 0);
-  GRPMATRIX result;
-
-  timer->Reset();
-  for (int i = 0; i < PRODUCTS; i++) result.GetMultiplication(&first, &second);
-  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
-
-  timer->Reset();
-  for (int i = 0; i < PRODUCTS; i++) result.GetMultiplicationPreloaded(&first, &second);
-  XTRACE_PRINTCOLOR(0x80, u"time: %lld", (long long)timer->GetMeasureMicroSeconds());
+  TraceMatrixTiming(scene, timer, true);
 
   GRPELEMENT* floor = scene->FindElement(u"Model::Fondo");
   if (floor)

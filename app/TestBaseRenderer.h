@@ -19,9 +19,6 @@ class TESTBASERENDERER : public TESTBASE
   bool EndResources() override;
   bool Update() override { return true; }
 
-  // Products computed by each measurement loop.
-  static constexpr int PRODUCTS = 900000;
-
  private:
   XTIMER* timer;
 };

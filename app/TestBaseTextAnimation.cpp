@@ -108,17 +108,8 @@ bool TESTBASETEXTANIMATION::IniResources()
   attributes.back = false;
   attributes.extrude = -0.02f;
   attributes.unifynormals = true;
-  GRPOBJECTBUILDER* builder = GRPOBJECTBUILDER::GetInstance();
-  GRPFONTMANAGER* fonts = builder ? builder->GetFontManager() : nullptr;
-  XPATH blackpath, arialpath;
-  blackpath.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, u"Arial Black Italic.ttf");
-  arialpath.Create(XPATHSMANAGERSECTIONTYPE_FONTS, 1, u"arial.ttf");
-  if (!fonts || !fonts->Load(blackpath.Get(), u"arialblack.ttf", &attributes) ||
-      !fonts->Load(arialpath.Get(), u"arial.ttf", &attributes))
-  {
-    XTRACE_PRINTCOLOR(0x81, u"TTF file not loaded!");
+  if (!LoadFonts(&attributes, {{u"Arial Black Italic.ttf", u"arialblack.ttf"}, {u"arial.ttf", u"arial.ttf"}}))
     return false;
-  }
 
   XPATH scenepath;
   scenepath.Create(XPATHSMANAGERSECTIONTYPE_GRAPHICS, 1, u"base.FBX");

@@ -84,6 +84,10 @@ bool TESTLAYERS::Load()
 void TESTLAYERS::ReleaseLoader()
 {
   if (!loader) return;
+  // The completion notice comes from the task's thread, which may still be
+  // walking the interface's observers: its turn is waited for before this
+  // test leaves them.
+  loader->Stop();
   loader->RemoveObserver(this);
   loader->End();
   delete loader;
@@ -139,23 +143,7 @@ bool TESTLAYERS::ManageInput()
       return true;
     }
   }
-  AI::LOGIC* logic = object ? object->GetLogic() : nullptr;
-  AI::CONTROLLER* controller = logic ? logic->GetControllers()->Get(0) : nullptr;
-  if (GetState() == TESTLAYERS_STATE_RUNNING && controller && keyboard && keyboard->GetButtons())
-  {
-    XVECTOR<INPBUTTON*>* buttons = keyboard->GetButtons();
-    for (uint32_t c = 0; c < buttons->GetSize(); c++)
-    {
-      INPBUTTON* button = buttons->Get(c);
-      if (!button || !button->IsPressed()) continue;
-      if (controller->SendCommand((unsigned int)button->GetID()))
-      {
-        XTRACE_PRINTCOLOR(0x80, u"Command %d accepted", button->GetID());
-        button->SetPressed(false);
-        return true;
-      }
-    }
-  }
+  if (GetState() == TESTLAYERS_STATE_RUNNING && SendKeyCommands(object)) return true;
   TESTBASE::ManageInput();
   return true;
 }

@@ -15,6 +15,7 @@
 #include "TestBaseFaceRig.h"
 #include "TestBaseFontTTF.h"
 #include "TestBaseInput.h"
+#include "TestBaseKXF.h"
 #include "TestBaseLoader.h"
 #include "TestBaseLEDSync.h"
 #include "TestBaseMergeAnimationLayers.h"
@@ -30,6 +31,7 @@
 #include "TestBaseShadows.h"
 #include "TestBaseSpline.h"
 #include "TestBaseTextAnimation.h"
+#include "TestBaseUI.h"
 #include "TestBaseVideo.h"
 #include "TestLayers.h"
 #include "XMLSceneSounds.h"
@@ -77,6 +79,10 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
       return new (std::nothrow) TESTBASEOBJMERGING(owner);
     case 8:
       return new (std::nothrow) TESTBASEAUDIO(owner);
+    case 9:
+      return new (std::nothrow) TESTBASEUI(owner);
+    case 10:
+      return new (std::nothrow) TESTBASEKXF(owner);
     case 11:
       return new (std::nothrow) TESTBASEDIOFUNCTIONS(owner);
     case 12:

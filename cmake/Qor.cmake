@@ -45,7 +45,10 @@ function(qor_tests)
   endif()
   # TestProcess.cpp: the settings every test program runs with.
   add_executable(${Q_NAME} ${srcs} ${CMAKE_SOURCE_DIR}/tests/TestProcess.cpp)
-  target_compile_definitions(${Q_NAME} PRIVATE VANTREL_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  # Only TestProcess.cpp names the checkout's absolute path, so the other test
+  # files compile alike in every checkout and the compiler cache shares them.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/TestProcess.cpp PROPERTIES
+    COMPILE_DEFINITIONS VANTREL_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   target_include_directories(${Q_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # GoogleTest's and GoogleMock's headers, with the standard library they

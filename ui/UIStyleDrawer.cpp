@@ -5,6 +5,7 @@
 
 #include "UIManager.h"
 #include "UIWidgetContainer.h"
+#include "UIWidgetDialog.h"
 #include "UIWidgetForm.h"
 #include "UIWidgetImage.h"
 #include "base/XDebugCtrl.h"
@@ -343,7 +344,11 @@ bool UISTYLEDRAWER::DrawText(UIWIDGET* widget)
 
 // ---- Models ----------------------------------------------------------------------
 
-const XCHAR* UISTYLEDRAWER::GetModelFile(UIWIDGET* widget) { return nullptr; }
+const XCHAR* UISTYLEDRAWER::GetModelFile(UIWIDGET* widget)
+{
+  UIWIDGET3DMODEL* model = dynamic_cast<UIWIDGET3DMODEL*>(widget);
+  return model ? model->GetFileName()->Get() : nullptr;
+}
 
 bool UISTYLEDRAWER::DrawModel(UIWIDGET* widget)
 {

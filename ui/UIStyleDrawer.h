@@ -78,11 +78,9 @@ class UISTYLEDRAWER : public UISTYLE, public GRPPASS
   XLIST<UISCISSOR>* GetScissors() { return &scissors; }
   XLIST<UIZOOM>* GetZooms() { return &zooms; }
 
- protected:
-  // The model file a type-13 widget names; null when the widget names none.
-  virtual const XCHAR* GetModelFile(UIWIDGET* widget);
-
  private:
+  // The model file of a 3D-model widget; null for any other widget.
+  static const XCHAR* GetModelFile(UIWIDGET* widget);
   // The camera's view, the viewport's projection and their product.
   void UpdateCameraMatrices();
   // Blending mode 5 and the element's own program, then its draw.

@@ -374,6 +374,19 @@ void ButtonsFromState(X11InputConnection::WATCHED& w, unsigned int state)
   w.buttondown[3] = (state & Button3Mask) != 0;
 }
 
+// Where the pointer was in the window, and where the window stands on the
+// root, from a button, motion or crossing event (their records share these
+// fields).
+template <typename POINTEREVENT>
+void PointerFrom(X11InputConnection::WATCHED& w, const POINTEREVENT& event)
+{
+  w.samescreen = event.same_screen;
+  w.x = event.x;
+  w.y = event.y;
+  w.rootx = event.x_root - event.x;
+  w.rooty = event.y_root - event.y;
+}
+
 // Whether the event belongs to the watch; records it when it does. Events
 // of the window, the pointer's motion over the root window (where the
 // window no longer sees it), and the key map that follows the window's own
@@ -420,27 +433,15 @@ bool Record(X11InputConnection::WATCHED& w, const XEvent& event)
     case ButtonRelease:
       if (event.xbutton.button >= 1 && event.xbutton.button <= 3)
         w.buttondown[event.xbutton.button] = event.type == ButtonPress;
-      w.samescreen = event.xbutton.same_screen;
-      w.x = event.xbutton.x;
-      w.y = event.xbutton.y;
-      w.rootx = event.xbutton.x_root - event.xbutton.x;
-      w.rooty = event.xbutton.y_root - event.xbutton.y;
+      PointerFrom(w, event.xbutton);
       return true;
     case MotionNotify:
-      w.samescreen = event.xmotion.same_screen;
-      w.x = event.xmotion.x;
-      w.y = event.xmotion.y;
-      w.rootx = event.xmotion.x_root - event.xmotion.x;
-      w.rooty = event.xmotion.y_root - event.xmotion.y;
+      PointerFrom(w, event.xmotion);
       ButtonsFromState(w, event.xmotion.state);
       return true;
     case EnterNotify:
     case LeaveNotify:
-      w.samescreen = event.xcrossing.same_screen;
-      w.x = event.xcrossing.x;
-      w.y = event.xcrossing.y;
-      w.rootx = event.xcrossing.x_root - event.xcrossing.x;
-      w.rooty = event.xcrossing.y_root - event.xcrossing.y;
+      PointerFrom(w, event.xcrossing);
       ButtonsFromState(w, event.xcrossing.state);
       // With the focus on an ancestor (the root, when it follows the
       // pointer), keys go to the window while the pointer is inside it.

@@ -170,9 +170,21 @@ bool KXFTEXTURE_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint
   XTIMER* timer = file->GetTimer();
   if (timer) timer->Reset();
   GRPMATERIALLIBRARY* library = GRPMATERIALLIBRARY::GetInstance();
-  if (!filename.GetSize() || !library->Create(path.Get(), name.Get()))
+  // A texture the library holds under the name already is that file: it is
+  // not loaded a second time. The material of the texture's name is written
+  // with the materials, before the textures: when it stands in the library,
+  // the texture comes alone, else a save and a load would add a second
+  // material of that name each time.
+  GRPTEXTURE* texture = filename.GetSize() ? library->FindTexture(name.Get()) : nullptr;
+  if (!texture && filename.GetSize())
+  {
+    const bool loaded = library->FindMaterial(name.Get()) ? library->CreateTexture(path.Get(), name.Get())
+                                                          : library->Create(path.Get(), name.Get());
+    if (loaded) texture = library->FindTexture(name.Get());
+  }
+  if (!texture)
     file->Log(4, u"Failed reading texture %s", name.Get());
-  else if (GRPTEXTURE* texture = library->FindTexture(name.Get()))
+  else
   {
     texture->SetLayerType(layertype);
     texture->SetCubeMap(cube ? 1 : 0);

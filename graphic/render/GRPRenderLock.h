@@ -26,13 +26,20 @@ class GRPRENDERLOCK
   XMUTEX* mutex;
 };
 
-// Calls the owner's Lock now and its UnLock at the end of the scope.
+// Calls the owner's Lock now and its UnLock at the end of the scope; a null
+// owner is not locked.
 template <typename OWNER>
 class GRPSCOPEDLOCK
 {
  public:
-  explicit GRPSCOPEDLOCK(OWNER* owner) : owner(owner) { owner->Lock(); }
-  ~GRPSCOPEDLOCK() { owner->UnLock(); }
+  explicit GRPSCOPEDLOCK(OWNER* owner) : owner(owner)
+  {
+    if (owner) owner->Lock();
+  }
+  ~GRPSCOPEDLOCK()
+  {
+    if (owner) owner->UnLock();
+  }
   GRPSCOPEDLOCK(const GRPSCOPEDLOCK&) = delete;
   GRPSCOPEDLOCK& operator=(const GRPSCOPEDLOCK&) = delete;
 

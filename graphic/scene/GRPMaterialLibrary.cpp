@@ -151,16 +151,19 @@ bool GRPMATERIALLIBRARY::LoadSequence(const XCHAR* pattern, int first, int end)
   return false;
 }
 
+GRPTEXTURE* GRPMATERIALLIBRARY::LoadNamedTexture(const XCHAR* path, const XCHAR* name)
+{
+  if (!path) return nullptr;
+  GRPTEXTURE* texture = GRPRENDERSERVICES::Get()->LoadTexture(path, name ? name : u"");
+  if (!texture) XTRACE_PRINTCOLOR(0x84, u"GRPMATERIALLIBRARY::Create : Unable to open file %s", path);
+  return texture;
+}
+
 bool GRPMATERIALLIBRARY::Create(const XCHAR* path, const XCHAR* name)
 {
-  if (!path) return false;
+  GRPTEXTURE* texture = LoadNamedTexture(path, name);
+  if (!texture) return false;
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
-  GRPTEXTURE* texture = services->LoadTexture(path, name ? name : u"");
-  if (!texture)
-  {
-    XTRACE_PRINTCOLOR(0x84, u"GRPMATERIALLIBRARY::Create : Unable to open file %s", path);
-    return false;
-  }
   GRPMATERIAL* material = new (std::nothrow) GRPMATERIAL();
   if (!material)
   {
@@ -175,6 +178,19 @@ bool GRPMATERIALLIBRARY::Create(const XCHAR* path, const XCHAR* name)
   if (!materials.Add(material->GetName(), material))
   {
     delete material;
+    return false;
+  }
+  return true;
+}
+
+bool GRPMATERIALLIBRARY::CreateTexture(const XCHAR* path, const XCHAR* name)
+{
+  GRPTEXTURE* texture = LoadNamedTexture(path, name);
+  if (!texture) return false;
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (!RegisterTexture(texture))
+  {
+    GRPRENDERSERVICES::Get()->DeleteTexture(texture);
     return false;
   }
   return true;

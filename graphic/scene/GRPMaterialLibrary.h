@@ -52,6 +52,10 @@ class GRPMATERIALLIBRARY
   // pattern loaded from first up to end.
   int Load(const XCHAR* path, const XCHAR* name, int first = 0, int end = -1);
   bool Create(const XCHAR* path, const XCHAR* name);
+  // Loads the image file as a texture of the name and registers it, with no
+  // material of its own (for a material that already stands in the
+  // library); false when the file cannot be loaded.
+  bool CreateTexture(const XCHAR* path, const XCHAR* name);
   bool LoadCubeMap(XVECTOR<XSTRING*>* paths, const XCHAR* name);
 
   GRPMATERIAL* FindMaterial(const XSTRING& name);
@@ -68,6 +72,9 @@ class GRPMATERIALLIBRARY
   void UnLock() { lock.unlock(); }
 
  private:
+  // The texture of the file under the name (the file's failure traced), or
+  // null.
+  static GRPTEXTURE* LoadNamedTexture(const XCHAR* path, const XCHAR* name);
   bool RegisterTexture(GRPTEXTURE* texture);
   bool LoadSequence(const XCHAR* pattern, int first, int end);
 

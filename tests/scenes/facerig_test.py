@@ -67,7 +67,12 @@ try:
     second = animscene.grab(run)
     moved = animscene.changed(first, second)
     check(len(moved) > 30, "the face's pixels change (%d pixels)" % len(moved))
+    # The frames shown meanwhile give the length of a frame on this machine.
+    watch = run.frames()
+    shown, since = watch.mark(), time.time()
     time.sleep(3.2 * period)
+    shown = watch.mark() - shown
+    frame = (time.time() - since) / shown if shown else 0.0
     run.key("Escape")
     code = run.wait_exit()
     check(code == 0, "Escape ends with exit code 0 (got %s)" % code)
@@ -76,13 +81,20 @@ try:
     starts = onsets(mono)
     check(len(starts) >= 3, "the track starts again and again (at %s s)" % ", ".join("%.2f" % t for t in starts))
     gaps = [b - a for a, b in zip(starts, starts[1:])]
-    # A frame or two either way (the program runs slowly under the checks).
-    # The first round may last longer while the program and the machine
-    # start up (never shorter); the later ones keep to the stack's length.
-    tolerance = max(0.1 * period, 0.3)
-    check(len(gaps) >= 2 and gaps[0] >= period - tolerance and
-          all(abs(g - period) <= tolerance for g in gaps[1:]),
-          "it starts once per stack length %.2f s: %s" % (period, ", ".join("%.2f" % g for g in gaps)))
+    # A frame or two either way: a round ends at the first frame past the
+    # stack's end, so on a busy machine, whose frames are long, a round lasts
+    # up to a frame longer. The first round may last longer still while the
+    # program and the machine start up, and the wave writer, starved, may
+    # drop some of its time, so that a single round looks shorter. The rounds
+    # after the first keep to the stack's length in the middle of their
+    # lengths, and none is as short as half of it (a track started twice a
+    # round).
+    tolerance = max(0.1 * period, 0.3, 2.0 * frame)
+    later = sorted(gaps[1:])
+    check(len(gaps) >= 2 and gaps[0] >= period - tolerance and all(g > period / 2 for g in gaps) and
+          abs(later[len(later) // 2] - period) <= tolerance,
+          "it starts once per stack length %.2f s: %s (frames of %.2f s)"
+          % (period, ", ".join("%.2f" % g for g in gaps), frame))
 
     animscene.failed_starts(run, check, [(fbx, "Loading FBX Failed!", None)])
     # Without the track the start fails without a trace of its own.

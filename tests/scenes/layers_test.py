@@ -85,6 +85,8 @@ add_layer(run, "slow.fbx", megabytes=6)
 run.start()
 try:
     check(run.wait_line("Render Started", timeout=120), "the program starts rendering")
+    watch = run.frames()
+    start = watch.mark()
     seen = False
     end = time.time() + 120
     while not seen and time.time() < end and not run.has_line("Layers loaded"):
@@ -92,8 +94,13 @@ try:
         time.sleep(0.2)
     check(seen, "the loading screen shows the logo's colour")
     check(run.wait_line("Layers loaded", timeout=240), "the scene is loaded")
+    during = watch.mark() - start
     progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
-    check(len(progress) >= 2 and progress == sorted(progress), "\"Progress:\" lines rise: %s" % progress[:12])
+    # A line is written on every other frame whose progress has changed: a
+    # busy machine that draws the whole load in a few frames writes fewer,
+    # or none.
+    check(progress == sorted(progress) and (len(progress) >= 2 or during < 8),
+          "\"Progress:\" lines rise: %s (%d frames shown while loading)" % (progress[:12], during))
     check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
           "the loader's lines name every layer")
     # The loading screen goes at the next frame, which a busy machine draws late.

@@ -16,12 +16,12 @@ check = failures.check
 
 
 def changed(run, pause=0.4):
-    """The pixels (x, y, colour before) that differ between two screenshots
-    taken pause seconds apart."""
+    """The pixels (x, y, colours before and after) that differ between two
+    screenshots taken pause seconds apart."""
     first = run.screenshot()
     time.sleep(pause)
     second = run.screenshot()
-    return [(x, y, first(x, y)) for x in range(0, run.width, 2) for y in range(0, run.height, 2)
+    return [(x, y, (first(x, y), second(x, y))) for x in range(0, run.width, 2) for y in range(0, run.height, 2)
             if first(x, y) != second(x, y)]
 
 
@@ -66,17 +66,19 @@ try:
     check(run.wait_line("Stack 3 on", timeout=120), "key 3 switches stack 3 on")
     third = moving(run)
     low, high = span(third)
-    # Box 3 is blue: the pixels it leaves or covers hold its colour.
-    blue = [c for _, _, c in third if c[2] > 2 * c[0] + 20 and c[2] > c[1] + 40]
+    # Box 3 is blue: the pixels it leaves or covers hold its colour before or
+    # after, lit or in its darker shades.
+    blue = [c for _, _, pair in third for c in pair if c[2] > 35 and c[2] > c[0] + 15 and c[2] > c[1] + 15]
     check(third and high - low < run.width // 5 and blue,
-          "only the third box moves (columns %s to %s, %d blue pixels)" % (low, high, len(blue)))
+          "only the third box moves (columns %s to %s, %d blue pixels; colours %s)"
+          % (low, high, len(blue), sorted({c for _, _, pair in third for c in pair})[:8]))
 
     run.key("6")
     check(run.wait_line("Stack 6 on", timeout=120), "key 6 switches stack 6 on")
     sixth = moving(run)
     low6, high6 = span(sixth)
     # Box 6 is cyan and stands three places to the right of box 3.
-    cyan = [c for _, _, c in sixth if c[1] > 2 * c[0] + 20 and c[2] > 2 * c[0] + 20]
+    cyan = [c for _, _, pair in sixth for c in pair if c[1] > 2 * c[0] + 20 and c[2] > 2 * c[0] + 20]
     check(sixth and high6 - low6 < run.width // 5 and low is not None and low6 > high and cyan,
           "then only the sixth box moves, right of the third (columns %s to %s, %d cyan pixels)"
           % (low6, high6, len(cyan)))

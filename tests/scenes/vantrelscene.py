@@ -23,6 +23,7 @@ import ctypes
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import signal
 import socket
@@ -561,9 +562,12 @@ class RUN:
         ppm = subprocess.run(["import", "-window", "root", "-crop",
                               "%dx%d+%d+%d" % (self.width, self.height, ox, oy), "-depth", "8", "ppm:-"],
                              capture_output=True, check=True).stdout
-        # P6, width, height and maximum, each followed by one blank.
-        magic, width, height, maximum, data = ppm.split(None, 4)
-        width = int(width)
+        # P6, width, height and maximum, each followed by one blank. Only
+        # that one blank ends the header: pixel bytes that read as blanks
+        # (9 to 13, 32) belong to the picture.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        width = int(header.group(1))
+        data = ppm[header.end():]
 
         def pixel(x, y):
             offset = 3 * (y * width + x)

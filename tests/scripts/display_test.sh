@@ -25,12 +25,14 @@ run() { # environment settings..., then the call
 }
 
 # A server started here, with or without GLX, for the cases that have one.
-server() { # extension-flag
+# It starts in this shell (not in a command substitution's), so that the
+# exit trap knows it and ends it.
+server() { # extension-flag variable-for-its-display
   local fd="$work/display$1"
   Xvfb -displayfd 1 -screen 0 64x64x24 "$1" GLX -nolisten tcp >"$fd" 2>/dev/null &
   servers+=($!)
   for _ in $(seq 300); do [ -s "$fd" ] && break; sleep 0.1; done
-  echo ":$(head -n1 "$fd")"
+  printf -v "$2" ':%s' "$(head -n1 "$fd")"
 }
 
 mkdir -p "$work/broken"
@@ -39,8 +41,10 @@ chmod +x "$work/broken/Xvfb"
 
 expect 1 "no display and no Xvfb fails" run -u DISPLAY PATH=/nonexistent
 expect 1 "an Xvfb that cannot start fails" run -u DISPLAY PATH="$work/broken:/usr/bin:/bin"
-expect 1 "a display without GLX fails" run DISPLAY="$(server -extension)"
-expect 0 "a display with GLX is used" run DISPLAY="$(server +extension)"
+server -extension withoutglx
+server +extension withglx
+expect 1 "a display without GLX fails" run DISPLAY="$withoutglx"
+expect 0 "a display with GLX is used" run DISPLAY="$withglx"
 expect 0 "without a display a private Xvfb with GLX starts" run -u DISPLAY PATH=/usr/bin:/bin
 expect 0 "a display that does not answer gets a private Xvfb" run DISPLAY=:987 PATH=/usr/bin:/bin
 exit $failed

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,9 +15,14 @@
 
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
+#include "FBXGenXMLScene.h"
 #include "FBXTestTools.h"
 #include "Platforms/files/Python.h"
+#include "base/XPathsManager.h"
 #include "graphic/files/GRPFile3DKXF.h"
+#include "graphic/images/GRPFont.h"
+#include "graphic/images/GRPObjectBuilder.h"
+#include "graphic/render/GRPTextBox.h"
 #include "graphic/scene/AILogic.h"
 #include "graphic/scene/AIState.h"
 #include "graphic/scene/GRPAnimationControl.h"
@@ -123,6 +129,12 @@ std::string Dump(GRPOBJECT* object)
       }
     }
     out << "\n";
+  }
+  for (uint32_t c = 0; c < object->GetTextElements()->GetSize(); c++)
+  {
+    GRPTEXTELEMENT* text = object->GetTextElements()->Get(c);
+    out << "text " << Name(text) << " node " << nodename(text->GetNode()) << " value " << U8(*text->GetValue())
+        << " font " << (text->GetFont() ? Name(text->GetFont()) : "-") << "\n";
   }
   for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++)
   {
@@ -273,6 +285,33 @@ class KXFFILE : public FBXTEST
       if (objects[c] == object) objects.erase(objects.begin() + c);
     DeleteLoadedObject(object);
   }
+
+  // Saves the object in the folder (the walker must accept the file),
+  // releases it and loads the file back as a new process would: the same
+  // scene, which saves the same bytes.
+  void RoundTrip(GRPOBJECT* original, const std::string& where)
+  {
+    const std::string before = Dump(original);
+    const std::string first = where + "/first.kxf";
+    ASSERT_TRUE(Save(original, first));
+    EXPECT_FALSE(std::ifstream(first + ".part").good()) << "the temporary file stays";
+    if (HavePython())
+    {
+      EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
+    }
+    Release(original);
+    FreshLibrary();
+
+    trace->lines.clear();
+    GRPOBJECT* loaded = Load(first);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(Traced("--------------------------------   KXF::Load : "));
+    EXPECT_EQ(Dump(loaded), before);
+
+    const std::string second = where + "/second.kxf";
+    ASSERT_TRUE(Save(loaded, second));
+    EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+  }
 };
 
 }  // namespace
@@ -344,26 +383,7 @@ TEST_P(KXFROUNDTRIP, SaveAndLoadGiveTheSameScene)
 {
   GRPOBJECT* original = LoadGenerated(GetParam());
   ASSERT_NE(original, nullptr);
-  const std::string before = Dump(original);
-  const std::string first = folder / "first.kxf";
-  ASSERT_TRUE(Save(original, first));
-  EXPECT_FALSE(std::ifstream(first + ".part").good()) << "the temporary file stays";
-  if (HavePython())
-  {
-    EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
-  }
-  Release(original);
-  FreshLibrary();
-
-  trace->lines.clear();
-  GRPOBJECT* loaded = Load(first);
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_TRUE(Traced("--------------------------------   KXF::Load : "));
-  EXPECT_EQ(Dump(loaded), before);
-
-  const std::string second = folder / "second.kxf";
-  ASSERT_TRUE(Save(loaded, second));
-  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+  RoundTrip(original, folder.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, KXFROUNDTRIP, ::testing::ValuesIn([] {
@@ -503,3 +523,64 @@ TEST_F(KXFFILE, RegistryHoldsOneBuilderPerKnownType)
   EXPECT_EQ(file.CreateBuilder(static_cast<KXF_SECTION_TYPE>(2), 3, 4), nullptr);
   EXPECT_TRUE(Traced("Unknown section type. Requested 2 3:4 Current 0:1"));
 }
+
+// The XML scene descriptions of the generator, loaded with their real layer
+// files, fonts and textures: the whole scene, with its behaviour logic
+// (controllers, states, overlays, commands) and text boxes, survives a save
+// and a load, and the reloaded scene saves the same bytes.
+class KXFXMLROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std::string>
+{
+ protected:
+  void SetUp() override
+  {
+    KXFFILE::SetUp();
+    XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, U16(folder.path).c_str());
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, u"graphics");
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
+    std::filesystem::create_directories(folder / "graphics");
+    std::filesystem::create_directories(folder / "fonts");
+    // The generated documents name "arial.ttf" in the fonts folder.
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "fonts/arial.ttf");
+    XPATH graphics;
+    paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
+    GRPMATERIALLIBRARY::GetInstance()->SetResourceLocation(graphics);
+  }
+  void TearDown() override
+  {
+    GRPOBJECTBUILDER::DelInstance();
+    KXFFILE::TearDown();
+  }
+
+  // Writes the generator's document and its layer files (with their
+  // textures) in the graphics folder; the document's path.
+  std::string WriteDocument(const std::string& name)
+  {
+    fbxgen::OPTIONS options;
+    fbxgen::XMLSCENE xml = fbxgen::FindXMLScene(name)->build(options);
+    for (const auto& [file, layer] : xml.layers)
+    {
+      Write("graphics/" + file, fbxgen::FBXGENWRITER::Write(layer, file));
+      for (const fbxgen::TEXTURE& texture : layer.textures)
+        std::ofstream(folder / ("graphics/" + texture.file), std::ios::binary)
+            << fbxgen::FBXGENWRITER::WriteTexture(texture);
+    }
+    return Write("graphics/" + name + ".xml", xml.document);
+  }
+};
+
+TEST_P(KXFXMLROUNDTRIP, SaveAndLoadGiveTheSameScene)
+{
+  GRPOBJECT* original = Load(WriteDocument(GetParam()));
+  ASSERT_NE(original, nullptr);
+  ASSERT_NE(original->GetLogic(), nullptr);
+  ASSERT_GT(original->GetLogic()->GetControllers()->GetSize(), 0u);
+  // The textures are read back from the graphics folder.
+  RoundTrip(original, folder / "graphics");
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, KXFXMLROUNDTRIP, ::testing::ValuesIn([] {
+                           std::vector<std::string> names;
+                           for (const fbxgen::XMLSCENEENTRY& entry : fbxgen::XMLScenes()) names.push_back(entry.name);
+                           return names;
+                         }()));
