@@ -200,6 +200,69 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
     StoreWidth(slot, form, length, bytes, n, true);
     return;
   }
+  // Characters that fit in 8 bits (leads 0xC2 and 0xC3) are decoded as they
+  // are met; at the first wider one the rest is only looked over: the 16-bit
+  // units it makes and whether none is beyond U+FFFF. Whole sequences of up
+  // to three bytes are already the packed form, so such a text is held as it
+  // stands. Anything unusual (a stray continuation byte, a sequence cut
+  // short) takes the general way.
+  {
+    char local[256];
+    std::string longer;
+    uint8_t* out = (uint8_t*)Room(local, longer, n);  // never more characters than bytes
+    std::memcpy(out, bytes, c);
+    uint32_t m = c;
+    for (; c < n; m++)
+    {
+      uint32_t b = bytes[c];
+      if (b < 0x80)
+      {
+        out[m] = (uint8_t)b;
+        c++;
+      }
+      else if (b >= 0xC2 && b < 0xC4 && c + 1 < n)
+      {
+        out[m] = (uint8_t)(((b & 0x1F) << 6) | (bytes[c + 1] & 0x3F));
+        c += 2;
+      }
+      else
+        break;
+    }
+    if (c == n)
+    {
+      StoreWidth(slot, form, length, out, m, true);
+      return;
+    }
+  }
+  uint32_t units = 0;
+  bool packable = true;
+  bool usual = true;
+  for (uint32_t at = 0; at < n && usual;)
+  {
+    uint32_t b = bytes[at];
+    if (b < 0x80)
+    {
+      units++;
+      at++;
+      continue;
+    }
+    uint32_t follow = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    usual = b >= 0xC2 && b < 0xF5;
+    packable = packable && follow < 3;
+    units += follow < 3 ? 1 : 2;
+    at += follow + 1;
+    usual = usual && at <= n;
+  }
+  if (usual && packable && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
+  {
+    uint8_t* block = (uint8_t*)AllocateStorage(BlockBytes(n, 1));
+    std::memcpy(block, &n, sizeof(n));
+    std::memcpy(block + sizeof(uint32_t), bytes, n);
+    slot.block = block;
+    form = FORM_BLOCKPACKED;
+    length = 0;
+    return;
+  }
   // Never more characters than bytes.
   XCHAR local[256];
   std::u16string longer;

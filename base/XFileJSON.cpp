@@ -14,6 +14,10 @@
 #include "XTreeDeleter.h"
 #include "XUTF8Lines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -474,10 +478,39 @@ bool XFILEJSONOBJECT::AddArray(const XSTRING& name, XFILEJSONARRAY* array)
   return AddNamedContainer(values, this, name, array, &XFILEJSONVALUE::SetArray);
 }
 
+bool XFILEJSONOBJECT::DeleteLargeValues(XFILEJSONOBJECT* container)
+{
+  XVECTOR<XFILEJSONVALUE*>& list = container->values;
+  if (list.GetSize() < XFILEJSON_PARALLELFREE || XTREEDELETER<XFILEJSONOBJECT>::Splitting())
+    return false;
+  // Several threads at once, each its own run of values: a large
+  // document's nodes are more memory than one processor can walk through
+  // quickly, and the trees of separate values share nothing.
+  XTREEDELETER<XFILEJSONOBJECT>::Split(list.GetSize(), XFILEJSON_PARALLELFREE,
+                                       [&list](uint32_t first, uint32_t last)
+                                       {
+                                         for (uint32_t c = first; c < last; c++)
+                                         {
+                                           if (c + 8 < last)
+                                             __builtin_prefetch(list.GetUnchecked(c + 8));
+                                           XFILEJSONVALUE* value = list.GetUnchecked(c);
+                                           if (!value)
+                                             continue;
+                                           XFILEJSONOBJECT* inner = value->TakeContainer();
+                                           delete value;
+                                           delete inner;
+                                         }
+                                       });
+  list.DeleteAll();
+  return true;
+}
+
 bool XFILEJSONOBJECT::DeleteAllValues()
 {
   if (values.IsEmpty())
     return false;
+  if (DeleteLargeValues(this))
+    return true;
   // Each value is deleted as the walk passes it, the object or array it
   // held going on as the next node.
   XTREEDELETER<XFILEJSONOBJECT> deleter;
@@ -497,6 +530,11 @@ bool XFILEJSONOBJECT::DeleteAllValues()
             continue;
           XFILEJSONOBJECT* inner = value->TakeContainer();
           delete value;
+          if (inner && DeleteLargeValues(inner))
+          {
+            delete inner;
+            continue;
+          }
           if (inner)
             return inner;
         }
@@ -635,6 +673,8 @@ class XFILEJSON::SCANNER
   int NextToken();
   bool FindClass(int characterclass);
   bool ReadString(const UNIT*& chars, uint32_t& n);
+  // The first quote or backslash in the text at or after at, or textsize.
+  int QuoteOrBackslash(int at) const;
   template <class ACCEPT>
   void ReadRun(ACCEPT accept, const UNIT*& chars, uint32_t& n);
   bool DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth);
@@ -754,6 +794,29 @@ void XFILEJSON::SCANNER<UNIT>::TakeToken(int start, const UNIT*& chars, uint32_t
 }
 
 template <class UNIT>
+int XFILEJSON::SCANNER<UNIT>::QuoteOrBackslash(int at) const
+{
+#if defined(__SSE2__)
+  if constexpr (sizeof(UNIT) == 1)
+  {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at + 16 <= textsize; at += 16)
+    {
+      __m128i block = _mm_loadu_si128((const __m128i*)(text + at));
+      unsigned hits = (unsigned)_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+      if (hits)
+        return at + __builtin_ctz(hits);
+    }
+  }
+#endif
+  while (at < textsize && text[at] != u'"' && text[at] != u'\\')
+    at++;
+  return at;
+}
+
+template <class UNIT>
 bool XFILEJSON::SCANNER<UNIT>::ReadString(const UNIT*& chars, uint32_t& n)
 {
   chars = Empty();
@@ -768,6 +831,14 @@ bool XFILEJSON::SCANNER<UNIT>::ReadString(const UNIT*& chars, uint32_t& n)
     int start = position;
     while (position < textsize)
     {
+      // Only a quote or a backslash changes anything; bytes are passed
+      // over sixteen at a time up to the next one.
+      if (!escaped)
+      {
+        position = QuoteOrBackslash(position);
+        if (position >= textsize)
+          break;
+      }
       UNIT c = text[position];
       if (escaped)
         escaped = false;

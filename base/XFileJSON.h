@@ -32,6 +32,9 @@ enum XFILEJSONVALUETYPE
 };
 
 #define XFILEJSON_MAXDEPTH 256
+// A container with this many values or more has them deleted by several
+// threads at once.
+#define XFILEJSON_PARALLELFREE 4096
 
 class XFILEJSONOBJECT;
 class XFILEJSONARRAY;
@@ -157,6 +160,11 @@ class XFILEJSONOBJECT
   virtual bool IsArray() const { return false; }
 
  private:
+  // Deletes the values of a container that holds XFILEJSON_PARALLELFREE or
+  // more (and everything below them) on several threads; false, doing
+  // nothing, for a smaller one or on a thread already doing such work.
+  static bool DeleteLargeValues(XFILEJSONOBJECT* container);
+
   XVECTOR<XFILEJSONVALUE*> values;
 };
 

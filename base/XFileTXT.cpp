@@ -366,6 +366,10 @@ bool XFILETXT::FindLineEnd(int format, const uint8_t* data, int& type, int& leng
 // nothing above U+10FFFF).
 static bool IsValidUTF8(const uint8_t* data, int size)
 {
+  // Each lead byte's range and the range of the byte after it decide the
+  // shortest-form, surrogate and upper-bound rules, so no code point is
+  // put together.
+  auto follows = [data](int at) { return (data[at] & 0xC0) == 0x80; };
   int c = 0;
   while (c < size)
   {
@@ -388,37 +392,36 @@ static bool IsValidUTF8(const uint8_t* data, int size)
 #endif
       continue;
     }
-    int follow;
-    uint32_t code;
     if (b >= 0xC2 && b <= 0xDF)
     {
-      follow = 1;
-      code = b & 0x1F;
-    }
-    else if (b >= 0xE0 && b <= 0xEF)
-    {
-      follow = 2;
-      code = b & 0x0F;
-    }
-    else if (b >= 0xF0 && b <= 0xF4)
-    {
-      follow = 3;
-      code = b & 0x07;
-    }
-    else
-      return false;
-    if (c + follow >= size)
-      return false;
-    for (int f = 1; f <= follow; f++)
-    {
-      if ((data[c + f] & 0xC0) != 0x80)
+      if (c + 1 >= size || !follows(c + 1))
         return false;
-      code = (code << 6) | (data[c + f] & 0x3F);
+      c += 2;
+      continue;
     }
-    if ((follow == 2 && code < 0x800) || (follow == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    c += follow + 1;
+    if (b >= 0xE0 && b <= 0xEF)
+    {
+      if (c + 2 >= size || !follows(c + 1) || !follows(c + 2))
+        return false;
+      uint8_t next = data[c + 1];
+      // Below U+0800 (overlong), or a surrogate.
+      if ((b == 0xE0 && next < 0xA0) || (b == 0xED && next >= 0xA0))
+        return false;
+      c += 3;
+      continue;
+    }
+    if (b >= 0xF0 && b <= 0xF4)
+    {
+      if (c + 3 >= size || !follows(c + 1) || !follows(c + 2) || !follows(c + 3))
+        return false;
+      uint8_t next = data[c + 1];
+      // Below U+10000 (overlong), or above U+10FFFF.
+      if ((b == 0xF0 && next < 0x90) || (b == 0xF4 && next >= 0x90))
+        return false;
+      c += 4;
+      continue;
+    }
+    return false;
   }
   return true;
 }

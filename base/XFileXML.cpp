@@ -393,36 +393,10 @@ bool XFILEXMLELEMENT::DeleteAllElements()
     return false;
   }
   // The trees of a large element are deleted by several threads at once,
-  // each its own run of children: a large document's nodes are more memory
-  // than one processor can walk through quickly, and nothing one tree's
-  // deletion touches is touched by another's.
-  uint32_t n = children.count;
+  // each its own run of children.
   XFILEXMLELEMENT** list = children.items;
-  unsigned workers = 1;
-  if (n >= XFILEXML_PARALLELFREE)
-  {
-    unsigned processors = std::thread::hardware_concurrency();
-    workers = processors < 4 ? (processors ? processors : 1) : 4;
-  }
-  std::vector<std::thread> helpers;
-  uint32_t start = 0;
-  for (unsigned worker = 1; worker < workers; worker++)
-  {
-    uint32_t end = (uint32_t)((uint64_t)n * worker / workers);
-    try
-    {
-      helpers.emplace_back([list, start, end] { DeleteTrees(list, start, end); });
-    }
-    catch (...)
-    {
-      // No thread: the rest is deleted here.
-      break;
-    }
-    start = end;
-  }
-  DeleteTrees(list, start, n);
-  for (std::thread& helper : helpers)
-    helper.join();
+  XTREEDELETER<XFILEXMLELEMENT>::Split(children.count, XFILEXML_PARALLELFREE,
+                                       [list](uint32_t first, uint32_t last) { DeleteTrees(list, first, last); });
   children.Release();
   return true;
 }
@@ -523,7 +497,8 @@ class XFILEXML::DECODER
             c = end + 2;
           continue;
         }
-        if (Holds("[CDATA[", 7, openscanned, c))
+        // (Inside a section already, the section only goes on.)
+        if (!cdata && Holds("[CDATA[", 7, openscanned, c))
           cdata = true;
         if (!cdata)
         {
@@ -536,7 +511,8 @@ class XFILEXML::DECODER
       }
       if (ch == u'>')
       {
-        if (Holds("]]", 2, closescanned, c))
+        // (Outside a section the tag ends here whatever it holds.)
+        if (cdata && Holds("]]", 2, closescanned, c))
           cdata = false;
         Append(c, c + 1);
         if (!cdata)

@@ -52,9 +52,27 @@ struct FREEBLOCK
   FREEBLOCK* next;
 };
 
+// A chain of freed blocks handed on whole: its first and last block and
+// their number.
+struct BATCH
+{
+  FREEBLOCK* first;
+  FREEBLOCK* last;
+  uint32_t count;
+};
+
+// Chains a size keeps apart before further ones are joined to the newest.
+constexpr uint32_t kBatchSlots = 256;
+
 struct SIZECLASS
 {
   std::atomic_flag lock = ATOMIC_FLAG_INIT;
+  // Blocks given back by threads a chain at a time, each chain taken whole
+  // by the next thread that needs blocks of this size: no chain is walked
+  // (a walk waits on memory at every link, the blocks lying anywhere).
+  BATCH batches[kBatchSlots] = {};
+  uint32_t nbatches = 0;
+  // Blocks freed one at a time (by threads that are ending).
   FREEBLOCK* free = nullptr;
   // The part of the newest slab not yet handed out, and the end of its
   // pages taken so far.
@@ -119,7 +137,7 @@ enum CACHESTATE : uint8_t
 struct THREADCACHE
 {
   FREEBLOCK* free[kClasses];
-  FREEBLOCK* last[kClasses];  // the end of each list (its first block freed)
+  FREEBLOCK* last[kClasses];  // the end of each list (its last block freed)
   uint32_t count[kClasses];
   CACHESTATE state;
 };
@@ -133,9 +151,20 @@ void GiveBack(size_t index)
   if (!cache.free[index])
     return;
   SIZECLASS& sizeclass = classes[index];
-  LOCK lock(sizeclass.lock);
-  cache.last[index]->next = sizeclass.free;
-  sizeclass.free = cache.free[index];
+  BATCH batch = {cache.free[index], cache.last[index], cache.count[index]};
+  {
+    LOCK lock(sizeclass.lock);
+    if (sizeclass.nbatches < kBatchSlots)
+      sizeclass.batches[sizeclass.nbatches++] = batch;
+    else
+    {
+      // No slot left: the chain goes in front of the newest one.
+      BATCH& newest = sizeclass.batches[kBatchSlots - 1];
+      batch.last->next = newest.first;
+      newest.first = batch.first;
+      newest.count += batch.count;
+    }
+  }
   cache.free[index] = nullptr;
   cache.last[index] = nullptr;
   cache.count[index] = 0;
@@ -183,11 +212,19 @@ void* XNODEPOOL::Allocate(size_t size)
   if (FREEBLOCK* block = cache.free[index]; block && cache.state == CACHE_LIVE)
   {
     XNODEPOOL_UNPOISON(block, bytes);
-    cache.free[index] = block->next;
-    // The next block is asked for now: taking blocks one after another
-    // would otherwise wait on memory for each link.
-    __builtin_prefetch(cache.free[index]);
-    if (!cache.free[index])
+    FREEBLOCK* next = block->next;
+    cache.free[index] = next;
+    // The next block is asked for now, every cache line of it and ready to
+    // be written: taking blocks one after another would otherwise wait on
+    // memory for each link, and the caller for each line it fills.
+    if (next)
+    {
+      uintptr_t line = (uintptr_t)next & ~(uintptr_t)63;
+      uintptr_t end = (uintptr_t)next + bytes;
+      for (; line < end; line += 64)
+        __builtin_prefetch((const void*)line, 1);
+    }
+    else
       cache.last[index] = nullptr;
     cache.count[index]--;
     return block;
@@ -198,6 +235,29 @@ void* XNODEPOOL::Allocate(size_t size)
   bool usable = CacheUsable();
   {
     LOCK lock(sizeclass.lock);
+    if (sizeclass.nbatches)
+    {
+      // The newest chain: its first block is handed out, the rest become
+      // the thread's list (or, for a thread without one, stay).
+      BATCH& newest = sizeclass.batches[sizeclass.nbatches - 1];
+      FREEBLOCK* block = newest.first;
+      XNODEPOOL_UNPOISON(block, bytes);
+      if (usable && newest.count > 1)
+      {
+        cache.free[index] = block->next;
+        cache.last[index] = newest.last;
+        cache.count[index] = newest.count - 1;
+        sizeclass.nbatches--;
+      }
+      else if (newest.count > 1)
+      {
+        newest.first = block->next;
+        newest.count--;
+      }
+      else
+        sizeclass.nbatches--;
+      return block;
+    }
     if (FREEBLOCK* block = sizeclass.free)
     {
       FREEBLOCK* rest = block->next;
@@ -285,10 +345,16 @@ void XNODEPOOL::Free(void* block, size_t size)
   {
     if (cache.count[index] >= kCacheBlocks)
       GiveBack(index);
-    freed->next = cache.free[index];
-    if (!cache.free[index])
-      cache.last[index] = freed;
-    cache.free[index] = freed;
+    // Freed blocks join the end of the list and are handed out from its
+    // front, in the order they were freed: a tree is freed in about the
+    // order it was made, so the next one is made along the slabs in order
+    // of address, which the processor reads ahead, rather than against it.
+    freed->next = nullptr;
+    if (cache.last[index])
+      cache.last[index]->next = freed;
+    else
+      cache.free[index] = freed;
+    cache.last[index] = freed;
     cache.count[index]++;
     return;
   }

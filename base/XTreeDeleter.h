@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,4 +39,57 @@ class XTREEDELETER
 
  private:
   std::vector<std::pair<NODE*, uint32_t>> open;
+
+ public:
+  // Whether this thread runs work of Split (which then splits no further).
+  static bool& Splitting()
+  {
+    static thread_local bool splitting = false;
+    return splitting;
+  }
+
+  // Runs work(first, last) over runs of [0, n) on up to four threads at once
+  // (this one takes the last run) when n is at least parallel, else over
+  // all of it here. A large document's nodes are more memory than one
+  // processor can walk through quickly, and the trees of separate runs share
+  // nothing. A thread that cannot be started leaves its run to this one.
+  // Work started this way does not split again, so deep trees of large
+  // nodes cannot start threads without bound.
+  template <class WORK>
+  static void Split(uint32_t n, uint32_t parallel, WORK&& work)
+  {
+    bool& splitting = Splitting();
+    unsigned workers = 1;
+    if (n >= parallel && !splitting)
+    {
+      unsigned processors = std::thread::hardware_concurrency();
+      workers = processors < 4 ? (processors ? processors : 1) : 4;
+    }
+    std::vector<std::thread> helpers;
+    uint32_t start = 0;
+    for (unsigned worker = 1; worker < workers; worker++)
+    {
+      uint32_t end = (uint32_t)((uint64_t)n * worker / workers);
+      try
+      {
+        helpers.emplace_back(
+            [&work, start, end]
+            {
+              Splitting() = true;
+              work(start, end);
+            });
+      }
+      catch (...)
+      {
+        break;
+      }
+      start = end;
+    }
+    bool was = splitting;
+    splitting = workers > 1 || was;
+    work(start, n);
+    splitting = was;
+    for (std::thread& helper : helpers)
+      helper.join();
+  }
 };

@@ -3,6 +3,7 @@
 // threads that make and free blocks at once without one block serving two.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -167,5 +168,26 @@ TEST(XNodePoolTest, BlocksFreedByAnotherThreadComeBack)
   freer.join();
   std::vector<std::pair<unsigned char*, size_t>> again = MakeBlocks(20000, 120);
   FillAndCheck(again, 9);
+  FreeBlocks(again);
+}
+
+// More chains of freed blocks than a size keeps apart (the later ones are
+// joined together): every block still comes back once, none twice.
+TEST(XNodePoolTest, ManyChainsFreedByAnotherThreadAllComeBack)
+{
+  std::vector<std::pair<unsigned char*, size_t>> made = MakeBlocks(400000, 16);
+  std::vector<unsigned char*> freed;
+  for (auto& [block, size] : made)
+    freed.push_back(block);
+  std::thread freer([&made] { FreeBlocks(made); });
+  freer.join();
+  std::vector<std::pair<unsigned char*, size_t>> again = MakeBlocks(400000, 16);
+  FillAndCheck(again, 11);
+  std::sort(freed.begin(), freed.end());
+  size_t reused = 0;
+  for (auto& [block, size] : again)
+    reused += std::binary_search(freed.begin(), freed.end(), block) ? 1 : 0;
+  // A few fresh blocks the thread held before may come first.
+  EXPECT_GE(reused, freed.size() - 1000);
   FreeBlocks(again);
 }

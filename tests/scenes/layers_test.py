@@ -9,6 +9,7 @@ error."""
 
 import os
 import re
+import signal
 import subprocess
 import time
 import xml.etree.ElementTree as ET
@@ -59,6 +60,27 @@ def loading_screen(sample):
     return any(near(p, LOGO, 40) for p in sample) and black > len(sample) // 2
 
 
+def held_frame(run, watch, start):
+    """The whole load can take less time than a few screenshots: the program
+    is held (stopped) while it still loads, once it has shown two frames
+    since the frame mark `start`, and the last frame it showed, which stays
+    on the screen, is sampled; then it goes on. None when the load ended
+    first."""
+    end = time.time() + 120
+    while time.time() < end:
+        run.send_signal(signal.SIGSTOP)
+        try:
+            time.sleep(0.3)  # the lines sent before the stop arrive
+            if run.has_line("Layers loaded"):
+                return None
+            if watch.mark() - start >= 2:
+                return colours(run)
+        finally:
+            run.send_signal(signal.SIGCONT)
+        watch.wait(watch.mark(), frames=1, timeout=5)
+    return None
+
+
 def body_height(run):
     """The mean row of the orange body's pixels (rows from the top)."""
     shot = run.screenshot()
@@ -87,12 +109,10 @@ try:
     check(run.wait_line("Render Started", timeout=120), "the program starts rendering")
     watch = run.frames()
     start = watch.mark()
-    seen = False
-    end = time.time() + 120
-    while not seen and time.time() < end and not run.has_line("Layers loaded"):
-        seen = loading_screen(colours(run))
-        time.sleep(0.2)
-    check(seen, "the loading screen shows the logo's colour")
+    check(run.wait_line("Loading layer[3]: slow.fbx", timeout=120), "the large layer is loading")
+    sample = held_frame(run, watch, start)
+    check(sample is not None, "the program is held while it loads, after frames were shown")
+    check(sample is not None and loading_screen(sample), "the loading screen shows the logo's colour")
     check(run.wait_line("Layers loaded", timeout=240), "the scene is loaded")
     during = watch.mark() - start
     progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
@@ -138,7 +158,6 @@ add_layer(run, "slower.fbx", megabytes=40)
 run.start()
 try:
     check(run.wait_line("Loading layer[3]: slower.fbx", timeout=120), "the large layer is loading")
-    time.sleep(0.5)
     loaded = run.has_line("Layers loaded")
     started = time.time()
     run.key("Escape", hold=0.2)

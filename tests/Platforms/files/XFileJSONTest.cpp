@@ -2,6 +2,7 @@
 // Python's json module both ways, and truncated, malformed or deep input.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -544,6 +545,62 @@ TEST_F(XFileJSONTest, LongArraysAndObjectsReadInOnePass)
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetValues().GetSize(), 200000u);
   EXPECT_EQ(list->GetValues().Get(199999)->GetValueInteger(), 199999);
+}
+
+namespace
+{
+std::atomic<int> countedgone{0};
+struct COUNTEDOBJECT : XFILEJSONOBJECT
+{
+  ~COUNTEDOBJECT() override { countedgone++; }
+};
+}  // namespace
+
+// A large container's values are deleted by several threads at once (the
+// sanitized builds check for leaks and races): every object below goes,
+// whatever its class, however deep, a large one inside included, and a
+// small container is deleted as before.
+TEST_F(XFileJSONTest, LargeTreesAreDeletedWhole)
+{
+  for (int values : {XFILEJSON_PARALLELFREE + 3, 10})
+  {
+    for (bool nested : {false, true})
+    {
+      countedgone = 0;
+      int counted = 0;
+      XFILEJSONOBJECT* root = new XFILEJSONOBJECT();
+      XFILEJSONOBJECT* top = root;
+      if (nested)
+      {
+        XFILEJSONARRAY* list = new XFILEJSONARRAY();
+        ASSERT_TRUE(root->AddArray(XSTRING(u"list"), list));
+        top = list;
+      }
+      for (int c = 0; c < values; c++)
+      {
+        XFILEJSONOBJECT* below = (c % 7 == 0) ? new COUNTEDOBJECT() : new XFILEJSONOBJECT();
+        counted += c % 7 == 0;
+        ASSERT_TRUE(top->AddObject(XSTRING(u"a name longer than the inline room"), below));
+        for (int depth = 0; depth < (c % 5) * 4; depth++)
+        {
+          XFILEJSONOBJECT* deeper = new XFILEJSONOBJECT();
+          ASSERT_TRUE(below->AddObject(XSTRING(u"deeper"), deeper));
+          below = deeper;
+        }
+        if (c == 1)
+        {
+          // A large array inside one of the values.
+          XFILEJSONARRAY* inner = new XFILEJSONARRAY();
+          for (int i = 0; i < values; i++)
+            ASSERT_TRUE(inner->AddObject(XSTRING(u"i"), new COUNTEDOBJECT()));
+          counted += values;
+          ASSERT_TRUE(below->AddArray(XSTRING(u"inner"), inner));
+        }
+      }
+      delete root;
+      EXPECT_EQ(countedgone, counted) << values << (nested ? " nested" : "");
+    }
+  }
 }
 
 TEST_F(XFileJSONTest, AnObjectOfTheTreeCanBecomeTheRoot)

@@ -1,0 +1,101 @@
+// Compact texts made straight from UTF-8 bytes: the same characters, held
+// the same way (8-bit, 16-bit, packed, in place or in a block), as the text
+// made from the same characters decoded to 16 bits first.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "base/XCompactText.h"
+#include "base/XString.h"
+
+namespace
+{
+
+// UTF-8 to 16-bit units as the text readers give them: a character beyond
+// U+FFFF as its surrogate pair (the texts here are well-formed).
+std::u16string Units(const std::string& utf8)
+{
+  std::u16string out;
+  for (size_t c = 0; c < utf8.size();)
+  {
+    unsigned char b = (unsigned char)utf8[c];
+    int follow = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t code = follow == 0 ? b : follow == 1 ? (b & 0x1F) : follow == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int f = 1; f <= follow; f++)
+      code = (code << 6) | ((unsigned char)utf8[c + f] & 0x3F);
+    c += follow + 1;
+    if (code >= 0x10000)
+    {
+      out += (char16_t)(0xD800 + ((code - 0x10000) >> 10));
+      out += (char16_t)(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+    else
+      out += (char16_t)code;
+  }
+  return out;
+}
+
+struct HELD
+{
+  XCOMPACTTEXT slot;
+  uint8_t form = XCOMPACTTEXT::FORM_NONE;
+  uint8_t length = 0;
+
+  HELD() { slot.block = nullptr; }
+  ~HELD() { XCOMPACTTEXT::Free(slot, form, length); }
+  HELD(const HELD&) = delete;
+  HELD& operator=(const HELD&) = delete;
+};
+
+TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
+{
+  const std::string longlatin = "Müller straße café naïve año señal lámpara índice";
+  const std::string longwide = "ζήτα θέμα 東京 €uro ζήτα θέμα 東京 €uro";
+  const char* const cases[] = {
+      "",
+      "plain",
+      "plain ascii beyond eight bytes",
+      "año",                      // Latin-1 in place
+      "señal Müller",             // Latin-1 in a block
+      "ζή",                       // 16-bit in place
+      "€uro",                     // three-byte sequence, in place
+      "東京 value",               // packed (smaller than 16 bits each)
+      "東京東京東京",             // three bytes each: 16 bits each is smaller
+      "note 😀 here",             // beyond U+FFFF: a surrogate pair
+      "😀😀😀",
+      "\xC2\x80\xC3\xBF",         // the ends of the 8-bit range
+      "\xC4\x80 first past 8 bits",
+  };
+  std::string all[sizeof(cases) / sizeof(cases[0]) + 2];
+  size_t n = 0;
+  for (const char* text : cases)
+    all[n++] = text;
+  all[n++] = longlatin;
+  all[n++] = longwide;
+
+  for (size_t c = 0; c < n; c++)
+  {
+    const std::string& utf8 = all[c];
+    SCOPED_TRACE(utf8);
+    std::u16string units = Units(utf8);
+    XSTRING decoded;
+    decoded.Set(units.data(), (int)units.size());
+
+    HELD fromutf8;
+    XCOMPACTTEXT::StoreUTF8(fromutf8.slot, fromutf8.form, fromutf8.length, (const uint8_t*)utf8.data(),
+                            (uint32_t)utf8.size());
+    HELD fromchars;
+    XCOMPACTTEXT::Store(fromchars.slot, fromchars.form, fromchars.length, decoded.Get(), decoded.GetSize());
+
+    XSTRING back;
+    XCOMPACTTEXT::ToString(fromutf8.slot, fromutf8.form, fromutf8.length, back);
+    EXPECT_TRUE(back.IsEqual(decoded));
+    EXPECT_TRUE(XCOMPACTTEXT::Is(fromutf8.slot, fromutf8.form, fromutf8.length, decoded));
+    EXPECT_EQ(fromutf8.form, fromchars.form);
+    EXPECT_EQ(fromutf8.length, fromchars.length);
+  }
+}
+
+}  // namespace
