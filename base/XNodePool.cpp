@@ -52,26 +52,44 @@ struct FREEBLOCK
   FREEBLOCK* next;
 };
 
-// A chain of freed blocks handed on whole: its first and last block and
-// their number.
-struct BATCH
+// Freed blocks are kept as arrays of their addresses, never linked through
+// the blocks themselves: freeing a block does not touch its memory (a text
+// or a node freed with its tree is often no longer in the processor's
+// caches), and the blocks handed out next are known ahead, so their lines
+// can be asked for before they are needed. An array hands its blocks out
+// from its front, in the order they were freed: a tree is freed in about
+// the order it was made, so the next one is made along the slabs in order
+// of address, which the processor reads ahead.
+constexpr uint32_t kArrayBlocks = 1024;
+
+struct BLOCKARRAY
 {
-  FREEBLOCK* first;
-  FREEBLOCK* last;
-  uint32_t count;
+  BLOCKARRAY* next;  // in the size's list of full or of empty arrays
+  uint32_t head;     // the next block handed out
+  uint32_t count;    // the blocks held end here
+  void* blocks[kArrayBlocks];
 };
 
-// Chains a size keeps apart before further ones are joined to the newest.
-constexpr uint32_t kBatchSlots = 256;
+// An empty array, or null when the memory cannot be had.
+BLOCKARRAY* NewArray() noexcept
+{
+  BLOCKARRAY* array = (BLOCKARRAY*)std::malloc(sizeof(BLOCKARRAY));
+  if (!array)
+    return nullptr;
+  array->next = nullptr;
+  array->head = 0;
+  array->count = 0;
+  return array;
+}
 
 struct SIZECLASS
 {
   std::atomic_flag lock = ATOMIC_FLAG_INIT;
-  // Blocks given back by threads a chain at a time, each chain taken whole
-  // by the next thread that needs blocks of this size: no chain is walked
-  // (a walk waits on memory at every link, the blocks lying anywhere).
-  BATCH batches[kBatchSlots] = {};
-  uint32_t nbatches = 0;
+  // Arrays of freed blocks given back by threads, each taken whole by the
+  // next thread that needs blocks of this size, and empty arrays to be
+  // filled again.
+  BLOCKARRAY* full = nullptr;
+  BLOCKARRAY* empty = nullptr;
   // Blocks freed one at a time (by threads that are ending).
   FREEBLOCK* free = nullptr;
   // The part of the newest slab not yet handed out, and the end of its
@@ -119,13 +137,14 @@ class LOCK
   std::atomic_flag& flag;
 };
 
-// Blocks a thread frees wait in lists of its own, up to kCacheBlocks per
-// size, and that thread hands them out again first: most blocks are made
-// and freed by one thread, which then takes no lock. A full list, and when
-// the thread ends all of them, go back to the shared lists.
-constexpr uint32_t kCacheBlocks = 1024;
-// Blocks a thread takes at once when its list of a size is empty.
+// Blocks a thread frees wait in an array of its own per size, and that
+// thread hands them out again first: most blocks are made and freed by one
+// thread, which then takes no lock. A full array, and when the thread ends
+// all of them, go to the shared lists.
+// Blocks a thread takes from a fresh slab at once.
 constexpr uint32_t kRunBlocks = 64;
+// How far ahead of the block handed out the next ones are asked for.
+constexpr uint32_t kAhead = 4;
 
 enum CACHESTATE : uint8_t
 {
@@ -136,41 +155,29 @@ enum CACHESTATE : uint8_t
 
 struct THREADCACHE
 {
-  FREEBLOCK* free[kClasses];
-  FREEBLOCK* last[kClasses];  // the end of each list (its last block freed)
-  uint32_t count[kClasses];
+  BLOCKARRAY* arrays[kClasses];
   CACHESTATE state;
 };
 
 // Plain data, so reaching it costs no check of whether it was made yet.
 thread_local THREADCACHE cache;
 
-// Gives the list of one size back to the shared list.
+// The array of one size goes to the shared lists: to the full ones when it
+// holds blocks, else to the empty ones.
 void GiveBack(size_t index)
 {
-  if (!cache.free[index])
+  BLOCKARRAY* array = cache.arrays[index];
+  if (!array)
     return;
+  cache.arrays[index] = nullptr;
   SIZECLASS& sizeclass = classes[index];
-  BATCH batch = {cache.free[index], cache.last[index], cache.count[index]};
-  {
-    LOCK lock(sizeclass.lock);
-    if (sizeclass.nbatches < kBatchSlots)
-      sizeclass.batches[sizeclass.nbatches++] = batch;
-    else
-    {
-      // No slot left: the chain goes in front of the newest one.
-      BATCH& newest = sizeclass.batches[kBatchSlots - 1];
-      batch.last->next = newest.first;
-      newest.first = batch.first;
-      newest.count += batch.count;
-    }
-  }
-  cache.free[index] = nullptr;
-  cache.last[index] = nullptr;
-  cache.count[index] = 0;
+  LOCK lock(sizeclass.lock);
+  BLOCKARRAY*& list = array->head < array->count ? sizeclass.full : sizeclass.empty;
+  array->next = list;
+  list = array;
 }
 
-// Made on a thread's first use of its lists; gives them all back when the
+// Made on a thread's first use of its arrays; gives them all back when the
 // thread ends.
 struct CACHEOWNER
 {
@@ -183,7 +190,7 @@ struct CACHEOWNER
   }
 };
 
-// Whether the thread's lists can be used (made on first use).
+// Whether the thread's arrays can be used (made on first use).
 bool CacheUsable()
 {
   if (cache.state == CACHE_LIVE)
@@ -192,6 +199,27 @@ bool CacheUsable()
     return false;
   thread_local CACHEOWNER owner;
   return cache.state == CACHE_LIVE;
+}
+
+// Asks for every cache line of a block about to be written.
+inline void Prefetch(const void* block, size_t bytes)
+{
+  uintptr_t line = (uintptr_t)block & ~(uintptr_t)63;
+  uintptr_t end = (uintptr_t)block + bytes;
+  for (; line < end; line += 64)
+    __builtin_prefetch((const void*)line, 1);
+}
+
+// The next block of the thread's array (which holds one).
+inline void* TakeFromArray(BLOCKARRAY* array, size_t bytes)
+{
+  void* block = array->blocks[array->head++];
+  if (array->head + kAhead <= array->count)
+    Prefetch(array->blocks[array->head + kAhead - 1], bytes);
+  if (array->head == array->count)
+    array->head = array->count = 0;
+  XNODEPOOL_UNPOISON(block, bytes);
+  return block;
 }
 
 }  // namespace
@@ -209,75 +237,62 @@ void* XNODEPOOL::Allocate(size_t size)
   }
   size_t index = (size - 1) / kStep;
   size_t bytes = (index + 1) * kStep;
-  if (FREEBLOCK* block = cache.free[index]; block && cache.state == CACHE_LIVE)
-  {
-    XNODEPOOL_UNPOISON(block, bytes);
-    FREEBLOCK* next = block->next;
-    cache.free[index] = next;
-    // The next block is asked for now, every cache line of it and ready to
-    // be written: taking blocks one after another would otherwise wait on
-    // memory for each link, and the caller for each line it fills.
-    if (next)
-    {
-      uintptr_t line = (uintptr_t)next & ~(uintptr_t)63;
-      uintptr_t end = (uintptr_t)next + bytes;
-      for (; line < end; line += 64)
-        __builtin_prefetch((const void*)line, 1);
-    }
-    else
-      cache.last[index] = nullptr;
-    cache.count[index]--;
-    return block;
-  }
+  if (BLOCKARRAY* array = cache.arrays[index]; array && array->head < array->count)
+    return TakeFromArray(array, bytes);
   SIZECLASS& sizeclass = classes[index];
-  // The thread's list is empty: a run of blocks goes to it under the same
-  // lock, so that the next allocations take none.
   bool usable = CacheUsable();
+  BLOCKARRAY* spare = nullptr;  // an empty array for this thread, made outside the lock
+  if (usable && !cache.arrays[index] && !(spare = NewArray()))
+    throw std::bad_alloc();
   {
     LOCK lock(sizeclass.lock);
-    if (sizeclass.nbatches)
+    if (usable && !cache.arrays[index])
     {
-      // The newest chain: its first block is handed out, the rest become
-      // the thread's list (or, for a thread without one, stay).
-      BATCH& newest = sizeclass.batches[sizeclass.nbatches - 1];
-      FREEBLOCK* block = newest.first;
-      XNODEPOOL_UNPOISON(block, bytes);
-      if (usable && newest.count > 1)
+      cache.arrays[index] = spare;
+      spare = nullptr;
+    }
+    BLOCKARRAY* own = usable ? cache.arrays[index] : nullptr;
+    if (BLOCKARRAY* full = sizeclass.full)
+    {
+      if (own)
       {
-        cache.free[index] = block->next;
-        cache.last[index] = newest.last;
-        cache.count[index] = newest.count - 1;
-        sizeclass.nbatches--;
-      }
-      else if (newest.count > 1)
-      {
-        newest.first = block->next;
-        newest.count--;
+        // The thread's empty array is swapped for a full one.
+        sizeclass.full = full->next;
+        own->head = own->count = 0;
+        own->next = sizeclass.empty;
+        sizeclass.empty = own;
+        cache.arrays[index] = full;
+        full->next = nullptr;
+        // (A full array always holds blocks.) Its first ones are asked for now.
+        uint32_t ahead = full->head + kAhead < full->count ? full->head + kAhead : full->count;
+        for (uint32_t c = full->head + 1; c < ahead; c++)
+          Prefetch(full->blocks[c], bytes);
+        if (spare)
+          std::free(spare);
+        return TakeFromArray(full, bytes);
       }
       else
-        sizeclass.nbatches--;
-      return block;
+      {
+        // A thread without arrays takes one block of the newest array.
+        void* block = full->blocks[full->head++];
+        if (full->head == full->count)
+        {
+          sizeclass.full = full->next;
+          full->head = full->count = 0;
+          full->next = sizeclass.empty;
+          sizeclass.empty = full;
+        }
+        XNODEPOOL_UNPOISON(block, bytes);
+        return block;
+      }
     }
     if (FREEBLOCK* block = sizeclass.free)
     {
-      FREEBLOCK* rest = block->next;
-      if (usable && rest)
-      {
-        FREEBLOCK* run = rest;
-        FREEBLOCK* last = rest;
-        uint32_t taken = 1;
-        for (rest = rest->next; rest && taken < kRunBlocks; rest = rest->next)
-        {
-          last = rest;
-          taken++;
-        }
-        last->next = nullptr;
-        cache.free[index] = run;
-        cache.last[index] = last;
-        cache.count[index] = taken;
-      }
-      sizeclass.free = rest;
+      XNODEPOOL_UNPOISON(block, sizeof(FREEBLOCK));
+      sizeclass.free = block->next;
       XNODEPOOL_UNPOISON(block, bytes);
+      if (spare)
+        std::free(spare);
       return block;
     }
     size_t left = (size_t)(sizeclass.freshend - sizeclass.fresh);
@@ -286,28 +301,27 @@ void* XNODEPOOL::Allocate(size_t size)
       char* block = sizeclass.fresh;
       sizeclass.fresh += bytes;
       XNODEPOOL_UNPOISON(block, bytes);
-      size_t more = usable ? (left - bytes) / bytes : 0;
+      size_t more = own ? (left - bytes) / bytes : 0;
       if (more > kRunBlocks)
         more = kRunBlocks;
       Populate(sizeclass, block + (more + 1) * bytes);
       if (more)
       {
-        // Fresh blocks listed as freed ones are (only their link open).
+        // Fresh blocks go to the thread's array as freed ones would.
         char* first = sizeclass.fresh;
         for (size_t c = 0; c < more; c++)
-        {
-          char* at = first + c * bytes;
-          XNODEPOOL_UNPOISON(at, sizeof(FREEBLOCK));
-          ((FREEBLOCK*)at)->next = c + 1 < more ? (FREEBLOCK*)(at + bytes) : nullptr;
-        }
+          own->blocks[c] = first + c * bytes;
+        own->head = 0;
+        own->count = (uint32_t)more;
         sizeclass.fresh += more * bytes;
-        cache.free[index] = (FREEBLOCK*)first;
-        cache.last[index] = (FREEBLOCK*)(first + (more - 1) * bytes);
-        cache.count[index] = (uint32_t)more;
       }
+      if (spare)
+        std::free(spare);
       return block;
     }
   }
+  if (spare)
+    std::free(spare);
   // A new slab, taken outside the lock; the few blocks left at the end of
   // the slab it replaces stay unused.
   size_t slabbytes;
@@ -339,26 +353,42 @@ void XNODEPOOL::Free(void* block, size_t size)
     return;
   }
   size_t index = (size - 1) / kStep;
-  FREEBLOCK* freed = (FREEBLOCK*)block;
-  XNODEPOOL_POISON((char*)block + sizeof(FREEBLOCK), (index + 1) * kStep - sizeof(FREEBLOCK));
-  if (CacheUsable())
+  size_t bytes = (index + 1) * kStep;
+  BLOCKARRAY* array = cache.arrays[index];
+  if (array && array->count < kArrayBlocks)
   {
-    if (cache.count[index] >= kCacheBlocks)
-      GiveBack(index);
-    // Freed blocks join the end of the list and are handed out from its
-    // front, in the order they were freed: a tree is freed in about the
-    // order it was made, so the next one is made along the slabs in order
-    // of address, which the processor reads ahead, rather than against it.
-    freed->next = nullptr;
-    if (cache.last[index])
-      cache.last[index]->next = freed;
-    else
-      cache.free[index] = freed;
-    cache.last[index] = freed;
-    cache.count[index]++;
+    XNODEPOOL_POISON(block, bytes);
+    array->blocks[array->count++] = block;
     return;
   }
   SIZECLASS& sizeclass = classes[index];
+  if (CacheUsable())
+  {
+    // A full array goes to the shared lists, an empty one (kept there, or
+    // made now) takes its place.
+    GiveBack(index);
+    BLOCKARRAY* empty = nullptr;
+    {
+      LOCK lock(sizeclass.lock);
+      if ((empty = sizeclass.empty))
+        sizeclass.empty = empty->next;
+    }
+    if (!empty)
+      empty = NewArray();
+    if (empty)
+    {
+      empty->next = nullptr;
+      empty->head = 0;
+      empty->count = 1;
+      empty->blocks[0] = block;
+      cache.arrays[index] = empty;
+      XNODEPOOL_POISON(block, bytes);
+      return;
+    }
+    // Without memory for an array the block is listed through itself.
+  }
+  FREEBLOCK* freed = (FREEBLOCK*)block;
+  XNODEPOOL_POISON((char*)block + sizeof(FREEBLOCK), bytes - sizeof(FREEBLOCK));
   LOCK lock(sizeclass.lock);
   freed->next = sizeclass.free;
   sizeclass.free = freed;

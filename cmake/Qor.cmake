@@ -34,9 +34,43 @@ function(qor_link_all target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
 endfunction()
 
+# qor_suite_tests(<program> [<test property> <value>...])
+# Registers one ctest test per GoogleTest suite of <program>, named after the
+# suite and running it with --gtest_filter=<suite>.*. A suite's tests share
+# one process: most of a drawing test's cost is the process itself (the
+# sanitizer's start and leak scan over the GL driver's memory, the context),
+# so one process per test multiplied the suite's time several times over.
+# The suites are listed after each link (QorSuites.cmake); until the program
+# is built, ctest shows one <program>_NOT_BUILT test.
+function(qor_suite_tests program)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.txt)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${program}> -D OUTPUT=${list_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/QorSuites.cmake
+    BYPRODUCTS ${list_file} VERBATIM)
+  set(properties "")
+  foreach(item IN LISTS ARGN)
+    string(APPEND properties " [==[${item}]==]")
+  endforeach()
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[${list_file}]==])
+  file(STRINGS [==[${list_file}]==] suites)
+  foreach(suite IN LISTS suites)
+    add_test(\"\${suite}\" [==[$<TARGET_FILE:${program}>]==] \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"\${suite}\" PROPERTIES WORKING_DIRECTORY [==[${CMAKE_BINARY_DIR}]==]
+                         TIMEOUT 900${properties})
+  endforeach()
+else()
+  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # qor_tests(NAME <program> DIR <folder under tests/> LIBS <libs...>)
 # One GoogleTest program per library, from every .cpp in tests/<DIR>
-# (recursively), registered with ctest.
+# (recursively), registered with ctest one suite at a time.
 function(qor_tests)
   cmake_parse_arguments(Q "" "NAME;DIR" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${Q_DIR}/*.cpp)
@@ -50,12 +84,17 @@ function(qor_tests)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/TestProcess.cpp PROPERTIES
     COMPILE_DEFINITIONS VANTREL_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   target_include_directories(${Q_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The test files' own dynamic-type checks (every virtual call through
+  # GoogleTest's fixtures) are over a third of each test file's compile
+  # time; the libraries under test keep them, and the address checks hold
+  # everywhere.
+  if(VANTREL_SANITIZE)
+    target_compile_options(${Q_NAME} PRIVATE -fno-sanitize=vptr)
+  endif()
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # GoogleTest's and GoogleMock's headers, with the standard library they
   # pull in, are most of what every test file compiles: they are parsed once
   # per program.
   target_precompile_headers(${Q_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  include(GoogleTest)
-  gtest_discover_tests(${Q_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${Q_PROPERTIES})
+  qor_suite_tests(${Q_NAME} ${Q_PROPERTIES})
 endfunction()

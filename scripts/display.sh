@@ -6,8 +6,9 @@
 # not depend on a GPU.
 test_display() {
   # A display that is named but does not answer (a setting left from another
-  # session) counts as none.
-  if [ -n "${DISPLAY:-}" ] && ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+  # session, or a server that takes the connection and never replies) counts
+  # as none.
+  if [ -n "${DISPLAY:-}" ] && ! timeout 20 xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
     echo "scripts/test: the display $DISPLAY does not answer; starting a private Xvfb" >&2
     unset DISPLAY
   fi
@@ -38,7 +39,7 @@ test_display() {
   for try in 1 2 3 4 5; do
     # (The whole list is read: grep -q leaving early would fail the pipe
     # under pipefail.)
-    xdpyinfo -display "$DISPLAY" 2>/dev/null | grep GLX >/dev/null && return 0
+    timeout 20 xdpyinfo -display "$DISPLAY" 2>/dev/null | grep GLX >/dev/null && return 0
     sleep 1
   done
   echo "scripts/test: the display $DISPLAY has no GLX; the drawing tests cannot run" >&2

@@ -21,7 +21,9 @@ expect() { # wanted-exit-code what command...
 }
 run() { # environment settings..., then the call
   # As scripts/test runs it: with errexit, nounset and pipefail.
-  /usr/bin/env "$@" /bin/bash -c "set -euo pipefail; source '$display_sh'; test_display; xdpyinfo -display \"\$DISPLAY\" >/dev/null"
+  # A case that hangs fails by name (exit code 124) rather than running into
+  # ctest's limit.
+  timeout 50 /usr/bin/env "$@" /bin/bash -c "set -euo pipefail; source '$display_sh'; test_display; xdpyinfo -display \"\$DISPLAY\" >/dev/null"
 }
 
 # A server started here, with or without GLX, for the cases that have one.
