@@ -1,5 +1,5 @@
 """Pixel and start-failure helpers shared by the scene tests of the
-animated scenes (tests 2, 5, 7, 13 and 27)."""
+animated scenes (tests 2, 5, 7, 10, 13, 27 and 28)."""
 
 import os
 import time
@@ -84,3 +84,12 @@ def failed_starts(run, check, cases):
         what = ("with %s changed" % name) if change else ("without %s" % name)
         check(code == 1, "%s the program ends with exit code 1 (got %s)" % (what, code))
         check(run.has_line(trace), "%s the trace says \"%s\"" % (what, trace))
+
+
+def body_row(run, step=2):
+    """The mean row (from the top) of the generated layer scenes' orange
+    body, sampled every step pixels; None when none is on the screen."""
+    shot = run.screenshot()
+    rows = [y for x in range(0, run.width, step) for y in range(0, run.height, step)
+            if (lambda p: p[0] > 120 and p[0] > 2 * p[2] + 30 and p[1] < p[0])(shot(x, y))]
+    return sum(rows) / len(rows) if rows else None

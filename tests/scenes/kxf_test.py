@@ -12,6 +12,7 @@ import sys
 import time
 import xml.etree.ElementTree as ET
 
+import animscene
 import vantrelscene as scene
 
 vantrel, resources = scene.arguments()
@@ -55,14 +56,6 @@ def steady(run, tries=40):
             return now
         last = now
     return last
-
-
-def body_row(run):
-    """The mean row of the orange body's pixels (rows from the top)."""
-    shot = run.screenshot()
-    rows = [y for x in range(0, run.width, 2) for y in range(0, run.height, 2)
-            if (lambda p: p[0] > 120 and p[0] > 2 * p[2] + 30 and p[1] < p[0])(shot(x, y))]
-    return sum(rows) / len(rows) if rows else None
 
 
 run = scene.RUN(vantrel, resources, 10)
@@ -114,11 +107,11 @@ try:
     check(share < 0.01, "the reloaded scene looks as the saved one (%.2f%% of pixels differ)" % (100 * share))
 
     # The reloaded logic: J changes state, the hop state lifts the body.
-    low = body_row(run)
+    low = animscene.body_row(run)
     run.key("j")
     check(run.wait_line("Command 58 accepted", timeout=30), "J is a command of the reloaded logic")
     time.sleep(1.5)
-    high = body_row(run)
+    high = animscene.body_row(run)
     check(low is not None and high is not None and high < low - 5,
           "the hop state lifts the reloaded body (rows %s -> %s)" % (low, high))
     run.key("k")

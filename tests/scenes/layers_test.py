@@ -14,6 +14,7 @@ import subprocess
 import time
 import xml.etree.ElementTree as ET
 
+import animscene
 import vantrelscene as scene
 
 vantrel, resources = scene.arguments()
@@ -81,14 +82,6 @@ def held_frame(run, watch, start):
     return None
 
 
-def body_height(run):
-    """The mean row of the orange body's pixels (rows from the top)."""
-    shot = run.screenshot()
-    rows = [y for x in range(0, run.width, 4) for y in range(0, run.height, 4)
-            if (lambda p: p[0] > 120 and p[0] > 2 * p[2] + 30 and p[1] < p[0])(shot(x, y))]
-    return sum(rows) / len(rows) if rows else None
-
-
 # The document is well formed for an independent parser and names the files
 # that were generated beside it.
 run = scene.RUN(vantrel, resources, 28)
@@ -133,15 +126,15 @@ try:
     sample = colours(run)
     check(not loading_screen(sample), "the loading screen is gone")
     check(len(set(sample)) > 3, "the scene is drawn (%d colours)" % len(set(sample)))
-    low = body_height(run)
+    low = animscene.body_row(run, 4)
     run.key("j")
     check(run.wait_line("Command 58 accepted", timeout=120), "J is accepted as a command")
     time.sleep(1.5)
-    high = body_height(run)
+    high = animscene.body_row(run, 4)
     end = time.time() + 60
     while low is not None and (high is None or high >= low - 5) and time.time() < end:
         time.sleep(0.3)
-        high = body_height(run)
+        high = animscene.body_row(run, 4)
     check(low is not None and high is not None and high < low - 5,
           "the jump state lifts the body (rows %s -> %s)" % (low, high))
     run.key("k")

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Platforms/Windows/GRPWindowsFactory.h"
 #include "Platforms/Windows/XWindowsFactory.h"
 #include "TraceRecorder.h"
+#include "base/XPathsManager.h"
 #include "base/XString.h"
 #include "graphic/files/GRPFile3D.h"
 #include "graphic/files/GRPFile3DFBX.h"
@@ -100,6 +102,20 @@ class FBXTEST : public ::testing::Test
     grpfactory = savedgraphics;
     delete xfactory;
     xfactory = saved;
+  }
+
+  // The folder as the program's resources: its graphics and fonts folders
+  // as the path sections, with "arial.ttf", the font the generated scene
+  // documents name.
+  void UseAsResources()
+  {
+    XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, U16(folder.path).c_str());
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, u"graphics");
+    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
+    std::filesystem::create_directories(folder / "graphics");
+    std::filesystem::create_directories(folder / "fonts");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "fonts/arial.ttf");
   }
 
   // Loads a file through a front end; the object (when any) is released by

@@ -534,14 +534,8 @@ class KXFXMLROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std
   void SetUp() override
   {
     KXFFILE::SetUp();
+    UseAsResources();
     XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, U16(folder.path).c_str());
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, u"graphics");
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
-    std::filesystem::create_directories(folder / "graphics");
-    std::filesystem::create_directories(folder / "fonts");
-    // The generated documents name "arial.ttf" in the fonts folder.
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "fonts/arial.ttf");
     XPATH graphics;
     paths.GetPathOfSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, graphics);
     GRPMATERIALLIBRARY::GetInstance()->SetResourceLocation(graphics);

@@ -94,14 +94,7 @@ class XMLSCENE : public FBXTEST
     layercalls.clear();
     GRPFILE3DXML::SetLayerLoader(StubLayer);
     GRPFILE3DXML::SetSoundBinder(&binder);
-    XPATHSMANAGER& paths = XPATHSMANAGER::GetInstance();
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_ROOT, U16(folder.path).c_str());
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_GRAPHICS, u"graphics");
-    paths.AddPathSection(XPATHSMANAGERSECTIONTYPE_FONTS, u"fonts");
-    std::filesystem::create_directories(folder / "graphics");
-    std::filesystem::create_directories(folder / "fonts");
-    // The generated documents name "arial.ttf" in the fonts folder.
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "fonts/arial.ttf");
+    UseAsResources();
   }
   void TearDown() override
   {
