@@ -299,7 +299,11 @@ void GLSetDefaultState()
   GLint attributes = -1;
   gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
   cache.maxvertexattribs = attributes;
-  cache.vertexbinding = GLEW_VERSION_4_3 || GLEW_ARB_vertex_attrib_binding;
+  // Every array needs a binding of its own.
+  GLint bindings = 0;
+  if (GLEW_VERSION_4_4 || (GLEW_ARB_vertex_attrib_binding && GLEW_ARB_multi_bind))
+    gl.GetIntegerv(GL_MAX_VERTEX_ATTRIB_BINDINGS, &bindings);
+  cache.vertexbinding = bindings > 0 && bindings >= (attributes < 32 ? attributes : 32);
   GLForgetDrawState();
   // Rows of pixels are tightly packed in both directions: bitmaps of any
   // width upload and read back without row padding.

@@ -83,10 +83,11 @@ struct GRPOPENGLSTATE
   // The vertex arrays enabled (bit n: array n), when known.
   bool vertexarraysknown = false;
   uint32_t vertexarrays = 0;
-  // The driver binds one vertex buffer to several arrays (set at context
-  // start): the element draw then gives each array its format once and
-  // binds each mesh's buffer with one call. The formats given, per array
-  // (0: not known).
+  // The driver binds buffers to arrays, all in one call (set at context
+  // start): meshes are then uploaded field by field, the element draw gives
+  // each array its format once and binds each mesh's fields with one call.
+  // Meshes uploaded before it changes must be uploaded again. The formats
+  // given, per array (0: not known).
   bool vertexbinding = false;
   uint32_t vertexformats[32] = {};
   // Programs compare their cached uniform values' generation with this one;

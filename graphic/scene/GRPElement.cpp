@@ -568,6 +568,57 @@ void GRPELEMENT::SetDeformerUniforms()
   }
 }
 
+namespace
+{
+// Where the driver binds buffers to arrays (see GetVertexFormats), a mesh's
+// buffer holds its vertex records field by field: the field at byte o of the
+// record, s bytes long, fills bytes o * n to (o + s) * n for n vertices, each
+// vertex's value s bytes after the one before. A shader then reads only
+// the fields it takes, packed, rather than one cache line of every record.
+// The fields cover the record: their sizes add up to GRPVERTEX_SIZE, and
+// each array reads one whole field.
+struct GRPVERTEXFIELD
+{
+  uint32_t offset;
+  uint32_t size;
+};
+constexpr GRPVERTEXFIELD kVertexFields[] = {
+    {offsetof(GRPVERTEX, position), sizeof(GRPVERTEX::position)},
+    {offsetof(GRPVERTEX, normal), sizeof(GRPVERTEX::normal)},
+    {offsetof(GRPVERTEX, binormal), sizeof(GRPVERTEX::binormal)},
+    {offsetof(GRPVERTEX, tangent), sizeof(GRPVERTEX::tangent)},
+    {offsetof(GRPVERTEX, texturecoordinate), sizeof(GRPVERTEX::texturecoordinate)},
+    {offsetof(GRPVERTEX, boneindices), sizeof(GRPVERTEX::boneindices)},
+    {offsetof(GRPVERTEX, boneweights), sizeof(GRPVERTEX::boneweights)},
+};
+// Each morph target's positions are a field of their own.
+constexpr uint32_t kMorphField = sizeof(GRPVERTEX::morph[0]);
+constexpr uint32_t FieldBytes()
+{
+  uint32_t total = 0;
+  for (const GRPVERTEXFIELD& field : kVertexFields) total += field.size;
+  return total + GRPVERTEX_MAXMORPHS * kMorphField;
+}
+static_assert(FieldBytes() == GRPVERTEX_SIZE, "the fields cover the vertex record");
+
+// The records rearranged field by field; null when memory runs out.
+uint8_t* ByField(const GRPVERTEX* vertices, uint32_t count)
+{
+  uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(count) * GRPVERTEX_SIZE];
+  if (!out) return nullptr;
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(vertices);
+  auto copy = [&](uint32_t offset, uint32_t size) {
+    uint8_t* to = out + static_cast<size_t>(offset) * count;
+    const uint8_t* from = in + offset;
+    for (uint32_t v = 0; v < count; v++, to += size, from += GRPVERTEX_SIZE) memcpy(to, from, size);
+  };
+  for (const GRPVERTEXFIELD& field : kVertexFields) copy(field.offset, field.size);
+  for (uint32_t k = 0; k < GRPVERTEX_MAXMORPHS; k++)
+    copy(static_cast<uint32_t>(offsetof(GRPVERTEX, morph)) + k * kMorphField, kMorphField);
+  return out;
+}
+}  // namespace
+
 void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int vertexbuffer)
 {
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
@@ -575,15 +626,21 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int ve
   // Arrays this draw points at; any other array left enabled by an earlier
   // mesh would read through that mesh's pointers, so it is switched off.
   // An array is switched on or off only when the cache does not know it in
-  // that state already. Where the driver binds one buffer to several
-  // arrays, each array gets its format (and binding 0) only when the cache
-  // does not know it has that one, and the buffer is bound once; otherwise
-  // every array is pointed at the buffer (bound to GL_ARRAY_BUFFER first).
+  // that state already. Where the driver binds buffers to arrays, array n
+  // reads binding n, gets its format only when the cache does not know it
+  // has that one, and the mesh's buffer (laid out field by field) is bound
+  // to every array with one call; otherwise every array is pointed at the
+  // buffer of whole records (bound to GL_ARRAY_BUFFER first).
   uint32_t* formats = services->GetVertexFormats();
   if (!formats)
   {
     glBindBuffer(GL_ARRAY_BUFFER, vertexbuffer);
   }
+  const GLintptr nvertex = static_cast<GLintptr>(mesh->GetNVertex());
+  GLuint buffers[32];
+  GLintptr offsets[32];
+  GLsizei strides[32];
+  int bindings = 0;
   uint32_t enabled = 0;
   uint32_t known = 0;
   const bool cached = services->GetEnabledVertexArrays(&known);
@@ -591,15 +648,23 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int ve
     if (index < 0 || index >= maxattributes || index >= 32) return;
     if (formats)
     {
-      const uint32_t format = 1u | (normalised ? 2u : 0u) | static_cast<uint32_t>(components) << 2 |
-                              static_cast<uint32_t>(offset) << 8;
+      const uint32_t format = 1u | (normalised ? 2u : 0u) | static_cast<uint32_t>(components) << 2;
       if (formats[index] != format)
       {
-        glVertexAttribFormat(static_cast<GLuint>(index), components, GL_FLOAT, normalised,
-                             static_cast<GLuint>(offset));
-        glVertexAttribBinding(static_cast<GLuint>(index), 0);
+        glVertexAttribFormat(static_cast<GLuint>(index), components, GL_FLOAT, normalised, 0);
+        glVertexAttribBinding(static_cast<GLuint>(index), static_cast<GLuint>(index));
         formats[index] = format;
       }
+      for (; bindings < index; bindings++)
+      {
+        buffers[bindings] = 0;
+        offsets[bindings] = 0;
+        strides[bindings] = 0;
+      }
+      buffers[index] = vertexbuffer;
+      offsets[index] = static_cast<GLintptr>(offset) * nvertex;
+      strides[index] = components * static_cast<GLsizei>(sizeof(float));
+      if (bindings <= index) bindings = index + 1;
     }
     else
     {
@@ -631,7 +696,7 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int ve
     if (location == -1 || location >= maxattributes) break;
     pointer(location, 3, GL_FALSE, offsetof(GRPVERTEX, morph) + 12 * static_cast<size_t>(k));
   }
-  if (formats) glBindVertexBuffer(0, vertexbuffer, 0, GRPVERTEX_SIZE);
+  if (formats && bindings > 0) glBindVertexBuffers(0, bindings, buffers, offsets, strides);
   for (int index = 0; index < maxattributes && index < 32; index++)
   {
     const uint32_t bit = 1u << index;
@@ -679,8 +744,19 @@ bool GRPELEMENT::UploadMesh()
     glBufferData(target, bytes, data, GL_STATIC_DRAW);
     return name;
   };
+  // Field by field where the draw binds the fields to the arrays.
+  const bool byfield = GRPRENDERSERVICES::Get()->GetVertexFormats() != nullptr;
+  const void* vertexdata = mesh->GetVertexData();
+  uint8_t* rearranged = nullptr;
+  if (byfield && vertexdata)
+  {
+    rearranged = ByField(mesh->GetVertexData(), mesh->GetNVertex());
+    if (!rearranged) return false;
+    vertexdata = rearranged;
+  }
   mesh->SetVertexBufferName(fill(GL_ARRAY_BUFFER, mesh->GetVertexBufferName(),
-                                 static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, mesh->GetVertexData()));
+                                 static_cast<GLsizeiptr>(mesh->GetNVertex()) * GRPVERTEX_SIZE, vertexdata));
+  delete[] rearranged;
   if (!mesh->GetVertexBufferName()) return false;
   mesh->SetIndexBufferName(fill(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName(),
                                 static_cast<GLsizeiptr>(mesh->GetNIndex()) * sizeof(uint16_t), mesh->GetIndexData()));

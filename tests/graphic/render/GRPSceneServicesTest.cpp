@@ -107,6 +107,20 @@ class GRPSceneServicesTest : public GLFIXTURE
     EXPECT_NEAR(First(y1, kHeight) - 1, maxy, 1);
   }
 
+  // The element on the node at (x, y), drawing the mesh in the colour with
+  // the program.
+  static void Place(GRPELEMENT* element, GRPNODE* node, float x, float y, GRPMESH* mesh,
+                    GRPSHADERPROGRAM* program, const GRPCOLOR& colour)
+  {
+    node->SetPosition(x, y, 0.0f);
+    node->UpdateLocalMatrix();
+    node->UpdateWorldMatrix();
+    element->SetNode(node);
+    element->SetMesh(mesh);
+    element->SetProgram(program);
+    element->SetColor(colour);
+  }
+
   void Draw(GRPELEMENT* element)
   {
     GRPMATRIX identity(1);
@@ -235,7 +249,7 @@ class UPLOADRECORDER
     disable = __glewDisableVertexAttribArray;
     pointer = __glewVertexAttribPointer;
     format = __glewVertexAttribFormat;
-    vertexbuffer = __glewBindVertexBuffer;
+    vertexbuffers = __glewBindVertexBuffers;
     __glewUniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
       Calls().push_back("uniform " + std::to_string(location));
       uniform(location, count, transpose, values);
@@ -257,9 +271,10 @@ class UPLOADRECORDER
       Calls().push_back("format " + std::to_string(index));
       format(index, size, type, normalised, offset);
     };
-    __glewBindVertexBuffer = [](GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
-      Calls().push_back("vertexbuffer " + std::to_string(binding));
-      vertexbuffer(binding, buffer, offset, stride);
+    __glewBindVertexBuffers = [](GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets,
+                                 const GLsizei* strides) {
+      Calls().push_back("vertexbuffers " + std::to_string(first) + " " + std::to_string(count));
+      vertexbuffers(first, count, buffers, offsets, strides);
     };
   }
   ~UPLOADRECORDER()
@@ -269,7 +284,7 @@ class UPLOADRECORDER
     __glewDisableVertexAttribArray = disable;
     __glewVertexAttribPointer = pointer;
     __glewVertexAttribFormat = format;
-    __glewBindVertexBuffer = vertexbuffer;
+    __glewBindVertexBuffers = vertexbuffers;
   }
 
   // The calls noted since the last Take whose text starts with the prefix.
@@ -294,7 +309,7 @@ class UPLOADRECORDER
   static inline PFNGLDISABLEVERTEXATTRIBARRAYPROC disable = nullptr;
   static inline PFNGLVERTEXATTRIBPOINTERPROC pointer = nullptr;
   static inline PFNGLVERTEXATTRIBFORMATPROC format = nullptr;
-  static inline PFNGLBINDVERTEXBUFFERPROC vertexbuffer = nullptr;
+  static inline PFNGLBINDVERTEXBUFFERSPROC vertexbuffers = nullptr;
 };
 
 TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs)
@@ -316,21 +331,10 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   ASSERT_NE(-1, program->materialDataMatLoc);
   GRPNODE leftnode, rightnode;
   GRPELEMENT left, right;
-  leftnode.SetPosition(-0.5f, 0.0f, 0.0f);
-  rightnode.SetPosition(0.5f, 0.0f, 0.0f);
-  for (GRPNODE* node : {&leftnode, &rightnode})
-  {
-    node->UpdateLocalMatrix();
-    node->UpdateWorldMatrix();
-  }
-  left.SetNode(&leftnode);
-  right.SetNode(&rightnode);
-  left.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
-  right.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
-  left.SetProgram(program);
-  right.SetProgram(program);
-  left.SetColor(GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
-  right.SetColor(GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
+  Place(&left, &leftnode, -0.5f, 0.0f, MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f), program,
+        GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  Place(&right, &rightnode, 0.5f, 0.0f, MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f), program,
+        GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
 
   const GLPIXEL red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
   const int row = kHeight / 2, leftx = kWidth / 4, rightx = 3 * kWidth / 4;
@@ -414,10 +418,10 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   EXPECT_TRUE(Near(Pixel(leftx, row), blue, 1));
 }
 
-// The arrays of the vertex record read one buffer: where the driver binds
-// one buffer to several arrays, each array gets its format once per pass and
-// each new mesh costs one binding; the pixels are those of pointing every
-// array at every mesh's buffer.
+// Where the driver binds buffers to arrays, each array gets its format once
+// per pass and each new mesh costs one call binding its fields (the mesh's
+// buffer laid out field by field); the pixels are those of pointing every
+// array at every mesh's buffer of whole records.
 TEST_F(GRPSceneServicesTest, ArraysGetTheirFormatsOnceAndEachMeshOneBinding)
 {
   if (!grpopenglstate.vertexbinding) GTEST_SKIP() << "the driver has no vertex buffer bindings";
@@ -425,27 +429,13 @@ TEST_F(GRPSceneServicesTest, ArraysGetTheirFormatsOnceAndEachMeshOneBinding)
   ASSERT_NE(nullptr, program);
   GRPNODE leftnode, rightnode;
   GRPELEMENT left, right;
-  leftnode.SetPosition(-0.5f, 0.0f, 0.0f);
-  rightnode.SetPosition(0.5f, 0.25f, 0.0f);
-  for (GRPNODE* node : {&leftnode, &rightnode})
-  {
-    node->UpdateLocalMatrix();
-    node->UpdateWorldMatrix();
-  }
-  left.SetNode(&leftnode);
-  right.SetNode(&rightnode);
-  left.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
-  right.SetMesh(MakeRectangle(-0.25f, -0.5f, 0.25f, 0.25f));
-  for (GRPELEMENT* element : {&left, &right})
-  {
-    element->SetProgram(program);
-    services.UseProgram(program);
-  }
-  left.SetColor(GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
-  right.SetColor(GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
+  Place(&left, &leftnode, -0.5f, 0.0f, MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f), program,
+        GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  Place(&right, &rightnode, 0.5f, 0.25f, MakeRectangle(-0.25f, -0.5f, 0.25f, 0.25f), program,
+        GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
 
   const std::vector<std::string> formats = {"format 0", "format 1", "format 2", "format 3", "format 4"};
-  const std::vector<std::string> bound = {"vertexbuffer 0"};
+  const std::vector<std::string> bound = {"vertexbuffers 0 5"};
   const std::vector<std::string> none;
   struct STEP
   {
@@ -468,6 +458,8 @@ TEST_F(GRPSceneServicesTest, ArraysGetTheirFormatsOnceAndEachMeshOneBinding)
     SCOPED_TRACE(binding ? "one binding" : "array by array");
     grpopenglstate.vertexbinding = binding;
     GLForgetDrawState();
+    // The buffers' layout follows the way they are bound.
+    for (GRPELEMENT* element : {&left, &right}) element->GetMesh()->SetBuffersReady(false);
     services.SetBoundVertexBuffer(GRPRENDERSERVICESGL_NOBUFFER);
     ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
     for (const STEP& step : steps)
@@ -478,20 +470,21 @@ TEST_F(GRPSceneServicesTest, ArraysGetTheirFormatsOnceAndEachMeshOneBinding)
       if (binding)
       {
         EXPECT_EQ(step.formats, recorder.Take("format"));
-        EXPECT_EQ(step.vertexbuffers, recorder.Take("vertexbuffer"));
+        EXPECT_EQ(step.vertexbuffers, recorder.Take("vertexbuffers"));
         EXPECT_TRUE(recorder.Take("pointer").empty());
       }
       else
       {
         EXPECT_EQ(step.pointers, recorder.Take("pointer").size());
         EXPECT_TRUE(recorder.Take("format").empty());
-        EXPECT_TRUE(recorder.Take("vertexbuffer").empty());
+        EXPECT_TRUE(recorder.Take("vertexbuffers").empty());
       }
       frames[binding ? 0 : 1].push_back(ReadPixels());
     }
   }
   grpopenglstate.vertexbinding = true;
   GLForgetDrawState();
+  for (GRPELEMENT* element : {&left, &right}) element->GetMesh()->SetBuffersReady(false);
   ASSERT_EQ(frames[0].size(), frames[1].size());
   for (size_t step = 0; step < frames[0].size(); step++) EXPECT_TRUE(frames[0][step] == frames[1][step]) << step;
   // The last frame: red square left of the centre, green one right of it and
