@@ -52,7 +52,22 @@ bool TESTBASESHADOWS::ManageInput()
   GRPSCENE* scene = MainScene();
   if (!keyboard || !scene) return TESTBASE::ManageInput();
 
+  // A shadow key acts once, at the poll that sees its press (the first one
+  // in this order when several come together): each new map multiplies the
+  // light's viewport by the factor again, so a held digit makes no map after
+  // the first. The arrows are also the base's camera keys: a bias arrow
+  // keeps every poll for itself while it is held, so a slow frame that still
+  // sees a tapped arrow down does not move the camera.
   static const float factors[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f};
+  const struct
+  {
+    int button;
+    float step;
+  } biases[] = {{TESTBASE_BUTTON_UP, 0.00001f},
+                {TESTBASE_BUTTON_LEFT, 0.0000001f},
+                {TESTBASE_BUTTON_DOWN, -0.00001f},
+                {TESTBASE_BUTTON_RIGHT, -0.0000001f}};
+
   for (int c = 0; c < 7; c++)
   {
     if (!KeyPressed(TESTBASESHADOWS_BUTTON_1 + c)) continue;
@@ -63,20 +78,14 @@ bool TESTBASESHADOWS::ManageInput()
     }
     return true;
   }
-
-  const struct
-  {
-    int button;
-    float step;
-  } biases[] = {{TESTBASE_BUTTON_UP, 0.00001f},
-                {TESTBASE_BUTTON_LEFT, 0.0000001f},
-                {TESTBASE_BUTTON_DOWN, -0.00001f},
-                {TESTBASE_BUTTON_RIGHT, -0.0000001f}};
   for (const auto& bias : biases)
   {
     if (!KeyPressed(bias.button)) continue;
     if (GRPLIGHT* light = LastLight(scene->GetLights())) light->SetShadowBias(light->GetShadowBias() + bias.step);
     return true;
   }
+
+  for (const auto& bias : biases)
+    if (KeyDown(bias.button)) return true;
   return TESTBASE::ManageInput();
 }

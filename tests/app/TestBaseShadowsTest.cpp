@@ -1,6 +1,7 @@
 // The shadow test's keys without a window: the first shadow key pressed in
 // a poll acts on the scene's last light and keeps the camera navigation of
-// the base from running in that poll; in a poll without one the base runs.
+// the base from running in that poll and, for an arrow, in every poll while
+// it is held; in a poll without one the base runs.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -105,9 +106,16 @@ TEST(TestBaseShadowsTest, TheFirstShadowKeyActsAndKeepsTheCameraStillInItsPoll)
   EXPECT_FLOAT_EQ(0.0f, first->GetShadowBias());
   EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->z);
 
-  // Held on, none is a new press: the base moves the camera by Page Up and
-  // Up (one unit each per poll); Down and Up cancel out along y.
+  // Held on, none is a new press: the bias stays, and the held arrows keep
+  // the poll from the base, so Page Up does not move the camera either.
   keys.Poll({TESTBASE_BUTTON_PAGEUP, TESTBASE_BUTTON_UP, TESTBASE_BUTTON_DOWN});
+  EXPECT_TRUE(test.ManageInput());
+  EXPECT_FLOAT_EQ(0.00001f, last->GetShadowBias());
+  EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->z);
+  EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->y);
+
+  // The arrows let go, Page Up still held: now the base moves the camera.
+  keys.Poll({TESTBASE_BUTTON_PAGEUP});
   EXPECT_TRUE(test.ManageInput());
   EXPECT_FLOAT_EQ(0.00001f, last->GetShadowBias());
   EXPECT_FLOAT_EQ(1.0f, camera->GetPosition()->z);
