@@ -299,6 +299,7 @@ void GLSetDefaultState()
   GLint attributes = -1;
   gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
   cache.maxvertexattribs = attributes;
+  cache.vertexbinding = GLEW_VERSION_4_3 || GLEW_ARB_vertex_attrib_binding;
   GLForgetDrawState();
   // Rows of pixels are tightly packed in both directions: bitmaps of any
   // width upload and read back without row padding.
@@ -310,6 +311,7 @@ void GLForgetDrawState()
 {
   cache.vertexarraysknown = false;
   cache.vertexarrays = 0;
+  for (uint32_t& format : cache.vertexformats) format = 0;
   cache.uniformgeneration++;
 }
 

@@ -83,6 +83,12 @@ struct GRPOPENGLSTATE
   // The vertex arrays enabled (bit n: array n), when known.
   bool vertexarraysknown = false;
   uint32_t vertexarrays = 0;
+  // The driver binds one vertex buffer to several arrays (set at context
+  // start): the element draw then gives each array its format once and
+  // binds each mesh's buffer with one call. The formats given, per array
+  // (0: not known).
+  bool vertexbinding = false;
+  uint32_t vertexformats[32] = {};
   // Programs compare their cached uniform values' generation with this one;
   // a new generation makes every program send its values again.
   uint32_t uniformgeneration = 1;

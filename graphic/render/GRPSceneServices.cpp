@@ -70,6 +70,11 @@ void GRPSCENESERVICES::SetEnabledVertexArrays(uint32_t mask)
   grpopenglstate.vertexarraysknown = true;
 }
 
+uint32_t* GRPSCENESERVICES::GetVertexFormats()
+{
+  return grpopenglstate.vertexbinding ? grpopenglstate.vertexformats : nullptr;
+}
+
 GRPSHADERPROGRAM* GRPSCENESERVICES::GetProgramByKey(const char* key)
 {
   return key ? GRPSHADERLIBRARY::GetInstance()->GetProgramByKey(key) : nullptr;

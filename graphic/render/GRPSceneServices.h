@@ -46,6 +46,7 @@ class GRPSCENESERVICES : public GRPRENDERSERVICES
   void SetUniformMatrix(int location, const float* values) override;
   bool GetEnabledVertexArrays(uint32_t* mask) override;
   void SetEnabledVertexArrays(uint32_t mask) override;
+  uint32_t* GetVertexFormats() override;
   void SetCurrentMaterial(GRPMATERIAL* material) override { currentmaterial = material; }
   GRPMATERIAL* GetCurrentMaterial() { return currentmaterial; }
   bool IsTextureUnitInUse(unsigned int unit) const { return unit < kTextureUnits && unitinuse[unit]; }

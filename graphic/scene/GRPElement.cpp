@@ -568,22 +568,44 @@ void GRPELEMENT::SetDeformerUniforms()
   }
 }
 
-void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current)
+void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int vertexbuffer)
 {
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
   const int maxattributes = services->GetMaxVertexAttributes();
   // Arrays this draw points at; any other array left enabled by an earlier
   // mesh would read through that mesh's pointers, so it is switched off.
-  // The pointers are set each time (they take the buffer just bound); an
-  // array is switched on or off only when the cache does not know it in
-  // that state already.
+  // An array is switched on or off only when the cache does not know it in
+  // that state already. Where the driver binds one buffer to several
+  // arrays, each array gets its format (and binding 0) only when the cache
+  // does not know it has that one, and the buffer is bound once; otherwise
+  // every array is pointed at the buffer (bound to GL_ARRAY_BUFFER first).
+  uint32_t* formats = services->GetVertexFormats();
+  if (!formats)
+  {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexbuffer);
+  }
   uint32_t enabled = 0;
   uint32_t known = 0;
   const bool cached = services->GetEnabledVertexArrays(&known);
   auto pointer = [&](int index, GLint components, GLboolean normalised, size_t offset) {
     if (index < 0 || index >= maxattributes || index >= 32) return;
-    glVertexAttribPointer(static_cast<GLuint>(index), components, GL_FLOAT, normalised, GRPVERTEX_SIZE,
-                          reinterpret_cast<const void*>(offset));
+    if (formats)
+    {
+      const uint32_t format = 1u | (normalised ? 2u : 0u) | static_cast<uint32_t>(components) << 2 |
+                              static_cast<uint32_t>(offset) << 8;
+      if (formats[index] != format)
+      {
+        glVertexAttribFormat(static_cast<GLuint>(index), components, GL_FLOAT, normalised,
+                             static_cast<GLuint>(offset));
+        glVertexAttribBinding(static_cast<GLuint>(index), 0);
+        formats[index] = format;
+      }
+    }
+    else
+    {
+      glVertexAttribPointer(static_cast<GLuint>(index), components, GL_FLOAT, normalised, GRPVERTEX_SIZE,
+                            reinterpret_cast<const void*>(offset));
+    }
     const uint32_t bit = 1u << index;
     if (!cached || !(known & bit)) glEnableVertexAttribArray(static_cast<GLuint>(index));
     enabled |= bit;
@@ -609,6 +631,7 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current)
     if (location == -1 || location >= maxattributes) break;
     pointer(location, 3, GL_FALSE, offsetof(GRPVERTEX, morph) + 12 * static_cast<size_t>(k));
   }
+  if (formats) glBindVertexBuffer(0, vertexbuffer, 0, GRPVERTEX_SIZE);
   for (int index = 0; index < maxattributes && index < 32; index++)
   {
     const uint32_t bit = 1u << index;
@@ -630,9 +653,8 @@ void GRPELEMENT::DrawMesh(int mode)
   if (vertexbuffer != services->GetBoundVertexBuffer())
   {
     services->SetBoundVertexBuffer(vertexbuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexbuffer);
     services->CountBufferBind();
-    SetAttributePointers(current);
+    SetAttributePointers(current, vertexbuffer);
     services->SetBoundIndexBuffer(mesh->GetIndexBufferName());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->GetIndexBufferName());
   }

@@ -166,7 +166,7 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   // Publishes notice 2 once; a derived element whose own parts must be gone
   // before its instances copy calls it from its own destructor.
   void PublishDeletion();
-  void SetAttributePointers(GRPSHADERPROGRAM* current);
+  void SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int vertexbuffer);
 
   int32_t renderpriority;
   GRPBB boundingbox;

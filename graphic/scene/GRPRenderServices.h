@@ -105,6 +105,11 @@ class GRPRENDERSERVICES
   // when it does not know them, and the draw then switches every array.
   virtual bool GetEnabledVertexArrays(uint32_t* mask) { return false; }
   virtual void SetEnabledVertexArrays(uint32_t mask) {}
+  // When the driver takes one vertex buffer for several arrays (each array
+  // given its format once, all reading binding 0): the format last given to
+  // each array n (0 when the cache does not know one), which the draw
+  // compares and updates. Null when arrays are pointed one by one.
+  virtual uint32_t* GetVertexFormats() { return nullptr; }
 
   // ---- Frame statistics ---------------------------------------------------
   virtual void CountBufferBind() {}

@@ -221,8 +221,9 @@ TEST_F(GRPSceneServicesTest, MorphDrawsThroughTheLibraryProgram)
   ExpectDrawnWithin(-0.5f, -0.5f, 0.25f, 0.0f);
 }
 
-// Notes the uniform uploads (by location) and the vertex-array switches that
-// reach the driver, and makes them.
+// Notes the uniform uploads (by location), the vertex-array switches,
+// pointers, formats and vertex-buffer bindings that reach the driver, and
+// makes them.
 class UPLOADRECORDER
 {
  public:
@@ -233,6 +234,8 @@ class UPLOADRECORDER
     enable = __glewEnableVertexAttribArray;
     disable = __glewDisableVertexAttribArray;
     pointer = __glewVertexAttribPointer;
+    format = __glewVertexAttribFormat;
+    vertexbuffer = __glewBindVertexBuffer;
     __glewUniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
       Calls().push_back("uniform " + std::to_string(location));
       uniform(location, count, transpose, values);
@@ -250,6 +253,14 @@ class UPLOADRECORDER
       Calls().push_back("pointer " + std::to_string(index));
       pointer(index, size, type, normalised, stride, offset);
     };
+    __glewVertexAttribFormat = [](GLuint index, GLint size, GLenum type, GLboolean normalised, GLuint offset) {
+      Calls().push_back("format " + std::to_string(index));
+      format(index, size, type, normalised, offset);
+    };
+    __glewBindVertexBuffer = [](GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
+      Calls().push_back("vertexbuffer " + std::to_string(binding));
+      vertexbuffer(binding, buffer, offset, stride);
+    };
   }
   ~UPLOADRECORDER()
   {
@@ -257,6 +268,8 @@ class UPLOADRECORDER
     __glewEnableVertexAttribArray = enable;
     __glewDisableVertexAttribArray = disable;
     __glewVertexAttribPointer = pointer;
+    __glewVertexAttribFormat = format;
+    __glewBindVertexBuffer = vertexbuffer;
   }
 
   // The calls noted since the last Take whose text starts with the prefix.
@@ -280,6 +293,8 @@ class UPLOADRECORDER
   static inline PFNGLENABLEVERTEXATTRIBARRAYPROC enable = nullptr;
   static inline PFNGLDISABLEVERTEXATTRIBARRAYPROC disable = nullptr;
   static inline PFNGLVERTEXATTRIBPOINTERPROC pointer = nullptr;
+  static inline PFNGLVERTEXATTRIBFORMATPROC format = nullptr;
+  static inline PFNGLBINDVERTEXBUFFERPROC vertexbuffer = nullptr;
 };
 
 TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs)
@@ -366,7 +381,7 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   Draw(&left);
   EXPECT_EQ((std::vector<std::string>{mvp, material}), recorder.Take("uniform"));
   EXPECT_EQ(std::vector<std::string>{"enable 0"}, recorder.Take("enable 0"));
-  EXPECT_FALSE(recorder.Take("pointer").empty());
+  EXPECT_FALSE(recorder.Take(grpopenglstate.vertexbinding ? "format" : "pointer").empty());
   EXPECT_TRUE(Near(Pixel(leftx, row), GLPIXEL{255, 255, 0, 255}, 1));
 
   // Linking again resets the program's uniforms, so its values go again.
@@ -397,6 +412,97 @@ TEST_F(GRPSceneServicesTest, AValueTheProgramHoldsIsNotSentAgainAndAChangedOneIs
   EXPECT_EQ(std::vector<std::string>{mvp}, recorder.Take("uniform"));
   EXPECT_TRUE(Near(Pixel(kWidth / 2, row), GLPIXEL{255, 255, 0, 255}, 1));
   EXPECT_TRUE(Near(Pixel(leftx, row), blue, 1));
+}
+
+// The arrays of the vertex record read one buffer: where the driver binds
+// one buffer to several arrays, each array gets its format once per pass and
+// each new mesh costs one binding; the pixels are those of pointing every
+// array at every mesh's buffer.
+TEST_F(GRPSceneServicesTest, ArraysGetTheirFormatsOnceAndEachMeshOneBinding)
+{
+  if (!grpopenglstate.vertexbinding) GTEST_SKIP() << "the driver has no vertex buffer bindings";
+  GRPSHADERPROGRAM* program = services.GetProgramByKey("SDF");
+  ASSERT_NE(nullptr, program);
+  GRPNODE leftnode, rightnode;
+  GRPELEMENT left, right;
+  leftnode.SetPosition(-0.5f, 0.0f, 0.0f);
+  rightnode.SetPosition(0.5f, 0.25f, 0.0f);
+  for (GRPNODE* node : {&leftnode, &rightnode})
+  {
+    node->UpdateLocalMatrix();
+    node->UpdateWorldMatrix();
+  }
+  left.SetNode(&leftnode);
+  right.SetNode(&rightnode);
+  left.SetMesh(MakeRectangle(-0.25f, -0.25f, 0.25f, 0.25f));
+  right.SetMesh(MakeRectangle(-0.25f, -0.5f, 0.25f, 0.25f));
+  for (GRPELEMENT* element : {&left, &right})
+  {
+    element->SetProgram(program);
+    services.UseProgram(program);
+  }
+  left.SetColor(GRPCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+  right.SetColor(GRPCOLOR(0.0f, 1.0f, 0.0f, 1.0f));
+
+  const std::vector<std::string> formats = {"format 0", "format 1", "format 2", "format 3", "format 4"};
+  const std::vector<std::string> bound = {"vertexbuffer 0"};
+  const std::vector<std::string> none;
+  struct STEP
+  {
+    const char* what;
+    GRPELEMENT* element;
+    std::vector<std::string> formats;       // with the binding
+    std::vector<std::string> vertexbuffers;  // with the binding
+    size_t pointers;                         // without it
+  };
+  const STEP steps[] = {
+      {"the pass's first mesh", &left, formats, bound, 5},
+      {"another mesh", &right, none, bound, 5},
+      {"the same mesh again", &right, none, none, 0},
+      {"back to the first", &left, none, bound, 5},
+  };
+  UPLOADRECORDER recorder;
+  std::vector<std::vector<uint8_t>> frames[2];
+  for (bool binding : {true, false})
+  {
+    SCOPED_TRACE(binding ? "one binding" : "array by array");
+    grpopenglstate.vertexbinding = binding;
+    GLForgetDrawState();
+    services.SetBoundVertexBuffer(GRPRENDERSERVICESGL_NOBUFFER);
+    ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+    for (const STEP& step : steps)
+    {
+      SCOPED_TRACE(step.what);
+      recorder.Forget();
+      Draw(step.element);
+      if (binding)
+      {
+        EXPECT_EQ(step.formats, recorder.Take("format"));
+        EXPECT_EQ(step.vertexbuffers, recorder.Take("vertexbuffer"));
+        EXPECT_TRUE(recorder.Take("pointer").empty());
+      }
+      else
+      {
+        EXPECT_EQ(step.pointers, recorder.Take("pointer").size());
+        EXPECT_TRUE(recorder.Take("format").empty());
+        EXPECT_TRUE(recorder.Take("vertexbuffer").empty());
+      }
+      frames[binding ? 0 : 1].push_back(ReadPixels());
+    }
+  }
+  grpopenglstate.vertexbinding = true;
+  GLForgetDrawState();
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  for (size_t step = 0; step < frames[0].size(); step++) EXPECT_TRUE(frames[0][step] == frames[1][step]) << step;
+  // The last frame: red square left of the centre, green one right of it and
+  // lower, blue elsewhere.
+  const GLPIXEL red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+  const int row = kHeight / 2;
+  EXPECT_TRUE(Near(Pixel(kWidth / 4, row), red, 1));
+  EXPECT_TRUE(Near(Pixel(3 * kWidth / 4, row), green, 1));
+  EXPECT_TRUE(Near(Pixel(3 * kWidth / 4, kHeight * 11 / 16), green, 1));
+  EXPECT_TRUE(Near(Pixel(kWidth / 4, kHeight * 11 / 16), blue, 1));
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, row), blue, 1));
 }
 
 // Images read through the material library, made by Pillow at test time.
