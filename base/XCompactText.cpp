@@ -202,7 +202,14 @@ void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, con
 void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
                              XNODEARENA* arena)
 {
+  // ASCII is looked for eight bytes at a time.
   uint32_t c = 0;
+  for (uint64_t word; c + 8 <= n; c += 8)
+  {
+    std::memcpy(&word, bytes + c, sizeof(word));
+    if (word & 0x8080808080808080ull)
+      break;
+  }
   while (c < n && bytes[c] < 0x80)
     c++;
   if (c == n)
@@ -210,6 +217,10 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
     StoreWidth(slot, form, length, bytes, n, true, arena);
     return;
   }
+  // Where the 8-bit decoding below stops, the count of 16-bit units goes
+  // on (each character before it is one unit).
+  uint32_t at = 0;
+  uint32_t units = 0;
   // Characters that fit in 8 bits (leads 0xC2 and 0xC3) are decoded as they
   // are met; at the first wider one the rest is only looked over: the 16-bit
   // units it makes and whether none is beyond U+FFFF. Whole sequences of up
@@ -243,11 +254,12 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
       StoreWidth(slot, form, length, out, m, true, arena);
       return;
     }
+    at = c;
+    units = m;
   }
-  uint32_t units = 0;
   bool packable = true;
   bool usual = true;
-  for (uint32_t at = 0; at < n && usual;)
+  while (at < n && usual)
   {
     uint32_t b = bytes[at];
     if (b < 0x80)

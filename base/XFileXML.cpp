@@ -932,7 +932,14 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
 {
   auto find = [&](UNIT what, int from) -> int
   {
-    for (int c = from < 0 ? size : from; c < size; c++)
+    if (from < 0 || from >= size)
+      return -1;
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      const void* at = std::memchr(text + from, what, (size_t)(size - from));
+      return at ? (int)((const UNIT*)at - text) : -1;
+    }
+    for (int c = from; c < size; c++)
     {
       if (text[c] == what)
         return c;
@@ -965,16 +972,33 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
     int close = find(text[open], open + 1);
     if (close < 0)
       break;
-    // The name is what stands before "=", without blanks.
-    name.clear();
-    for (int c = position < 0 ? 0 : position; c < equal; c++)
+    // The name is what stands before "=", without blanks: read where it
+    // stands unless blanks stand inside it.
+    int first = position < 0 ? 0 : position;
+    int last = equal;
+    while (first < last && IsBlank(text[first]))
+      first++;
+    while (last > first && IsBlank(text[last - 1]))
+      last--;
+    const UNIT* namechars = text + first;
+    uint32_t namelength = (uint32_t)(last - first);
+    for (int c = first; c < last; c++)
     {
       if (!IsBlank(text[c]))
-        name.push_back(text[c]);
+        continue;
+      name.clear();
+      for (int d = first; d < last; d++)
+      {
+        if (!IsBlank(text[d]))
+          name.push_back(text[d]);
+      }
+      namechars = name.data();
+      namelength = (uint32_t)name.size();
+      break;
     }
     XFILEXMLATTRIBUTE* attribute = XFILEXMLELEMENT::MakeAttribute(element ? element->Arena() : nullptr);
-    if (!name.empty())
-      SetPairText(attribute->texts, 0, name.data(), (uint32_t)name.size());
+    if (namelength)
+      SetPairText(attribute->texts, 0, namechars, namelength);
     if (close > open + 1)
       SetPairText(attribute->texts, 1, text + open + 1, (uint32_t)(close - open - 1));
     if (header && element)
@@ -1149,6 +1173,10 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
   // writer writes reads back the same.
   int open = lt;
   int space = -1;
+  // Marks ("<" or ">") before the space: the last one's place, and whether
+  // there is another.
+  int mark = -1;
+  bool marks = false;
   for (int c = open + 1; c < n; c++)
   {
     if (t[c] == u' ')
@@ -1156,18 +1184,34 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
       space = c;
       break;
     }
+    if (t[c] == u'<' || t[c] == u'>')
+    {
+      marks = mark >= 0;
+      mark = c;
+    }
   }
   int end = space < 0 ? n : space;
-  // The name's storage is kept from one element to the next.
-  thread_local std::vector<UNIT> name;
-  name.clear();
-  for (int c = open + 1; c < end; c++)
+  // The name is read where it stands when no mark is inside it (one closing
+  // it is left out); else it is gathered without them, in storage kept from
+  // one element to the next.
+  thread_local std::vector<UNIT> gathered;
+  const UNIT* name = t;
+  size_t from = (size_t)open + 1;
+  size_t to = (size_t)end;
+  if (mark >= 0 && !marks && mark == end - 1)
+    to--;
+  else if (mark >= 0)
   {
-    if (t[c] != '<' && t[c] != '>')
-      name.push_back(t[c]);
+    gathered.clear();
+    for (int c = open + 1; c < end; c++)
+    {
+      if (t[c] != '<' && t[c] != '>')
+        gathered.push_back(t[c]);
+    }
+    name = gathered.data();
+    from = 0;
+    to = gathered.size();
   }
-  size_t from = 0;
-  size_t to = name.size();
   auto trim = [&]()
   {
     while (from < to && IsBlank(name[from]))
@@ -1187,7 +1231,7 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
   XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
   element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
   if (to > from)
-    SetPairText(element->texts, 0, name.data() + from, (uint32_t)(to - from));
+    SetPairText(element->texts, 0, name + from, (uint32_t)(to - from));
   if (space >= 0)
     ParseUnitPairs(t, n, space, nullptr, element);
 
