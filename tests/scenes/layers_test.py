@@ -109,11 +109,15 @@ try:
     check(run.wait_line("Layers loaded", timeout=240), "the scene is loaded")
     during = watch.mark() - start
     progress = [int(m.group(1)) for m in (re.search(r"Progress: (\d+)$", t) for t in run.texts()) if m]
-    # A line is written on every other frame whose progress has changed: a
-    # busy machine that draws the whole load in a few frames writes fewer,
-    # or none.
-    check(progress == sorted(progress) and (len(progress) >= 2 or during < 8),
-          "\"Progress:\" lines rise: %s (%d frames shown while loading)" % (progress[:12], during))
+    # A line is written on an odd frame that finds the progress changed, and
+    # names the value before the change: the first one is 0 and each later
+    # one is higher. The reader moves the progress in bursts, so how many
+    # lines a load writes depends on where its odd frames fall (3 in a load
+    # of 118 frames, 1 in one of 8); only a load shown over many frames is
+    # sure to have written the first.
+    rising = all(a < b for a, b in zip(progress, progress[1:]))
+    check((not progress or progress[0] == 0) and rising and (progress or during < 40),
+          "\"Progress:\" lines start at 0 and rise: %s (%d frames shown while loading)" % (progress[:12], during))
     check(run.has_line("Loading layer[0]: layers_base.fbx") and run.has_line("Loading layer[3]: slow.fbx"),
           "the loader's lines name every layer")
     # The loading screen goes at the next frame, which a busy machine draws late.
