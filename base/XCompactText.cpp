@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "XNodeArena.h"
 #include "XNodePool.h"
 
 namespace
@@ -39,7 +40,14 @@ uint32_t BlockLength(const void* block)
 
 // Holds n characters of the given width (1: 8-bit ones at bytes, 2: 16-bit
 // ones at chars) in slot.
-void StoreWidth(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const void* source, uint32_t n, bool narrow)
+// A text's block: from the arena when given.
+void* TextBlock(size_t bytes, XNODEARENA* arena)
+{
+  return arena ? arena->Allocate(bytes) : XCOMPACTTEXT::AllocateStorage(bytes);
+}
+
+void StoreWidth(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const void* source, uint32_t n, bool narrow,
+                XNODEARENA* arena)
 {
   slot.block = nullptr;
   length = 0;
@@ -63,7 +71,7 @@ void StoreWidth(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const void* 
     return;
   }
   size_t width = narrow ? 1 : sizeof(char16_t);
-  uint8_t* block = (uint8_t*)XCOMPACTTEXT::AllocateStorage(BlockBytes(n, width));
+  uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, width), arena);
   std::memcpy(block, &n, sizeof(n));
   std::memcpy(block + sizeof(uint32_t), source, n * width);
   form = narrow ? XCOMPACTTEXT::FORM_BLOCK8 : XCOMPACTTEXT::FORM_BLOCK16;
@@ -165,23 +173,24 @@ uint32_t Unpack(const uint8_t* bytes, uint32_t m, XCHAR* out)
 
 }  // namespace
 
-void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n)
+void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n,
+                         XNODEARENA* arena)
 {
   char local[256];
   std::string longer;
   uint8_t* narrowed = (uint8_t*)Room(local, longer, n);
   if (Narrow(chars, n, narrowed))
   {
-    StoreWidth(slot, form, length, narrowed, n, true);
+    StoreWidth(slot, form, length, narrowed, n, true, arena);
     return;
   }
   size_t packed = n > kInline16 ? PackedBytes(chars, n) : 0;
   if (!packed || packed > UINT32_MAX)
   {
-    StoreWidth(slot, form, length, chars, n, false);
+    StoreWidth(slot, form, length, chars, n, false, arena);
     return;
   }
-  uint8_t* block = (uint8_t*)AllocateStorage(BlockBytes((uint32_t)packed, 1));
+  uint8_t* block = (uint8_t*)TextBlock(BlockBytes((uint32_t)packed, 1), arena);
   uint32_t m = (uint32_t)packed;
   std::memcpy(block, &m, sizeof(m));
   Pack(chars, n, block + sizeof(uint32_t));
@@ -190,16 +199,28 @@ void XCOMPACTTEXT::Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, con
   length = 0;
 }
 
-void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n)
+void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
+                             XNODEARENA* arena)
 {
+  // ASCII is looked for eight bytes at a time.
   uint32_t c = 0;
+  for (uint64_t word; c + 8 <= n; c += 8)
+  {
+    std::memcpy(&word, bytes + c, sizeof(word));
+    if (word & 0x8080808080808080ull)
+      break;
+  }
   while (c < n && bytes[c] < 0x80)
     c++;
   if (c == n)
   {
-    StoreWidth(slot, form, length, bytes, n, true);
+    StoreWidth(slot, form, length, bytes, n, true, arena);
     return;
   }
+  // Where the 8-bit decoding below stops, the count of 16-bit units goes
+  // on (each character before it is one unit).
+  uint32_t at = 0;
+  uint32_t units = 0;
   // Characters that fit in 8 bits (leads 0xC2 and 0xC3) are decoded as they
   // are met; at the first wider one the rest is only looked over: the 16-bit
   // units it makes and whether none is beyond U+FFFF. Whole sequences of up
@@ -230,14 +251,15 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
     }
     if (c == n)
     {
-      StoreWidth(slot, form, length, out, m, true);
+      StoreWidth(slot, form, length, out, m, true, arena);
       return;
     }
+    at = c;
+    units = m;
   }
-  uint32_t units = 0;
   bool packable = true;
   bool usual = true;
-  for (uint32_t at = 0; at < n && usual;)
+  while (at < n && usual)
   {
     uint32_t b = bytes[at];
     if (b < 0x80)
@@ -255,7 +277,7 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
   }
   if (usual && packable && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
   {
-    uint8_t* block = (uint8_t*)AllocateStorage(BlockBytes(n, 1));
+    uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
     std::memcpy(block, &n, sizeof(n));
     std::memcpy(block + sizeof(uint32_t), bytes, n);
     slot.block = block;
@@ -307,7 +329,7 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
     else
       out[m++] = (XCHAR)code;
   }
-  Store(slot, form, length, out, m);
+  Store(slot, form, length, out, m, arena);
 }
 
 void XCOMPACTTEXT::Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length)
@@ -444,11 +466,14 @@ void XCOMPACTPAIR::Text(int which, XSTRING& out) const
   if (STRINGS* made = strings.load(std::memory_order_acquire))
     out.Set(which ? made->second : made->first);
   else
-    XCOMPACTTEXT::ToString(texts[which], forms[which], lengths[which], out);
+    XCOMPACTTEXT::ToString(texts[which], forms[which], Length(which), out);
 }
 
 XCOMPACTPAIR::~XCOMPACTPAIR()
 {
+  // An arena's pair holds nothing of its own.
+  if (IsInArena())
+    return;
   XCOMPACTTEXT::Free(texts[0], forms[0], lengths[0]);
   XCOMPACTTEXT::Free(texts[1], forms[1], lengths[1]);
   STRINGS* made = strings.load(std::memory_order_acquire);
@@ -465,14 +490,38 @@ XCOMPACTPAIR::STRINGS* XCOMPACTPAIR::Strings()
   if (made)
     return made;
   STRINGS* fresh = new (XNODEPOOL::Allocate(sizeof(STRINGS))) STRINGS();
-  XCOMPACTTEXT::ToString(texts[0], forms[0], lengths[0], fresh->first);
-  XCOMPACTTEXT::ToString(texts[1], forms[1], lengths[1], fresh->second);
+  XCOMPACTTEXT::ToString(texts[0], forms[0], Length(0), fresh->first);
+  XCOMPACTTEXT::ToString(texts[1], forms[1], Length(1), fresh->second);
   // Another thread may have made them first: its strings are kept.
   if (strings.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+  {
+    if (IsInArena())
+      XNODEARENA::Of(this)->Adopt(fresh, DestroyStrings);
     return fresh;
-  fresh->~STRINGS();
-  XNODEPOOL::Free(fresh, sizeof(STRINGS));
+  }
+  DestroyStrings(fresh);
   return made;
+}
+
+void XCOMPACTPAIR::DestroyStrings(void* made)
+{
+  ((STRINGS*)made)->~STRINGS();
+  XNODEPOOL::Free(made, sizeof(STRINGS));
+}
+
+void XCOMPACTPAIR::Drop(int which)
+{
+  uint8_t flag = lengths[which] & kFlagBit;
+  uint8_t length = Length(which);
+  if (IsInArena())
+  {
+    texts[which].block = nullptr;
+    forms[which] = XCOMPACTTEXT::FORM_NONE;
+    length = 0;
+  }
+  else
+    XCOMPACTTEXT::Free(texts[which], forms[which], length);
+  lengths[which] = (uint8_t)(length | flag);
 }
 
 void XCOMPACTPAIR::Set(int which, const XCHAR* chars, uint32_t n)
@@ -482,8 +531,10 @@ void XCOMPACTPAIR::Set(int which, const XCHAR* chars, uint32_t n)
     (which ? made->second : made->first).Set(chars, (int)n);
     return;
   }
-  XCOMPACTTEXT::Free(texts[which], forms[which], lengths[which]);
-  XCOMPACTTEXT::Store(texts[which], forms[which], lengths[which], chars, n);
+  Drop(which);
+  uint8_t length = 0;
+  XCOMPACTTEXT::Store(texts[which], forms[which], length, chars, n, IsInArena() ? XNODEARENA::Of(this) : nullptr);
+  lengths[which] = (uint8_t)(length | (lengths[which] & kFlagBit));
 }
 
 void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n)
@@ -498,8 +549,10 @@ void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n)
     XCOMPACTTEXT::Free(slot, form, length);
     return;
   }
-  XCOMPACTTEXT::Free(texts[which], forms[which], lengths[which]);
-  XCOMPACTTEXT::StoreUTF8(texts[which], forms[which], lengths[which], bytes, n);
+  Drop(which);
+  uint8_t length = 0;
+  XCOMPACTTEXT::StoreUTF8(texts[which], forms[which], length, bytes, n, IsInArena() ? XNODEARENA::Of(this) : nullptr);
+  lengths[which] = (uint8_t)(length | (lengths[which] & kFlagBit));
 }
 
 void XCOMPACTPAIR::SetFirst(const XSTRING& text)
@@ -522,5 +575,5 @@ bool XCOMPACTPAIR::FirstIs(const XSTRING& other) const
 {
   if (STRINGS* made = strings.load(std::memory_order_acquire))
     return made->first.IsEqual(other);
-  return XCOMPACTTEXT::Is(texts[0], forms[0], lengths[0], other);
+  return XCOMPACTTEXT::Is(texts[0], forms[0], Length(0), other);
 }

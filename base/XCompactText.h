@@ -11,7 +11,10 @@
 // XCOMPACTPAIR: two such texts (a name and a value) and, once a caller asks
 // for them as XSTRINGs, the two strings made of them: from then on the
 // strings are what the pair holds. The strings are made under an atomic
-// exchange, so a tree may be read from several threads at once.
+// exchange, so a tree may be read from several threads at once. A pair in a
+// node made by an XNODEARENA may be marked as such: its texts then come
+// from that arena, which also keeps its strings, and the pair frees nothing
+// itself.
 #pragma once
 
 #include <atomic>
@@ -20,6 +23,8 @@
 
 #include "XBase.h"
 #include "XString.h"
+
+class XNODEARENA;
 
 union XCOMPACTTEXT
 {
@@ -37,11 +42,14 @@ union XCOMPACTTEXT
   char16_t chars[4];
   void* block;
 
-  // Holds n characters in slot (which holds nothing).
-  static void Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n);
+  // Holds n characters in slot (which holds nothing); a block comes from
+  // arena when one is given (and is then never freed by Free).
+  static void Store(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n,
+                    XNODEARENA* arena = nullptr);
   // The same from n bytes of well-formed UTF-8 (a character beyond U+FFFF
   // as its surrogate pair).
-  static void StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n);
+  static void StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
+                        XNODEARENA* arena = nullptr);
   // Frees the block held; the slot then holds nothing.
   static void Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length);
   // The text's characters: 16-bit ones where they are (n set), or null with
@@ -86,6 +94,14 @@ class XCOMPACTPAIR
   // Whether the first text equals other, without making the strings.
   bool FirstIs(const XSTRING& other) const;
 
+  // Marks a pair that holds nothing yet, inside a node made by an arena, as
+  // the arena's (see above).
+  void MarkInArena() { lengths[0] |= kFlagBit; }
+  bool IsInArena() const { return (lengths[0] & kFlagBit) != 0; }
+  // A flag the owner keeps here.
+  bool GetOwnerFlag() const { return (lengths[1] & kFlagBit) != 0; }
+  void SetOwnerFlag(bool on) { lengths[1] = (uint8_t)((lengths[1] & ~kFlagBit) | (on ? kFlagBit : 0)); }
+
   // 32 bits the owner keeps here, where they cost no room of their own.
   int32_t owner;
 
@@ -96,6 +112,13 @@ class XCOMPACTPAIR
     XSTRING second;
   };
   STRINGS* Strings();
+  static void DestroyStrings(void* strings);
+  // The top bit of each length is a flag (an inline text is never longer
+  // than 8).
+  static constexpr uint8_t kFlagBit = 0x80;
+  uint8_t Length(int which) const { return (uint8_t)(lengths[which] & ~kFlagBit); }
+  // Frees text which (an arena's pair only forgets it).
+  void Drop(int which);
   // One of the texts into out, without making the strings.
   void Text(int which, XSTRING& out) const;
   void Set(int which, const XCHAR* chars, uint32_t n);

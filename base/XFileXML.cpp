@@ -112,33 +112,22 @@ bool HoldsWithoutBlanks(const UNIT* text, int n, const char* what)
   return false;
 }
 
-// Adds a newly made element below father; the element, or null (and the
-// element deleted) when father does not take it.
-XFILEXMLELEMENT* AddNewElement(XFILEXMLELEMENT* father, XFILEXMLELEMENT* element)
-{
-  if (!father->AddElement(element))
-  {
-    delete element;
-    return nullptr;
-  }
-  return element;
-}
-
 }  // namespace
 
 // ---- XFILEXMLELEMENT --------------------------------------------------------
 
 template <class T>
-bool XFILEXMLELEMENT::LIST<T>::Reserve(uint32_t n)
+bool XFILEXMLELEMENT::LIST<T>::Reserve(uint32_t n, XNODEARENA* arena)
 {
   if (n <= capacity)
     return true;
   if ((uint64_t)n * sizeof(T*) > UINT32_MAX)
     return false;
-  T** grown = (T**)XCOMPACTTEXT::AllocateStorage((size_t)n * sizeof(T*));
+  size_t bytes = (size_t)n * sizeof(T*);
+  T** grown = (T**)(arena ? arena->Allocate(bytes) : XCOMPACTTEXT::AllocateStorage(bytes));
   if (count)
     std::memcpy(grown, items, (size_t)count * sizeof(T*));
-  if (items)
+  if (items && !arena)
     XCOMPACTTEXT::FreeStorage(items, (size_t)capacity * sizeof(T*));
   items = grown;
   capacity = n;
@@ -146,13 +135,13 @@ bool XFILEXMLELEMENT::LIST<T>::Reserve(uint32_t n)
 }
 
 template <class T>
-bool XFILEXMLELEMENT::LIST<T>::Add(T* item)
+bool XFILEXMLELEMENT::LIST<T>::Add(T* item, XNODEARENA* arena)
 {
   // A full list takes twice its room (a long one half again as much).
   if (count == capacity)
   {
     uint64_t wanted = capacity < 4 ? 4 : capacity < 1024 ? 2 * (uint64_t)capacity : capacity + capacity / 2;
-    if (wanted > UINT32_MAX / sizeof(T*) || !Reserve((uint32_t)wanted))
+    if (wanted > UINT32_MAX / sizeof(T*) || !Reserve((uint32_t)wanted, arena))
       return false;
   }
   items[count++] = item;
@@ -169,9 +158,9 @@ void XFILEXMLELEMENT::LIST<T>::Remove(uint32_t index)
 }
 
 template <class T>
-void XFILEXMLELEMENT::LIST<T>::Release()
+void XFILEXMLELEMENT::LIST<T>::Release(XNODEARENA* arena)
 {
-  if (items)
+  if (items && !arena)
     XCOMPACTTEXT::FreeStorage(items, (size_t)capacity * sizeof(T*));
   items = nullptr;
   count = 0;
@@ -202,6 +191,65 @@ XFILEXMLELEMENT::~XFILEXMLELEMENT()
   DeleteAllElements();
 }
 
+void XFILEXMLELEMENT::Destroy(XFILEXMLELEMENT* element)
+{
+  if (!element)
+    return;
+  if (!element->texts.IsInArena())
+  {
+    delete element;
+    return;
+  }
+  // One that left its tree holds its arena until now.
+  XNODEARENA* arena = XNODEARENA::Of(element);
+  bool escaped = element->texts.GetOwnerFlag();
+  element->~XFILEXMLELEMENT();
+  if (escaped)
+    arena->Release();
+}
+
+void XFILEXMLELEMENT::Destroy(XFILEXMLATTRIBUTE* attribute)
+{
+  if (!attribute)
+    return;
+  if (!attribute->texts.IsInArena())
+  {
+    delete attribute;
+    return;
+  }
+  attribute->~XFILEXMLATTRIBUTE();
+}
+
+XFILEXMLELEMENT* XFILEXMLELEMENT::Make(XNODEARENA* arena)
+{
+  if (!arena)
+    return new XFILEXMLELEMENT();
+  XFILEXMLELEMENT* element = new (arena->Allocate(sizeof(XFILEXMLELEMENT))) XFILEXMLELEMENT();
+  element->texts.MarkInArena();
+  return element;
+}
+
+XFILEXMLATTRIBUTE* XFILEXMLELEMENT::MakeAttribute(XNODEARENA* arena)
+{
+  if (!arena)
+    return new XFILEXMLATTRIBUTE();
+  XFILEXMLATTRIBUTE* attribute = new (arena->Allocate(sizeof(XFILEXMLATTRIBUTE))) XFILEXMLATTRIBUTE();
+  attribute->texts.MarkInArena();
+  return attribute;
+}
+
+void XFILEXMLELEMENT::Escape(XFILEXMLELEMENT* element)
+{
+  XNODEARENA* arena = element->Arena();
+  if (!arena)
+    return;
+  arena->Mix();
+  if (element->texts.GetOwnerFlag())
+    return;
+  element->texts.SetOwnerFlag(true);
+  arena->AddReference();
+}
+
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 {
   if (index < 0 || index >= (int)attributes.count)
@@ -211,10 +259,13 @@ XFILEXMLATTRIBUTE* XFILEXMLELEMENT::GetAttribute(int index)
 
 XFILEXMLATTRIBUTE* XFILEXMLELEMENT::AddAttribute(const XSTRING& newname, const XSTRING& newvalue)
 {
-  XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE(newname, newvalue);
-  if (attributes.Add(attribute))
+  XNODEARENA* arena = Arena();
+  XFILEXMLATTRIBUTE* attribute = MakeAttribute(arena);
+  attribute->SetName(newname);
+  attribute->SetValue(newvalue);
+  if (attributes.Add(attribute, arena))
     return attribute;
-  delete attribute;
+  Destroy(attribute);
   return nullptr;
 }
 
@@ -224,7 +275,7 @@ bool XFILEXMLELEMENT::DeleteAttribute(int index)
   if (!attribute)
     return false;
   attributes.Remove((uint32_t)index);
-  delete attribute;
+  Destroy(attribute);
   return true;
 }
 
@@ -233,8 +284,8 @@ bool XFILEXMLELEMENT::DeleteAllAttributes()
   if (!attributes.count)
     return false;
   for (uint32_t c = 0; c < attributes.count; c++)
-    delete attributes.items[c];
-  attributes.Release();
+    XFILEXMLELEMENT::Destroy(attributes.items[c]);
+  attributes.Release(Arena());
   return true;
 }
 
@@ -305,29 +356,54 @@ bool XFILEXMLELEMENT::AddElement(XFILEXMLELEMENT* element)
         return false;
     }
   }
-  if (!children.Add(element))
+  XNODEARENA* arena = Arena();
+  if (!children.Add(element, arena))
     return false;
   // An element of another list leaves it, so that it has one owner; one of
   // this list moves to the end (its first place is the old one).
   if (element->father)
     element->father->ReleaseElement(element);
   element->SetFather(this);
+  // The tree and the arenas no longer hold the same nodes.
+  Escape(element);
+  if (arena)
+    arena->Mix();
   return true;
+}
+
+// A child made in the element's own arena (when it has one) stays within
+// the tree: placing it is no move between trees.
+XFILEXMLELEMENT* XFILEXMLELEMENT::AddChild(XFILEXMLELEMENT* element)
+{
+  if (!children.Add(element, Arena()))
+  {
+    XFILEXMLELEMENT::Destroy(element);
+    return nullptr;
+  }
+  element->SetFather(this);
+  return element;
 }
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement()
 {
-  return AddNewElement(this, new XFILEXMLELEMENT());
+  return AddChild(Make(Arena()));
 }
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname)
 {
-  return AddNewElement(this, new XFILEXMLELEMENT(newname, XFILEXMLELEMENTTYPE_NORMAL));
+  XFILEXMLELEMENT* element = Make(Arena());
+  element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
+  element->SetName(newname);
+  return AddChild(element);
 }
 
 XFILEXMLELEMENT* XFILEXMLELEMENT::AddElement(const XSTRING& newname, const XSTRING& newvalue)
 {
-  return AddNewElement(this, new XFILEXMLELEMENT(newname, newvalue, XFILEXMLELEMENTTYPE_NORMAL));
+  XFILEXMLELEMENT* element = Make(Arena());
+  element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
+  element->SetName(newname);
+  element->SetValue(newvalue);
+  return AddChild(element);
 }
 
 bool XFILEXMLELEMENT::DeleteElement(int index)
@@ -336,7 +412,7 @@ bool XFILEXMLELEMENT::DeleteElement(int index)
   if (!element)
     return false;
   children.Remove((uint32_t)index);
-  delete element;
+  XFILEXMLELEMENT::Destroy(element);
   return true;
 }
 
@@ -373,8 +449,8 @@ void XFILEXMLELEMENT::DeleteTrees(XFILEXMLELEMENT** list, uint32_t first, uint32
   };
   auto done = [](XFILEXMLELEMENT* element)
   {
-    element->children.Release();
-    delete element;
+    element->children.Release(element->Arena());
+    XFILEXMLELEMENT::Destroy(element);
   };
   for (uint32_t index = first; index < last; index++)
   {
@@ -389,7 +465,7 @@ bool XFILEXMLELEMENT::DeleteAllElements()
 {
   if (!children.count)
   {
-    children.Release();
+    children.Release(Arena());
     return false;
   }
   // The trees of a large element are deleted by several threads at once,
@@ -397,7 +473,7 @@ bool XFILEXMLELEMENT::DeleteAllElements()
   XFILEXMLELEMENT** list = children.items;
   XTREEDELETER<XFILEXMLELEMENT>::Split(children.count, XFILEXML_PARALLELFREE,
                                        [list](uint32_t first, uint32_t last) { DeleteTrees(list, first, last); });
-  children.Release();
+  children.Release(Arena());
   return true;
 }
 
@@ -715,6 +791,9 @@ bool XFILEXML::SetRoot(XFILEXMLELEMENT* element)
   // the new root with it.
   if (element->GetFather())
     element->GetFather()->ReleaseElement(element);
+  // An element of an arena (this document's or another's) outlives the tree
+  // it came from.
+  XFILEXMLELEMENT::Escape(element);
   DeleteAllElements();
   root = element;
   return true;
@@ -738,9 +817,17 @@ bool XFILEXML::DeleteAllHeaderAttributes()
 bool XFILEXML::DeleteAllElements()
 {
   bool had = root != nullptr;
-  delete root;
+  // A tree that is all its arena holds goes with the arena, without a walk;
+  // any other is deleted node by node (arena nodes keep their memory until
+  // the arena goes).
+  bool whole = arena && root && !arena->IsMixed() && root->Arena() == arena;
+  if (!whole)
+    XFILEXMLELEMENT::Destroy(root);
   root = nullptr;
   current = nullptr;
+  if (arena)
+    arena->Release();
+  arena = nullptr;
   return had;
 }
 
@@ -845,7 +932,14 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
 {
   auto find = [&](UNIT what, int from) -> int
   {
-    for (int c = from < 0 ? size : from; c < size; c++)
+    if (from < 0 || from >= size)
+      return -1;
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      const void* at = std::memchr(text + from, what, (size_t)(size - from));
+      return at ? (int)((const UNIT*)at - text) : -1;
+    }
+    for (int c = from; c < size; c++)
     {
       if (text[c] == what)
         return c;
@@ -878,16 +972,33 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
     int close = find(text[open], open + 1);
     if (close < 0)
       break;
-    // The name is what stands before "=", without blanks.
-    name.clear();
-    for (int c = position < 0 ? 0 : position; c < equal; c++)
+    // The name is what stands before "=", without blanks: read where it
+    // stands unless blanks stand inside it.
+    int first = position < 0 ? 0 : position;
+    int last = equal;
+    while (first < last && IsBlank(text[first]))
+      first++;
+    while (last > first && IsBlank(text[last - 1]))
+      last--;
+    const UNIT* namechars = text + first;
+    uint32_t namelength = (uint32_t)(last - first);
+    for (int c = first; c < last; c++)
     {
       if (!IsBlank(text[c]))
-        name.push_back(text[c]);
+        continue;
+      name.clear();
+      for (int d = first; d < last; d++)
+      {
+        if (!IsBlank(text[d]))
+          name.push_back(text[d]);
+      }
+      namechars = name.data();
+      namelength = (uint32_t)name.size();
+      break;
     }
-    XFILEXMLATTRIBUTE* attribute = new XFILEXMLATTRIBUTE();
-    if (!name.empty())
-      SetPairText(attribute->texts, 0, name.data(), (uint32_t)name.size());
+    XFILEXMLATTRIBUTE* attribute = XFILEXMLELEMENT::MakeAttribute(element ? element->Arena() : nullptr);
+    if (namelength)
+      SetPairText(attribute->texts, 0, namechars, namelength);
     if (close > open + 1)
       SetPairText(attribute->texts, 1, text + open + 1, (uint32_t)(close - open - 1));
     if (header && element)
@@ -900,7 +1011,7 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
     else if (element)
       found.push_back(attribute);
     else
-      delete attribute;
+      XFILEXMLELEMENT::Destroy(attribute);
     position = close + 1;
   }
   if (!element || found.empty())
@@ -908,11 +1019,12 @@ void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFI
   // An element without attributes yet takes them in storage of their
   // number; later additions grow as usual.
   XFILEXMLELEMENT::LIST<XFILEXMLATTRIBUTE>& list = element->attributes;
-  bool room = list.Reserve(list.count + (uint32_t)found.size());
+  XNODEARENA* arena = element->Arena();
+  bool room = list.Reserve(list.count + (uint32_t)found.size(), arena);
   for (XFILEXMLATTRIBUTE* attribute : found)
   {
-    if (!room || !list.Add(attribute))
-      delete attribute;
+    if (!room || !list.Add(attribute, arena))
+      XFILEXMLELEMENT::Destroy(attribute);
   }
 }
 
@@ -1019,7 +1131,7 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
       while (end >= 0 && t[end] != u'>')
         end--;
     }
-    XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
+    XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
     element->SetType(comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
     if (start < end)
       SetPairText(element->texts, 1, t + start, (uint32_t)(end - start));
@@ -1061,6 +1173,10 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
   // writer writes reads back the same.
   int open = lt;
   int space = -1;
+  // Marks ("<" or ">") before the space: the last one's place, and whether
+  // there is another.
+  int mark = -1;
+  bool marks = false;
   for (int c = open + 1; c < n; c++)
   {
     if (t[c] == u' ')
@@ -1068,18 +1184,34 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
       space = c;
       break;
     }
+    if (t[c] == u'<' || t[c] == u'>')
+    {
+      marks = mark >= 0;
+      mark = c;
+    }
   }
   int end = space < 0 ? n : space;
-  // The name's storage is kept from one element to the next.
-  thread_local std::vector<UNIT> name;
-  name.clear();
-  for (int c = open + 1; c < end; c++)
+  // The name is read where it stands when no mark is inside it (one closing
+  // it is left out); else it is gathered without them, in storage kept from
+  // one element to the next.
+  thread_local std::vector<UNIT> gathered;
+  const UNIT* name = t;
+  size_t from = (size_t)open + 1;
+  size_t to = (size_t)end;
+  if (mark >= 0 && !marks && mark == end - 1)
+    to--;
+  else if (mark >= 0)
   {
-    if (t[c] != '<' && t[c] != '>')
-      name.push_back(t[c]);
+    gathered.clear();
+    for (int c = open + 1; c < end; c++)
+    {
+      if (t[c] != '<' && t[c] != '>')
+        gathered.push_back(t[c]);
+    }
+    name = gathered.data();
+    from = 0;
+    to = gathered.size();
   }
-  size_t from = 0;
-  size_t to = name.size();
   auto trim = [&]()
   {
     while (from < to && IsBlank(name[from]))
@@ -1096,10 +1228,10 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
 
   if (root && !current)
     return true;
-  XFILEXMLELEMENT* element = new XFILEXMLELEMENT();
+  XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
   element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
   if (to > from)
-    SetPairText(element->texts, 0, name.data() + from, (uint32_t)(to - from));
+    SetPairText(element->texts, 0, name + from, (uint32_t)(to - from));
   if (space >= 0)
     ParseUnitPairs(t, n, space, nullptr, element);
 
@@ -1137,11 +1269,12 @@ void XFILEXML::PlaceDecoded(bool all)
   {
     size_t base = decodedbases.back();
     XFILEXMLELEMENT::LIST<XFILEXMLELEMENT>& list = current->children;
-    bool room = list.Reserve(list.count + (uint32_t)(decoded.size() - base));
+    XNODEARENA* listarena = current->Arena();
+    bool room = list.Reserve(list.count + (uint32_t)(decoded.size() - base), listarena);
     for (size_t c = base; c < decoded.size(); c++)
     {
-      if (!room || !list.Add(decoded[c]))
-        delete decoded[c];
+      if (!room || !list.Add(decoded[c], listarena))
+        XFILEXMLELEMENT::Destroy(decoded[c]);
     }
     decoded.resize(base);
     decodedbases.pop_back();
@@ -1168,6 +1301,8 @@ void XFILEXML::StartDecoding()
   DeleteAllHeaderAttributes();
   depth = 0;
   toodeep = false;
+  // Without an arena the tree is made in the node pool.
+  arena = XNODEARENA::Create();
 }
 
 bool XFILEXML::DecodeAllLines()

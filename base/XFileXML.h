@@ -15,6 +15,7 @@
 
 #include "XCompactText.h"
 #include "XFileTXT.h"
+#include "XNodeArena.h"
 #include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
@@ -31,6 +32,12 @@ enum XFILEXMLELEMENTTYPE
 // An element with this many children or more has its trees deleted by
 // several threads at once.
 #define XFILEXML_PARALLELFREE 4096
+
+// A decoded document's elements and attributes, with their texts and lists,
+// are made in runs from an arena the document owns (see XNODEARENA) and
+// freed with it at once; an element or attribute made by a caller comes
+// from the node pool. Both kinds mix freely in a tree and are deleted the
+// same way.
 
 // A name and a value, held compactly until a caller asks for them as
 // strings (see XCOMPACTPAIR).
@@ -122,20 +129,38 @@ class XFILEXMLELEMENT
     uint32_t count = 0;
     uint32_t capacity = 0;
 
-    // Room for at least n items; false when it cannot be had.
-    bool Reserve(uint32_t n);
-    bool Add(T* item);
+    // Room for at least n items; false when it cannot be had. The storage
+    // of an arena element's list comes from its arena (and is never freed).
+    bool Reserve(uint32_t n, XNODEARENA* arena);
+    bool Add(T* item, XNODEARENA* arena);
     void Remove(uint32_t index);
-    void Release();
+    void Release(XNODEARENA* arena);
   };
 
+  // The arena the element was made in, or null.
+  XNODEARENA* Arena() const { return texts.IsInArena() ? XNODEARENA::Of(this) : nullptr; }
+  // An empty element or attribute, made in arena when one is given.
+  static XFILEXMLELEMENT* Make(XNODEARENA* arena);
+  static XFILEXMLATTRIBUTE* MakeAttribute(XNODEARENA* arena);
+  // Deletes an element or attribute of the tree however it was made: one
+  // made in an arena (never of a derived class) leaves its memory to the
+  // arena, one made with new is deleted.
+  static void Destroy(XFILEXMLELEMENT* element);
+  static void Destroy(XFILEXMLATTRIBUTE* attribute);
+  // An arena element about to live outside the tree it was made for: its
+  // arena stays until the element is deleted, and its document frees the
+  // tree node by node.
+  static void Escape(XFILEXMLELEMENT* element);
+
+  // Takes a newly made element as the last child (deleted when it cannot).
+  XFILEXMLELEMENT* AddChild(XFILEXMLELEMENT* element);
   // Takes a child out of the list without deleting it; it has no father
   // afterwards.
   bool ReleaseElement(XFILEXMLELEMENT* element);
   // Deletes list[first, last) and everything below them.
   static void DeleteTrees(XFILEXMLELEMENT** list, uint32_t first, uint32_t last);
 
-  XCOMPACTPAIR texts;  // the name, the value and (owner) the type
+  XCOMPACTPAIR texts;  // the name, the value, (owner) the type and (owner flag) escaped
   XFILEXMLELEMENT* father;
   LIST<XFILEXMLATTRIBUTE> attributes;
   LIST<XFILEXMLELEMENT> children;
@@ -233,6 +258,8 @@ class XFILEXML : public XFILETXT
   // size.
   std::vector<XFILEXMLELEMENT*> decoded;
   std::vector<size_t> decodedbases;
+  // Where the last decode made the tree (null when it could not be made).
+  XNODEARENA* arena = nullptr;
 };
 
 class XFILEXML2 : public XFILEXML

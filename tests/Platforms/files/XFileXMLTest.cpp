@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DecodePaths.h"
@@ -652,4 +653,100 @@ TEST_F(XFileXMLTest, LargeTreesAreDeletedWhole)
     delete root;
     EXPECT_EQ(countedgone, counted) << children;
   }
+}
+
+// A decoded tree is freed with its document at once; elements that left it
+// for another document's tree (or became another document's root) outlive
+// it, and are read, changed and freed there (the sanitized builds catch a
+// use after free or a leak).
+TEST_F(XFileXMLTest, DecodedElementsLiveOnInOtherDocuments)
+{
+  XFILEXML* first = new XFILEXML();
+  XFILEXML second;
+  XFILEXML third;
+  ASSERT_TRUE(DecodeLines(*first, {u"<a><x k=\"an attribute value longer than inline\">a value longer than inline",
+                                   u"<y/></x><z q=\"1\"/></a>"}));
+  ASSERT_TRUE(DecodeLines(second, {u"<b><w/></b>"}));
+  XFILEXMLELEMENT* x = first->GetRoot()->GetElement(0);
+  ASSERT_TRUE(second.GetRoot()->AddElement(x));
+  XFILEXMLELEMENT* z = first->GetRoot()->GetElement(0);
+  ASSERT_EQ(U16(z->GetName().Get()), u"z");
+  ASSERT_TRUE(third.SetRoot(z));
+  delete first;
+
+  x->SetName(XSTRING(u"x renamed to a name longer than inline"));
+  x->GetElement(0)->SetValue(XSTRING(u"a value set after the decode"));
+  XFILEXMLELEMENT* added = x->AddElement(XSTRING(u"added"));
+  ASSERT_NE(added, nullptr);
+  ASSERT_NE(added->AddAttribute(XSTRING(u"n"), XSTRING(u"a value of the added attribute")), nullptr);
+  ASSERT_TRUE(second.EncodeAllLines(false));
+  std::vector<std::u16string> lines;
+  for (int c = 1; c < second.GetNLines(); c++)
+    lines.push_back(U16(second.GetLineText(c)));
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"<b>", u"<w/>",
+                                                u"<x renamed to a name longer than inline k=\"an attribute value "
+                                                u"longer than inline\">",
+                                                u"a value longer than inline", u"<y>", u"a value set after the decode",
+                                                u"</y>", u"<added n=\"a value of the added attribute\"/>",
+                                                u"</x renamed to a name longer than inline>", u"</b>"}));
+  ASSERT_TRUE(third.EncodeAllLines(false));
+  EXPECT_EQ(U16(third.GetLineText(1)), u"<z q=\"1\"/>");
+}
+
+// A decoded tree changed through the interface in every way (elements and
+// attributes of the caller's own making added, decoded ones deleted and
+// renamed) is freed whole: the caller's elements too, once each.
+TEST_F(XFileXMLTest, DecodedTreesChangedByHandAreFreedWhole)
+{
+  countedgone = 0;
+  {
+    XFILEXML xml;
+    ASSERT_TRUE(DecodeLines(xml, {u"<r><a k=\"1\" l=\"2\"><b>text of b</b><c/></a><d/></r>"}));
+    XFILEXMLELEMENT* a = xml.GetRoot()->GetElement(0);
+    EXPECT_EQ(U16(a->GetName().Get()), u"a");
+    ASSERT_TRUE(a->GetElement(0)->AddElement(new COUNTEDELEMENT()));
+    ASSERT_TRUE(a->DeleteAttribute(0));
+    ASSERT_NE(a->AddAttribute(XSTRING(u"m"), XSTRING(u"3")), nullptr);
+    ASSERT_TRUE(a->DeleteElement(1));
+    ASSERT_TRUE(xml.GetRoot()->DeleteElement(1));
+    a->GetElement(0)->SetName(XSTRING(u"renamed"));
+    ASSERT_TRUE(xml.EncodeAllLines(false));
+    std::vector<std::u16string> lines;
+    for (int c = 1; c < xml.GetNLines(); c++)
+      lines.push_back(U16(xml.GetLineText(c)));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"<r>", u"<a l=\"2\" m=\"3\">", u"<renamed>", u"text of b",
+                                                  u"<counted element name/>", u"</renamed>", u"</a>", u"</r>"}));
+    EXPECT_EQ(countedgone, 0);
+  }
+  EXPECT_EQ(countedgone, 1);
+
+  // The same tree read by several threads at once, each asking for every
+  // text as strings, is freed with its strings.
+  XFILEXML xml;
+  std::string text = "<r>";
+  for (int c = 0; c < 200; c++)
+    text += "<e n=\"attribute " + std::to_string(c) + "\">value " + std::to_string(c) + "</e>";
+  text += "</r>";
+  XBUFFER bytes;
+  bytes.Add((const unsigned char*)text.data(), (unsigned)text.size());
+  ASSERT_TRUE(xml.DecodeBuffer(XFILETXTFORMAT_UTF8, bytes));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; t++)
+  {
+    readers.emplace_back(
+        [&]
+        {
+          for (int c = 0; c < xml.GetRoot()->GetNElements(); c++)
+          {
+            XFILEXMLELEMENT* e = xml.GetRoot()->GetElement(c);
+            if (UTF8(e->GetValue()) != "value " + std::to_string(c) ||
+                UTF8(e->GetAttribute(0)->GetValue()) != "attribute " + std::to_string(c))
+              wrong++;
+          }
+        });
+  }
+  for (std::thread& reader : readers)
+    reader.join();
+  EXPECT_EQ(wrong, 0);
 }
