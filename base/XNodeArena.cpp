@@ -4,6 +4,7 @@
 #include <new>
 
 #include "XNodePool.h"
+#include "XSpinLock.h"
 
 // Under the address sanitizer the part of a chunk not yet handed out is
 // poisoned, so a write past the last block is still found.
@@ -24,21 +25,6 @@ constexpr size_t kFirstChunkBytes = XNODEARENA::segmentbytes;
 constexpr size_t kLargestChunkBytes = 2 * 1024 * 1024;
 // Each segment starts with the arena's address (one 8-byte slot).
 constexpr size_t kHeaderBytes = 8;
-
-class SPINLOCK
-{
- public:
-  explicit SPINLOCK(std::atomic_flag& flag) : flag(flag)
-  {
-    while (flag.test_and_set(std::memory_order_acquire))
-    {
-    }
-  }
-  ~SPINLOCK() { flag.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag& flag;
-};
 
 // Chunks of freed arenas are kept for the next ones, up to a bound, by size
 // (64 KB to 2 MB: six sizes): a document read again takes memory already
@@ -72,7 +58,7 @@ void* TakeChunk(size_t bytes)
 {
   CHUNKCACHE& cache = Cache();
   {
-    SPINLOCK lock(cache.lock);
+    XSPINLOCK lock(cache.lock);
     std::vector<void*>& kept = cache.chunks[SizeIndex(bytes)];
     if (!kept.empty())
     {
@@ -92,7 +78,7 @@ void GiveChunk(void* chunk, size_t bytes)
 {
   CHUNKCACHE& cache = Cache();
   {
-    SPINLOCK lock(cache.lock);
+    XSPINLOCK lock(cache.lock);
     if (cache.bytes + bytes <= kKeptBytes)
     {
       std::vector<void*>& kept = cache.chunks[SizeIndex(bytes)];
@@ -176,13 +162,13 @@ void* XNODEARENA::AllocateSlow(size_t bytes)
 
 void* XNODEARENA::AllocateLocked(size_t bytes)
 {
-  SPINLOCK lock(allocatelock);
+  XSPINLOCK lock(allocatelock);
   return AllocateUnlocked(bytes);
 }
 
 void XNODEARENA::Adopt(void* object, void (*destroy)(void*))
 {
-  SPINLOCK lock(adoptlock);
+  XSPINLOCK lock(adoptlock);
   try
   {
     adopted.push_back({object, destroy});

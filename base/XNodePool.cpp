@@ -6,6 +6,8 @@
 
 #include <sys/mman.h>
 
+#include "XSpinLock.h"
+
 // Under the address sanitizer a freed block is poisoned until it is handed
 // out again, so a use after free is still found.
 #ifdef XNODEPOOL_ADDRESSCHECKED
@@ -122,21 +124,6 @@ void Populate(SIZECLASS& sizeclass, char* upto)
 #endif
 }
 
-class LOCK
-{
- public:
-  explicit LOCK(std::atomic_flag& flag) : flag(flag)
-  {
-    while (flag.test_and_set(std::memory_order_acquire))
-    {
-    }
-  }
-  ~LOCK() { flag.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag& flag;
-};
-
 // Blocks a thread frees wait in an array of its own per size, and that
 // thread hands them out again first: most blocks are made and freed by one
 // thread, which then takes no lock. A full array, and when the thread ends
@@ -171,7 +158,7 @@ void GiveBack(size_t index)
     return;
   cache.arrays[index] = nullptr;
   SIZECLASS& sizeclass = classes[index];
-  LOCK lock(sizeclass.lock);
+  XSPINLOCK lock(sizeclass.lock);
   BLOCKARRAY*& list = array->head < array->count ? sizeclass.full : sizeclass.empty;
   array->next = list;
   list = array;
@@ -245,7 +232,7 @@ void* XNODEPOOL::Allocate(size_t size)
   if (usable && !cache.arrays[index] && !(spare = NewArray()))
     throw std::bad_alloc();
   {
-    LOCK lock(sizeclass.lock);
+    XSPINLOCK lock(sizeclass.lock);
     if (usable && !cache.arrays[index])
     {
       cache.arrays[index] = spare;
@@ -326,14 +313,14 @@ void* XNODEPOOL::Allocate(size_t size)
   // the slab it replaces stay unused.
   size_t slabbytes;
   {
-    LOCK lock(sizeclass.lock);
+    XSPINLOCK lock(sizeclass.lock);
     slabbytes = sizeclass.slabbytes;
     if (sizeclass.slabbytes < kLargestSlabBytes)
       sizeclass.slabbytes *= 2;
   }
   char* slab = NewSlab(slabbytes);
   XNODEPOOL_POISON(slab + bytes, slabbytes - bytes);
-  LOCK lock(sizeclass.lock);
+  XSPINLOCK lock(sizeclass.lock);
   sizeclass.fresh = slab + bytes;
   sizeclass.freshend = slab + (slabbytes / bytes) * bytes;
   sizeclass.populated = slab;
@@ -369,7 +356,7 @@ void XNODEPOOL::Free(void* block, size_t size)
     GiveBack(index);
     BLOCKARRAY* empty = nullptr;
     {
-      LOCK lock(sizeclass.lock);
+      XSPINLOCK lock(sizeclass.lock);
       if ((empty = sizeclass.empty))
         sizeclass.empty = empty->next;
     }
@@ -389,7 +376,7 @@ void XNODEPOOL::Free(void* block, size_t size)
   }
   FREEBLOCK* freed = (FREEBLOCK*)block;
   XNODEPOOL_POISON((char*)block + sizeof(FREEBLOCK), bytes - sizeof(FREEBLOCK));
-  LOCK lock(sizeclass.lock);
+  XSPINLOCK lock(sizeclass.lock);
   freed->next = sizeclass.free;
   sizeclass.free = freed;
 }
