@@ -91,7 +91,14 @@ def own_network():
 
 def private_display():
     """Starts a private Xvfb for this scene test and points DISPLAY at it;
-    the server ends with the script."""
+    the server ends with the script. Runs before own_network(): the server
+    stays in the machine's network namespace, where display numbers are
+    taken through the abstract sockets, so servers started at the same time
+    get numbers of their own. Started inside a fresh namespace, every server
+    finds display 0 free, and those sharing it overwrite each other's
+    compiled keymap in /tmp and fail ("XKB: Failed to compile keymap").
+    Programs in this test's namespace still reach the server through its
+    socket file in /tmp/.X11-unix."""
     if os.environ.get("VANTREL_SCENE_DISPLAY"):
         os.environ["DISPLAY"] = os.environ["VANTREL_SCENE_DISPLAY"]
         return
@@ -123,8 +130,8 @@ def private_display():
     atexit.register(stop)
 
 
-own_network()
 private_display()
+own_network()
 PACKET_MAGIC = 0xAADEB055
 PACKET_HEADER = 49
 PACKET_MIN = 53
