@@ -232,6 +232,25 @@ GLREPLAY_GLEW_ENTRY(void, __glewVertexAttribPointer,
                       recording->Add([=] { original___glewVertexAttribPointer(index, size, type, normalised, stride, pointer); });
                       original___glewVertexAttribPointer(index, size, type, normalised, stride, pointer);
                     })
+GLREPLAY_GLEW(__glewVertexAttribFormat,
+              (GLuint index, GLint size, GLenum type, GLboolean normalised, GLuint offset),
+              (index, size, type, normalised, offset))
+GLREPLAY_GLEW(__glewVertexAttribBinding, (GLuint index, GLuint binding), (index, binding))
+GLREPLAY_GLEW(__glewBindVertexBuffer, (GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride),
+              (binding, buffer, offset, stride))
+// Three arrays of count values each: buffers, offsets and strides.
+GLREPLAY_GLEW_ENTRY(void, __glewBindVertexBuffers,
+                    (GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets, const GLsizei* strides), {
+                      auto keptBuffers = Keep(buffers, (size_t)count);
+                      auto keptOffsets = Keep(offsets, (size_t)count);
+                      auto keptStrides = Keep(strides, (size_t)count);
+                      recording->Add([=] {
+                        original___glewBindVertexBuffers(first, count, buffers ? keptBuffers->data() : nullptr,
+                                                         offsets ? keptOffsets->data() : nullptr,
+                                                         strides ? keptStrides->data() : nullptr);
+                      });
+                      original___glewBindVertexBuffers(first, count, buffers, offsets, strides);
+                    })
 GLREPLAY_GLEW_ENTRY(GLenum, __glewCheckFramebufferStatus, (GLenum target), {
   recording->Add([=] { original___glewCheckFramebufferStatus(target); });
   return original___glewCheckFramebufferStatus(target);
