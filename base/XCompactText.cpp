@@ -8,6 +8,10 @@
 #include "XNodeArena.h"
 #include "XNodePool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -332,6 +336,87 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
   Store(slot, form, length, out, m, arena);
 }
 
+void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes,
+                                  uint32_t n, XNODEARENA* arena)
+{
+  // Over the whole text: whether a byte above 0x7F stands in it, whether a
+  // lead of a character above U+00FF (0xC4 and up) or of one beyond U+FFFF
+  // (0xF0 and up) does, and how many continuation bytes (0x80 to 0xBF) it
+  // holds: the characters are the bytes less the continuations.
+  uint32_t high = 0;
+  uint32_t wide = 0;
+  uint32_t beyond = 0;
+  uint32_t continuations = 0;
+  uint32_t c = 0;
+#if defined(__SSE2__)
+  const __m128i widelead = _mm_set1_epi8((char)0xC4);
+  const __m128i beyondlead = _mm_set1_epi8((char)0xF0);
+  const __m128i firstlead = _mm_set1_epi8((char)0xC0);
+  for (; c + 16 <= n; c += 16)
+  {
+    __m128i block = _mm_loadu_si128((const __m128i*)(bytes + c));
+    unsigned highs = (unsigned)_mm_movemask_epi8(block);
+    if (!highs)
+      continue;
+    high = 1;
+    wide |= (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, widelead), block));
+    beyond |= (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, beyondlead), block));
+    // As signed bytes the continuations are the ones below 0xC0.
+    continuations += (uint32_t)__builtin_popcount((unsigned)_mm_movemask_epi8(_mm_cmplt_epi8(block, firstlead)));
+  }
+#endif
+  for (; c < n; c++)
+  {
+    uint8_t b = bytes[c];
+    high |= b >> 7;
+    wide |= b >= 0xC4;
+    beyond |= b >= 0xF0;
+    continuations += (b & 0xC0) == 0x80;
+  }
+  if (!high)
+  {
+    StoreWidth(slot, form, length, bytes, n, true, arena);
+    return;
+  }
+  if (!wide)
+  {
+    // Every character fits in 8 bits: two-byte ones (leads 0xC2 and 0xC3)
+    // become one.
+    uint32_t m = n - continuations;
+    char local[256];
+    std::string longer;
+    uint8_t* out = (uint8_t*)Room(local, longer, m);
+    uint32_t k = 0;
+    for (c = 0; c < n; c++)
+    {
+      uint8_t b = bytes[c];
+      if (b < 0x80 || c + 1 == n)
+        out[k++] = b;
+      else
+      {
+        out[k++] = (uint8_t)(((b & 0x1F) << 6) | (bytes[c + 1] & 0x3F));
+        c++;
+      }
+    }
+    StoreWidth(slot, form, length, out, k, true, arena);
+    return;
+  }
+  // Sequences of up to three bytes are already the packed form; when that
+  // is the smaller one the text is held as it stands.
+  uint32_t units = n - continuations;
+  if (!beyond && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
+  {
+    uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
+    std::memcpy(block, &n, sizeof(n));
+    std::memcpy(block + sizeof(uint32_t), bytes, n);
+    slot.block = block;
+    form = FORM_BLOCKPACKED;
+    length = 0;
+    return;
+  }
+  StoreUTF8(slot, form, length, bytes, n, arena);
+}
+
 void XCOMPACTTEXT::Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length)
 {
   if (form == FORM_BLOCK8 || form == FORM_BLOCK16 || form == FORM_BLOCKPACKED)
@@ -537,7 +622,7 @@ void XCOMPACTPAIR::Set(int which, const XCHAR* chars, uint32_t n)
   lengths[which] = (uint8_t)(length | (lengths[which] & kFlagBit));
 }
 
-void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n)
+void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n, bool valid)
 {
   if (STRINGS* made = strings.load(std::memory_order_acquire))
   {
@@ -551,7 +636,11 @@ void XCOMPACTPAIR::SetUTF8(int which, const uint8_t* bytes, uint32_t n)
   }
   Drop(which);
   uint8_t length = 0;
-  XCOMPACTTEXT::StoreUTF8(texts[which], forms[which], length, bytes, n, IsInArena() ? XNODEARENA::Of(this) : nullptr);
+  XNODEARENA* arena = IsInArena() ? XNODEARENA::Of(this) : nullptr;
+  if (valid)
+    XCOMPACTTEXT::StoreValidUTF8(texts[which], forms[which], length, bytes, n, arena);
+  else
+    XCOMPACTTEXT::StoreUTF8(texts[which], forms[which], length, bytes, n, arena);
   lengths[which] = (uint8_t)(length | (lengths[which] & kFlagBit));
 }
 

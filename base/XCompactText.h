@@ -50,6 +50,10 @@ union XCOMPACTTEXT
   // as its surrogate pair).
   static void StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
                         XNODEARENA* arena = nullptr);
+  // The same as StoreUTF8 for bytes known to be well-formed UTF-8 (a text
+  // cut at ASCII characters from a validated whole), found in one pass.
+  static void StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
+                             XNODEARENA* arena = nullptr);
   // Frees the block held; the slot then holds nothing.
   static void Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length);
   // The text's characters: 16-bit ones where they are (n set), or null with
@@ -90,6 +94,9 @@ class XCOMPACTPAIR
   // From well-formed UTF-8.
   void SetFirstUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(0, bytes, n); }
   void SetSecondUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(1, bytes, n); }
+  // From UTF-8 known to be well-formed (see XCOMPACTTEXT::StoreValidUTF8).
+  void SetFirstValidUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(0, bytes, n, true); }
+  void SetSecondValidUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(1, bytes, n, true); }
 
   // Whether the first text equals other, without making the strings.
   bool FirstIs(const XSTRING& other) const;
@@ -122,7 +129,7 @@ class XCOMPACTPAIR
   // One of the texts into out, without making the strings.
   void Text(int which, XSTRING& out) const;
   void Set(int which, const XCHAR* chars, uint32_t n);
-  void SetUTF8(int which, const uint8_t* bytes, uint32_t n);
+  void SetUTF8(int which, const uint8_t* bytes, uint32_t n, bool valid = false);
 
   uint8_t forms[2];
   uint8_t lengths[2];

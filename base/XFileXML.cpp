@@ -112,6 +112,24 @@ bool HoldsWithoutBlanks(const UNIT* text, int n, const char* what)
   return false;
 }
 
+// A text of the decoder into one of a pair's two texts.
+void SetPairText(XCOMPACTPAIR& pair, int which, const XCHAR* text, uint32_t n)
+{
+  if (which)
+    pair.SetSecond(text, n);
+  else
+    pair.SetFirst(text, n);
+}
+
+// Bytes are only decoded once the whole text was found well-formed UTF-8
+// (and every piece is cut at ASCII characters).
+void SetPairText(XCOMPACTPAIR& pair, int which, const uint8_t* text, uint32_t n)
+{
+  if (which)
+    pair.SetSecondValidUTF8(text, n);
+  else
+    pair.SetFirstValidUTF8(text, n);
+}
 }  // namespace
 
 // ---- XFILEXMLELEMENT --------------------------------------------------------
@@ -581,6 +599,17 @@ class XFILEXML::DECODER
           if (HasText(c) && !Hand(false, c))
             return false;
           Clear(c);
+          // A tag of the usual shape that ends in this text is read in one
+          // pass, straight into the tree.
+          bool refused = false;
+          if (int taken = PlainTag(c, n, refused))
+          {
+            c += taken - 1;
+            Clear(c + 1);
+            continue;
+          }
+          if (refused)
+            return false;
         }
         Append(c, c + 1);
         continue;
@@ -602,6 +631,124 @@ class XFILEXML::DECODER
       Append(c, c + 1);  // a single quote that opens no value
     }
     return true;
+  }
+
+  // Characters of the names a plain tag may hold: no blank, control
+  // character, marker, slash, equals sign or quote.
+  static bool IsNameUnit(UNIT ch)
+  {
+    return ch > ' ' && ch != '<' && ch != '>' && ch != '/' && ch != '=' && ch != '"' && ch != '\'';
+  }
+
+  // The tag that starts with the "<" at text[c], when it has the usual shape
+  // and ends before n: "</...>" without quotes or "<", or "<name" followed
+  // by ' name="value"' pairs (either quote; blanks around "=" and between
+  // pairs) and ">" or "/>". Such a tag is handed to the tree as the scan and
+  // the tree's general reading would take it, without going over its text
+  // again; the answer is the characters it takes. 0 for any other tag (left
+  // to the general way), with refused set when the tree turned the element
+  // down (too deep).
+  int PlainTag(int c, int n, bool& refused)
+  {
+    const UNIT* t = text;
+    int p = c + 1;
+    if (p >= n)
+      return 0;
+    if (t[p] == '/')
+    {
+      for (p++; p < n; p++)
+      {
+        UNIT ch = t[p];
+        if (ch == '>')
+        {
+          xml.CloseElement();
+          return p + 1 - c;
+        }
+        if (ch == '<' || ch == '"' || ch == '\'')
+          return 0;
+      }
+      return 0;
+    }
+    int name = p;
+    while (p < n && IsNameUnit(t[p]))
+      p++;
+    if (p == name || p >= n || t[name] == '!' || t[name] == '?' || (t[p] != ' ' && t[p] != '>' && t[p] != '/'))
+      return 0;
+    int nameend = p;
+    // The pairs: where each name and value starts and ends.
+    struct SPAN
+    {
+      int name, nameend, value, valueend;
+    };
+    constexpr int kRoom = 32;
+    SPAN spans[kRoom];
+    int pairs = 0;
+    bool selfclosing = false;
+    for (;;)
+    {
+      while (p < n && IsBlank(t[p]))
+        p++;
+      if (p >= n)
+        return 0;
+      if (t[p] == '>')
+        break;
+      if (t[p] == '/')
+      {
+        if (p + 1 >= n || t[p + 1] != '>')
+          return 0;
+        selfclosing = true;
+        p++;
+        break;
+      }
+      if (pairs == kRoom)
+        return 0;
+      SPAN& span = spans[pairs];
+      span.name = p;
+      while (p < n && IsNameUnit(t[p]))
+        p++;
+      if (p == span.name)
+        return 0;
+      span.nameend = p;
+      while (p < n && IsBlank(t[p]))
+        p++;
+      if (p >= n || t[p] != '=')
+        return 0;
+      for (p++; p < n && IsBlank(t[p]);)
+        p++;
+      if (p >= n || (t[p] != '"' && t[p] != '\''))
+        return 0;
+      span.value = p + 1;
+      p = Find(t[p], p + 1, n);
+      if (p >= n)
+        return 0;
+      span.valueend = p++;
+      pairs++;
+    }
+    // p is at the closing ">".
+    XFILEXMLELEMENT* element = xml.StartElement(refused);
+    if (refused)
+      return 0;
+    if (element)
+    {
+      SetPairText(element->texts, 0, t + name, (uint32_t)(nameend - name));
+      if (pairs)
+      {
+        XNODEARENA* arena = element->Arena();
+        XFILEXMLELEMENT::LIST<XFILEXMLATTRIBUTE>& list = element->attributes;
+        bool room = list.Reserve((uint32_t)pairs, arena);
+        for (int s = 0; s < pairs; s++)
+        {
+          XFILEXMLATTRIBUTE* attribute = XFILEXMLELEMENT::MakeAttribute(arena);
+          SetPairText(attribute->texts, 0, t + spans[s].name, (uint32_t)(spans[s].nameend - spans[s].name));
+          if (spans[s].valueend > spans[s].value)
+            SetPairText(attribute->texts, 1, t + spans[s].value, (uint32_t)(spans[s].valueend - spans[s].value));
+          if (!room || !list.Add(attribute, arena))
+            XFILEXMLELEMENT::Destroy(attribute);
+        }
+      }
+      xml.PlaceElement(element, selfclosing);
+    }
+    return p + 1 - c;
   }
 
   // The item takes in text[c, end) (c is where it ends so far).
@@ -906,25 +1053,6 @@ void XFILEXML::ParsePairs(const XCHAR* text, int size, int start, XVECTOR<XFILEX
   ParseUnitPairs(text, size, start, header, element);
 }
 
-namespace
-{
-// A text of the decoder into one of a pair's two texts.
-void SetPairText(XCOMPACTPAIR& pair, int which, const XCHAR* text, uint32_t n)
-{
-  if (which)
-    pair.SetSecond(text, n);
-  else
-    pair.SetFirst(text, n);
-}
-
-void SetPairText(XCOMPACTPAIR& pair, int which, const uint8_t* text, uint32_t n)
-{
-  if (which)
-    pair.SetSecondUTF8(text, n);
-  else
-    pair.SetFirstUTF8(text, n);
-}
-}  // namespace
 
 template <class UNIT>
 void XFILEXML::ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
@@ -1140,13 +1268,7 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
   }
   if (first == u'/')
   {
-    if (current && current->GetFather())
-    {
-      PlaceDecoded(false);
-      current = current->GetFather();
-    }
-    if (depth > 0)
-      depth--;
+    CloseElement();
     return true;
   }
   if (first == u'?')
@@ -1226,15 +1348,37 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
     trim();
   }
 
-  if (root && !current)
-    return true;
-  XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
-  element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
+  bool refused = false;
+  XFILEXMLELEMENT* element = StartElement(refused);
+  if (!element)
+    return !refused;
   if (to > from)
     SetPairText(element->texts, 0, name + from, (uint32_t)(to - from));
   if (space >= 0)
     ParseUnitPairs(t, n, space, nullptr, element);
+  PlaceElement(element, selfclosing);
+  return true;
+}
 
+XFILEXMLELEMENT* XFILEXML::StartElement(bool& refused)
+{
+  refused = false;
+  if (root && depth >= XFILEXML_MAXDEPTH)
+  {
+    toodeep = true;
+    refused = true;
+    return nullptr;
+  }
+  // Past the end of the root: nothing more is read.
+  if (root && !current)
+    return nullptr;
+  XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
+  element->SetType(XFILEXMLELEMENTTYPE_NORMAL);
+  return element;
+}
+
+void XFILEXML::PlaceElement(XFILEXMLELEMENT* element, bool selfclosing)
+{
   if (root)
   {
     AddDecoded(element);
@@ -1254,7 +1398,17 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
     if (!selfclosing)
       depth++;
   }
-  return true;
+}
+
+void XFILEXML::CloseElement()
+{
+  if (current && current->GetFather())
+  {
+    PlaceDecoded(false);
+    current = current->GetFather();
+  }
+  if (depth > 0)
+    depth--;
 }
 
 void XFILEXML::AddDecoded(XFILEXMLELEMENT* element)

@@ -246,6 +246,14 @@ class XFILEXML : public XFILETXT
   template <class UNIT>
   static void ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                              XFILEXMLELEMENT* element);
+  // A new element for the decoder's next tag: null when the tree takes no
+  // more (refused set too when the nesting is too deep).
+  XFILEXMLELEMENT* StartElement(bool& refused);
+  // The element, named and with its pairs, goes below current (and becomes
+  // current unless the tag closed itself).
+  void PlaceElement(XFILEXMLELEMENT* element, bool selfclosing);
+  // A closing tag: current moves up to its father.
+  void CloseElement();
   // A new element made by the decoder below current.
   void AddDecoded(XFILEXMLELEMENT* element);
   // The children decoded for current go into its list (current moves up to
