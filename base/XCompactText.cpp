@@ -339,6 +339,23 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
 void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes,
                                   uint32_t n, XNODEARENA* arena)
 {
+  // A short ASCII text (most names) goes in place at once.
+  if (n <= kInline8)
+  {
+    slot.block = nullptr;
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < n; c++)
+    {
+      slot.bytes[c] = bytes[c];
+      bits |= bytes[c];
+    }
+    if (!(bits & 0x80))
+    {
+      form = n ? FORM_INLINE8 : FORM_NONE;
+      length = (uint8_t)n;
+      return;
+    }
+  }
   // Over the whole text: whether a byte above 0x7F stands in it, whether a
   // lead of a character above U+00FF (0xC4 and up) or of one beyond U+FFFF
   // (0xF0 and up) does, and how many continuation bytes (0x80 to 0xBF) it
@@ -378,16 +395,30 @@ void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& le
     StoreWidth(slot, form, length, bytes, n, true, arena);
     return;
   }
+  uint32_t units = n - continuations;
   if (!wide)
   {
     // Every character fits in 8 bits: two-byte ones (leads 0xC2 and 0xC3)
-    // become one.
-    uint32_t m = n - continuations;
-    char local[256];
-    std::string longer;
-    uint8_t* out = (uint8_t*)Room(local, longer, m);
+    // become one, written straight where the text is held.
+    uint8_t* out;
+    slot.block = nullptr;
+    if (units <= kInline8)
+    {
+      out = slot.bytes;
+      form = FORM_INLINE8;
+      length = (uint8_t)units;
+    }
+    else
+    {
+      uint8_t* block = (uint8_t*)TextBlock(BlockBytes(units, 1), arena);
+      std::memcpy(block, &units, sizeof(units));
+      out = block + sizeof(uint32_t);
+      slot.block = block;
+      form = FORM_BLOCK8;
+      length = 0;
+    }
     uint32_t k = 0;
-    for (c = 0; c < n; c++)
+    for (c = 0; c < n && k < units; c++)
     {
       uint8_t b = bytes[c];
       if (b < 0x80 || c + 1 == n)
@@ -398,12 +429,12 @@ void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& le
         c++;
       }
     }
-    StoreWidth(slot, form, length, out, k, true, arena);
+    if (k < units)
+      std::memset(out + k, 0, units - k);
     return;
   }
   // Sequences of up to three bytes are already the packed form; when that
   // is the smaller one the text is held as it stands.
-  uint32_t units = n - continuations;
   if (!beyond && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
   {
     uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);

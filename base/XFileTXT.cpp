@@ -9,6 +9,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 #endif
 
 namespace
@@ -362,10 +365,106 @@ bool XFILETXT::FindLineEnd(int format, const uint8_t* data, int& type, int& leng
   return false;
 }
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define XFILETXT_WIDEVALIDATION
+// Whether the bytes are well-formed UTF-8, sixteen at a time: each byte is
+// judged with the two before it through three small tables (the high and
+// low half of the byte before, the high half of this one), whose bits mark
+// the faults that pair of bytes can show; a third or fourth byte of a
+// sequence is checked apart.
+__attribute__((target("ssse3"))) static bool IsValidUTF8Wide(const uint8_t* data, int size)
+{
+  constexpr uint8_t kTooShort = 1 << 0;   // a lead or ASCII where a continuation must stand
+  constexpr uint8_t kTooLong = 1 << 1;    // a continuation after ASCII
+  constexpr uint8_t kOverlong3 = 1 << 2;  // E0 followed by 80 to 9F
+  constexpr uint8_t kTooLarge = 1 << 3;   // beyond U+10FFFF
+  constexpr uint8_t kSurrogate = 1 << 4;  // ED followed by A0 to BF
+  constexpr uint8_t kOverlong2 = 1 << 5;  // C0 or C1
+  constexpr uint8_t kTooLarge1000 = 1 << 6;
+  constexpr uint8_t kOverlong4 = 1 << 6;  // F0 followed by 80 to 8F
+  constexpr uint8_t kTwoConts = 1 << 7;   // a continuation after a continuation
+  constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+  const __m128i firsthigh = _mm_setr_epi8(
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts, kTwoConts,
+      kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+      (char)(kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
+  const __m128i firstlow = _mm_setr_epi8(
+      (char)(kCarry | kOverlong3 | kOverlong2 | kOverlong4), (char)(kCarry | kOverlong2), (char)kCarry,
+      (char)kCarry, (char)(kCarry | kTooLarge), (char)(kCarry | kTooLarge | kTooLarge1000),
+      (char)(kCarry | kTooLarge | kTooLarge1000), (char)(kCarry | kTooLarge | kTooLarge1000),
+      (char)(kCarry | kTooLarge | kTooLarge1000), (char)(kCarry | kTooLarge | kTooLarge1000),
+      (char)(kCarry | kTooLarge | kTooLarge1000), (char)(kCarry | kTooLarge | kTooLarge1000),
+      (char)(kCarry | kTooLarge | kTooLarge1000), (char)(kCarry | kTooLarge | kTooLarge1000 | kSurrogate),
+      (char)(kCarry | kTooLarge | kTooLarge1000), (char)(kCarry | kTooLarge | kTooLarge1000));
+  const __m128i secondhigh = _mm_setr_epi8(
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      (char)(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4),
+      (char)(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
+      (char)(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
+      (char)(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), kTooShort, kTooShort, kTooShort,
+      kTooShort);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  // A lead of three or four bytes two or three places back.
+  const __m128i third = _mm_set1_epi8((char)(0xE0 - 1));
+  const __m128i fourth = _mm_set1_epi8((char)(0xF0 - 1));
+  // The last three places of a block must not open a sequence the block
+  // does not finish.
+  const __m128i unfinished = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, (char)(0xF0 - 1),
+                                           (char)(0xE0 - 1), (char)(0xC0 - 1));
+  __m128i previous = _mm_setzero_si128();
+  __m128i error = _mm_setzero_si128();
+  __m128i open = _mm_setzero_si128();
+  uint8_t last[16];
+  for (int c = 0; c < size; c += 16)
+  {
+    __m128i block;
+    if (c + 16 <= size)
+      block = _mm_loadu_si128((const __m128i*)(data + c));
+    else
+    {
+      // The tail, padded with zeros (ASCII).
+      for (int k = 0; k < 16; k++)
+        last[k] = c + k < size ? data[c + k] : 0;
+      block = _mm_loadu_si128((const __m128i*)last);
+    }
+    if (!_mm_movemask_epi8(block))
+    {
+      // ASCII: only a sequence left open by the block before is a fault.
+      error = _mm_or_si128(error, open);
+      open = _mm_setzero_si128();
+      previous = block;
+      continue;
+    }
+    __m128i prev1 = _mm_alignr_epi8(block, previous, 15);
+    __m128i faults = _mm_and_si128(
+        _mm_and_si128(_mm_shuffle_epi8(firsthigh, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),
+                      _mm_shuffle_epi8(firstlow, _mm_and_si128(prev1, nibble))),
+        _mm_shuffle_epi8(secondhigh, _mm_and_si128(_mm_srli_epi16(block, 4), nibble)));
+    __m128i prev2 = _mm_alignr_epi8(block, previous, 14);
+    __m128i prev3 = _mm_alignr_epi8(block, previous, 13);
+    __m128i must = _mm_or_si128(_mm_subs_epu8(prev2, third), _mm_subs_epu8(prev3, fourth));
+    // Where a third or fourth byte must stand the tables marked two
+    // continuations in a row: that mark must be there exactly then.
+    __m128i must80 = _mm_andnot_si128(_mm_cmpeq_epi8(must, _mm_setzero_si128()), _mm_set1_epi8((char)0x80));
+    error = _mm_or_si128(error, _mm_xor_si128(must80, faults));
+    open = _mm_subs_epu8(block, unfinished);
+    previous = block;
+  }
+  error = _mm_or_si128(error, open);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
 // Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates,
 // nothing above U+10FFFF).
 static bool IsValidUTF8(const uint8_t* data, int size)
 {
+#ifdef XFILETXT_WIDEVALIDATION
+  // Processors with byte shuffles judge sixteen bytes at once.
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles)
+    return IsValidUTF8Wide(data, size);
+#endif
   // Each lead byte's range and the range of the byte after it decide the
   // shortest-form, surrogate and upper-bound rules, so no code point is
   // put together.

@@ -1,6 +1,7 @@
-// Compact texts made straight from UTF-8 bytes: the same characters, held
-// the same way (8-bit, 16-bit, packed, in place or in a block), as the text
-// made from the same characters decoded to 16 bits first.
+// Compact texts made straight from UTF-8 bytes (checked or known to be
+// well-formed): the same characters, held the same way (8-bit, 16-bit,
+// packed, in place or in a block), as the text made from the same
+// characters decoded to 16 bits first.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +68,9 @@ TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
       "😀😀😀",
       "\xC2\x80\xC3\xBF",         // the ends of the 8-bit range
       "\xC4\x80 first past 8 bits",
+      "ñandú ñú",                 // Latin-1, eight characters in place
+      "plain ascii for sixteen bytes and more, then señal",
+      "sixteen bytes of ascii, then 😀 and more ascii after it",
   };
   std::string all[sizeof(cases) / sizeof(cases[0]) + 2];
   size_t n = 0;
@@ -89,12 +93,20 @@ TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
     HELD fromchars;
     XCOMPACTTEXT::Store(fromchars.slot, fromchars.form, fromchars.length, decoded.Get(), decoded.GetSize());
 
-    XSTRING back;
-    XCOMPACTTEXT::ToString(fromutf8.slot, fromutf8.form, fromutf8.length, back);
-    EXPECT_TRUE(back.IsEqual(decoded));
-    EXPECT_TRUE(XCOMPACTTEXT::Is(fromutf8.slot, fromutf8.form, fromutf8.length, decoded));
-    EXPECT_EQ(fromutf8.form, fromchars.form);
-    EXPECT_EQ(fromutf8.length, fromchars.length);
+    // The way for bytes known to be well-formed gives the same.
+    HELD fromvalid;
+    XCOMPACTTEXT::StoreValidUTF8(fromvalid.slot, fromvalid.form, fromvalid.length, (const uint8_t*)utf8.data(),
+                                 (uint32_t)utf8.size());
+
+    for (HELD* held : {&fromutf8, &fromvalid})
+    {
+      XSTRING back;
+      XCOMPACTTEXT::ToString(held->slot, held->form, held->length, back);
+      EXPECT_TRUE(back.IsEqual(decoded));
+      EXPECT_TRUE(XCOMPACTTEXT::Is(held->slot, held->form, held->length, decoded));
+      EXPECT_EQ(held->form, fromchars.form);
+      EXPECT_EQ(held->length, fromchars.length);
+    }
   }
 }
 

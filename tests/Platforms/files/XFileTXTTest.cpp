@@ -359,6 +359,65 @@ TEST_F(XFileTXTTest, MalformedTextNeverCrashes)
   }
 }
 
+// Unmarked 8-bit text reads as UTF-8 only when it is well-formed throughout;
+// one fault anywhere (also where it straddles the 16-byte steps in which the
+// bytes are looked over) makes every byte one character.
+TEST_F(XFileTXTTest, UnmarkedTextIsUTF8OnlyWhenWellFormed)
+{
+  struct CASE
+  {
+    std::string bytes;
+    std::u16string utf8;  // the characters when well-formed, else empty
+  };
+  const CASE cases[] = {
+      {"\xC3\xA9", u"\u00E9"},
+      {"\xDF\xBF", u"\u07FF"},
+      {"\xE0\xA0\x80", u"\u0800"},
+      {"\xED\x9F\xBF", u"\uD7FF"},
+      {"\xEE\x80\x80", u"\uE000"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xF0\x90\x80\x80", u"\U00010000"},
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"\xC0\xAF", u""},              // overlong two bytes
+      {"\xC1\xBF", u""},
+      {"\xE0\x9F\xBF", u""},          // overlong three bytes
+      {"\xED\xA0\x80", u""},          // surrogates
+      {"\xED\xBF\xBF", u""},
+      {"\xF0\x8F\xBF\xBF", u""},      // overlong four bytes
+      {"\xF4\x90\x80\x80", u""},      // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", u""},
+      {"\xFF", u""},
+      {"\x80", u""},                  // a stray continuation
+      {"\xC3\xA9\xA9", u""},
+      {"\xC3" "a", u""},              // a lead cut short
+      {"\xE2\x82" "a", u""},
+      {"\xF0\x9F\x98" "a", u""},
+      {"\xE2\x82", u""},             // cut by the end of the text
+      {"\xF0\x9F\x98", u""},
+  };
+  for (const CASE& item : cases)
+  {
+    for (size_t pad : {0, 1, 12, 13, 14, 15, 16, 17, 31})
+    {
+      std::string bytes = std::string(pad, 'p') + item.bytes;
+      SCOPED_TRACE(bytes);
+      std::u16string expected(pad, u'p');
+      if (!item.utf8.empty())
+        expected += item.utf8;
+      else
+      {
+        for (unsigned char b : item.bytes)
+          expected += (char16_t)b;
+      }
+      XFILETXT txt;
+      XBUFFER buffer;
+      buffer.Add((const unsigned char*)bytes.data(), (unsigned)bytes.size());
+      ASSERT_TRUE(txt.AddBufferLines(XFILETXTFORMAT_ASCII, buffer));
+      EXPECT_EQ(Lines(txt), LINES{expected});
+    }
+  }
+}
+
 // Malformed UTF-8 never lends a byte to two characters nor decodes an
 // overlong form into a line end: each such lead byte reads as '?', so the
 // lines written back read the same again.
@@ -377,7 +436,15 @@ TEST_F(XFileTXTTest, MalformedUTF8ReadsAsQuestionMarksAndRoundTrips)
       {"\xF0\x9F\x98\x80" "e", {u"\U0001F600e"}},
       {"x\xC3", {u"x?"}},                       // cut at the end
   };
+  // Each case also stands after ASCII that puts it across the 16-byte steps
+  // in which the bytes are looked over.
+  std::vector<CASE> placed;
   for (const CASE& item : cases)
+  {
+    for (size_t pad : {0, 13, 14, 15, 16, 31})
+      placed.push_back({std::string(pad, 'p') + item.bytes, {std::u16string(pad, u'p') + item.lines[0]}});
+  }
+  for (const CASE& item : placed)
   {
     SCOPED_TRACE(item.bytes);
     XFILETXT txt;
