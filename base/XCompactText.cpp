@@ -15,7 +15,8 @@
 namespace
 {
 
-constexpr uint32_t kInline8 = sizeof(XCOMPACTTEXT::bytes);
+constexpr uint32_t kInline8 = XCOMPACTTEXT::kInlineBytes;
+static_assert(XCOMPACTTEXT::kInlineBytes == sizeof(XCOMPACTTEXT::bytes), "in-place texts fill the slot");
 constexpr uint32_t kInline16 = sizeof(XCOMPACTTEXT::chars) / sizeof(char16_t);
 
 // Room for n units: the caller's local array of the given size when they
@@ -336,60 +337,102 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
   Store(slot, form, length, out, m, arena);
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// What StoreValidUTF8 needs to know of its bytes, gathered sixteen at a time.
+struct UTF8SUMMARY
+{
+  __m128i high = _mm_setzero_si128();     // bytes above 0x7F
+  __m128i wide = _mm_setzero_si128();     // leads of characters above U+00FF (0xC4 and up)
+  __m128i beyond = _mm_setzero_si128();   // leads of characters beyond U+FFFF (0xF0 and up)
+  __m128i continuations = _mm_setzero_si128();  // 0x80 to 0xBF, counted in two 64-bit halves
+
+  void Add(__m128i block)
+  {
+    high = _mm_or_si128(high, block);
+    wide = _mm_or_si128(wide, _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8((char)0xC4)), block));
+    beyond = _mm_or_si128(beyond, _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8((char)0xF0)), block));
+    // As signed bytes the continuations are the ones below 0xC0; each
+    // marked one counts 1 in the sums of the two halves.
+    __m128i marked = _mm_and_si128(_mm_cmplt_epi8(block, _mm_set1_epi8((char)0xC0)), _mm_set1_epi8(1));
+    continuations = _mm_add_epi64(continuations, _mm_sad_epu8(marked, _mm_setzero_si128()));
+  }
+};
+
+// The 64-bit word at p, whatever its alignment.
+uint64_t Word(const uint8_t* p)
+{
+  uint64_t word;
+  std::memcpy(&word, p, sizeof(word));
+  return word;
+}
+}  // namespace
+#endif
+
 void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes,
                                   uint32_t n, XNODEARENA* arena)
 {
   // A short ASCII text (most names) goes in place at once.
-  if (n <= kInline8)
+  uint64_t word = 0;
+  if (ShortASCII(bytes, n, word))
   {
-    slot.block = nullptr;
-    uint32_t bits = 0;
-    for (uint32_t c = 0; c < n; c++)
-    {
-      slot.bytes[c] = bytes[c];
-      bits |= bytes[c];
-    }
-    if (!(bits & 0x80))
-    {
-      form = n ? FORM_INLINE8 : FORM_NONE;
-      length = (uint8_t)n;
-      return;
-    }
+    std::memcpy(slot.bytes, &word, sizeof(word));
+    form = n ? FORM_INLINE8 : FORM_NONE;
+    length = (uint8_t)n;
+    return;
   }
   // Over the whole text: whether a byte above 0x7F stands in it, whether a
   // lead of a character above U+00FF (0xC4 and up) or of one beyond U+FFFF
   // (0xF0 and up) does, and how many continuation bytes (0x80 to 0xBF) it
   // holds: the characters are the bytes less the continuations.
-  uint32_t high = 0;
-  uint32_t wide = 0;
-  uint32_t beyond = 0;
+  bool high = false;
+  bool wide = false;
+  bool beyond = false;
   uint32_t continuations = 0;
-  uint32_t c = 0;
 #if defined(__SSE2__)
-  const __m128i widelead = _mm_set1_epi8((char)0xC4);
-  const __m128i beyondlead = _mm_set1_epi8((char)0xF0);
-  const __m128i firstlead = _mm_set1_epi8((char)0xC0);
-  for (; c + 16 <= n; c += 16)
   {
-    __m128i block = _mm_loadu_si128((const __m128i*)(bytes + c));
-    unsigned highs = (unsigned)_mm_movemask_epi8(block);
-    if (!highs)
-      continue;
-    high = 1;
-    wide |= (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, widelead), block));
-    beyond |= (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, beyondlead), block));
-    // As signed bytes the continuations are the ones below 0xC0.
-    continuations += (uint32_t)__builtin_popcount((unsigned)_mm_movemask_epi8(_mm_cmplt_epi8(block, firstlead)));
+    UTF8SUMMARY summary;
+    if (n >= 16)
+    {
+      uint32_t c = 0;
+      for (; c + 16 <= n; c += 16)
+        summary.Add(_mm_loadu_si128((const __m128i*)(bytes + c)));
+      if (c < n)
+      {
+        // The last sixteen bytes, those already counted zeroed (as ASCII).
+        static const uint8_t keep[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        __m128i last = _mm_loadu_si128((const __m128i*)(bytes + n - 16));
+        summary.Add(_mm_and_si128(last, _mm_loadu_si128((const __m128i*)(keep + (n - c)))));
+      }
+    }
+    else if (n > 8)
+    {
+      // Nine to fifteen bytes: the first eight and the rest (the last eight
+      // moved down past the ones they share with the first), zeros after.
+      uint64_t rest = Word(bytes + n - 8) >> (8 * (16 - n));
+      summary.Add(_mm_set_epi64x((long long)rest, (long long)Word(bytes)));
+    }
+    else
+      summary.Add(_mm_set_epi64x(0, (long long)word));
+    high = _mm_movemask_epi8(summary.high) != 0;
+    wide = _mm_movemask_epi8(summary.wide) != 0;
+    beyond = _mm_movemask_epi8(summary.beyond) != 0;
+    continuations = (uint32_t)_mm_cvtsi128_si32(summary.continuations) +
+                    (uint32_t)_mm_cvtsi128_si32(_mm_unpackhi_epi64(summary.continuations, summary.continuations));
   }
-#endif
-  for (; c < n; c++)
+#else
+  for (uint32_t c = 0; c < n; c++)
   {
     uint8_t b = bytes[c];
-    high |= b >> 7;
+    high |= b >= 0x80;
     wide |= b >= 0xC4;
     beyond |= b >= 0xF0;
     continuations += (b & 0xC0) == 0x80;
   }
+#endif
   if (!high)
   {
     StoreWidth(slot, form, length, bytes, n, true, arena);
@@ -418,24 +461,60 @@ void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& le
       length = 0;
     }
     uint32_t k = 0;
-    for (c = 0; c < n && k < units; c++)
+    uint32_t c = 0;
+    while (c < n && k < units)
     {
+      // Runs of ASCII go eight bytes at a time while the output has room.
+      if (c + 8 <= n && k + 8 <= units)
+      {
+        uint64_t run = 0;
+        std::memcpy(&run, bytes + c, sizeof(run));
+        if (!(run & 0x8080808080808080ull))
+        {
+          std::memcpy(out + k, &run, sizeof(run));
+          c += 8;
+          k += 8;
+          continue;
+        }
+      }
       uint8_t b = bytes[c];
       if (b < 0x80 || c + 1 == n)
+      {
         out[k++] = b;
+        c++;
+      }
       else
       {
         out[k++] = (uint8_t)(((b & 0x1F) << 6) | (bytes[c + 1] & 0x3F));
-        c++;
+        c += 2;
       }
     }
     if (k < units)
       std::memset(out + k, 0, units - k);
     return;
   }
+  if (!beyond && units <= kInline16)
+  {
+    // A few 16-bit characters (each of up to three bytes) go in place.
+    slot.block = nullptr;
+    uint32_t k = 0;
+    for (uint32_t c = 0; c < n && k < units; k++)
+    {
+      uint32_t b = bytes[c];
+      uint32_t follow = b < 0x80 ? 0 : b < 0xE0 ? 1 : 2;
+      uint32_t code = follow == 0 ? b : follow == 1 ? b & 0x1F : b & 0x0F;
+      for (uint32_t f = 1; f <= follow && c + f < n; f++)
+        code = (code << 6) | (bytes[c + f] & 0x3F);
+      slot.chars[k] = (char16_t)code;
+      c += follow + 1;
+    }
+    form = FORM_INLINE16;
+    length = (uint8_t)units;
+    return;
+  }
   // Sequences of up to three bytes are already the packed form; when that
   // is the smaller one the text is held as it stands.
-  if (!beyond && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
+  if (!beyond && n < (uint64_t)units * sizeof(char16_t))
   {
     uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
     std::memcpy(block, &n, sizeof(n));
@@ -551,12 +630,6 @@ bool XCOMPACTTEXT::Is(const XCOMPACTTEXT& slot, uint8_t form, uint8_t length, co
 }
 
 // ---- XCOMPACTPAIR -------------------------------------------------------------
-
-XCOMPACTPAIR::XCOMPACTPAIR() : owner(0), forms{}, lengths{}, strings(nullptr)
-{
-  texts[0].block = nullptr;
-  texts[1].block = nullptr;
-}
 
 XCOMPACTPAIR::XCOMPACTPAIR(const XCOMPACTPAIR& other) : XCOMPACTPAIR()
 {

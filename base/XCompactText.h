@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "XBase.h"
 #include "XString.h"
@@ -54,6 +55,32 @@ union XCOMPACTTEXT
   // cut at ASCII characters from a validated whole), found in one pass.
   static void StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
                              XNODEARENA* arena = nullptr);
+  // The n bytes (when n is at most 8) in the low bytes of word, zeros above
+  // them; true when n is at most 8 and no byte is above 0x7F (so they go in
+  // place as they are).
+  static bool ShortASCII(const uint8_t* bytes, uint32_t n, uint64_t& word)
+  {
+    word = 0;
+    if (n > kInlineBytes)
+      return false;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Two loads that may overlap (a byte read twice lands on itself).
+    if (n >= 4)
+    {
+      uint32_t first, last;
+      std::memcpy(&first, bytes, sizeof(first));
+      std::memcpy(&last, bytes + n - 4, sizeof(last));
+      word = first | ((uint64_t)last << (8 * (n - 4)));
+    }
+    else if (n)
+      word = bytes[0] | ((uint64_t)bytes[n >> 1] << (8 * (n >> 1))) | ((uint64_t)bytes[n - 1] << (8 * (n - 1)));
+#else
+    std::memcpy(&word, bytes, n);
+#endif
+    return !(word & 0x8080808080808080ull);
+  }
+  static constexpr uint32_t kInlineBytes = 8;
+
   // Frees the block held; the slot then holds nothing.
   static void Free(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length);
   // The text's characters: 16-bit ones where they are (n set), or null with
@@ -76,7 +103,11 @@ union XCOMPACTTEXT
 class XCOMPACTPAIR
 {
  public:
-  XCOMPACTPAIR();
+  XCOMPACTPAIR() : owner(0), forms{}, lengths{}, strings(nullptr)
+  {
+    texts[0].block = nullptr;
+    texts[1].block = nullptr;
+  }
   ~XCOMPACTPAIR();
 
   // A copy holds the same texts (and owner bits), not yet as strings.
@@ -95,8 +126,8 @@ class XCOMPACTPAIR
   void SetFirstUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(0, bytes, n); }
   void SetSecondUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(1, bytes, n); }
   // From UTF-8 known to be well-formed (see XCOMPACTTEXT::StoreValidUTF8).
-  void SetFirstValidUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(0, bytes, n, true); }
-  void SetSecondValidUTF8(const uint8_t* bytes, uint32_t n) { SetUTF8(1, bytes, n, true); }
+  void SetFirstValidUTF8(const uint8_t* bytes, uint32_t n) { SetValidUTF8(0, bytes, n); }
+  void SetSecondValidUTF8(const uint8_t* bytes, uint32_t n) { SetValidUTF8(1, bytes, n); }
 
   // Whether the first text equals other, without making the strings.
   bool FirstIs(const XSTRING& other) const;
@@ -130,6 +161,21 @@ class XCOMPACTPAIR
   void Text(int which, XSTRING& out) const;
   void Set(int which, const XCHAR* chars, uint32_t n);
   void SetUTF8(int which, const uint8_t* bytes, uint32_t n, bool valid = false);
+  // A short ASCII text (most names and many values) replacing one held in
+  // place, before the strings are made, goes in without a call.
+  void SetValidUTF8(int which, const uint8_t* bytes, uint32_t n)
+  {
+    uint64_t word;
+    if (forms[which] < XCOMPACTTEXT::FORM_BLOCK8 && XCOMPACTTEXT::ShortASCII(bytes, n, word) &&
+        !strings.load(std::memory_order_acquire))
+    {
+      std::memcpy(texts[which].bytes, &word, sizeof(word));
+      forms[which] = n ? XCOMPACTTEXT::FORM_INLINE8 : XCOMPACTTEXT::FORM_NONE;
+      lengths[which] = (uint8_t)(n | (lengths[which] & kFlagBit));
+      return;
+    }
+    SetUTF8(which, bytes, n, true);
+  }
 
   uint8_t forms[2];
   uint8_t lengths[2];

@@ -503,6 +503,12 @@ class XFILEXML::DECODER
  public:
   DECODER(XFILEXML& owner, bool skipcomments) : xml(owner), skip(skipcomments) {}
 
+  // The byte decoder is fed a whole text with its line ends and reads it as
+  // its lines joined, every CR and LF left out (as the line reader cuts
+  // them); the 16-bit one is fed lines, or XFILEXML2's whole text, as they
+  // stand.
+  static constexpr bool kJoinsLines = sizeof(UNIT) == 1;
+
   // Scans n characters; false when the tree refused an item (too deep).
   //
   // The item being gathered (the text since the last tag, or the tag read
@@ -537,11 +543,17 @@ class XFILEXML::DECODER
     for (int c = 0; c < n; c++)
     {
       UNIT ch = text[c];
+      if (IsLineEnd(ch))
+      {
+        LineEnd(c);
+        continue;
+      }
       if (quote)
       {
-        // The quoted run up to and with its closing quote goes in at once.
-        int end = Find(quote, c, n);
-        if (end < n)
+        // The quoted run up to and with its closing quote goes in at once
+        // (up to a line end, which is left out).
+        int end = FindQuote(quote, c, n);
+        if (end < n && text[end] == quote)
         {
           quote = 0;
           end++;
@@ -602,14 +614,24 @@ class XFILEXML::DECODER
           // A tag of the usual shape that ends in this text is read in one
           // pass, straight into the tree.
           bool refused = false;
-          if (int taken = PlainTag(c, n, refused))
+          int taken = PlainTag(c, n, refused);
+          if (refused)
+            return false;
+          if (!taken)
+            taken = SectionTag(c, n);
+          if (taken)
           {
             c += taken - 1;
+            // Blanks up to the next "<" make no text: the scan goes on
+            // from there.
+            int next = c + 1;
+            while (next < n && IsBlank(text[next]))
+              next++;
+            if (next < n && text[next] == '<')
+              c = next - 1;
             Clear(c + 1);
             continue;
           }
-          if (refused)
-            return false;
         }
         Append(c, c + 1);
         continue;
@@ -640,6 +662,12 @@ class XFILEXML::DECODER
     return ch > ' ' && ch != '<' && ch != '>' && ch != '/' && ch != '=' && ch != '"' && ch != '\'';
   }
 
+  // A CR or LF the joined lines leave out.
+  static bool IsLineEnd(UNIT ch) { return kJoinsLines && (ch == '\n' || ch == '\r'); }
+  // The blanks a plain tag may hold between its parts (a line end within a
+  // tag of joined lines leaves the tag to the general way).
+  static bool IsTagBlank(UNIT ch) { return IsBlank(ch) && !IsLineEnd(ch); }
+
   // The tag that starts with the "<" at text[c], when it has the usual shape
   // and ends before n: "</...>" without quotes or "<", or "<name" followed
   // by ' name="value"' pairs (either quote; blanks around "=" and between
@@ -664,7 +692,7 @@ class XFILEXML::DECODER
           xml.CloseElement();
           return p + 1 - c;
         }
-        if (ch == '<' || ch == '"' || ch == '\'')
+        if (ch == '<' || ch == '"' || ch == '\'' || IsLineEnd(ch))
           return 0;
       }
       return 0;
@@ -686,7 +714,7 @@ class XFILEXML::DECODER
     bool selfclosing = false;
     for (;;)
     {
-      while (p < n && IsBlank(t[p]))
+      while (p < n && IsTagBlank(t[p]))
         p++;
       if (p >= n)
         return 0;
@@ -709,17 +737,17 @@ class XFILEXML::DECODER
       if (p == span.name)
         return 0;
       span.nameend = p;
-      while (p < n && IsBlank(t[p]))
+      while (p < n && IsTagBlank(t[p]))
         p++;
       if (p >= n || t[p] != '=')
         return 0;
-      for (p++; p < n && IsBlank(t[p]);)
+      for (p++; p < n && IsTagBlank(t[p]);)
         p++;
       if (p >= n || (t[p] != '"' && t[p] != '\''))
         return 0;
       span.value = p + 1;
-      p = Find(t[p], p + 1, n);
-      if (p >= n)
+      p = FindQuote(t[p], p + 1, n);
+      if (p >= n || IsLineEnd(t[p]))
         return 0;
       span.valueend = p++;
       pairs++;
@@ -749,6 +777,47 @@ class XFILEXML::DECODER
       xml.PlaceElement(element, selfclosing);
     }
     return p + 1 - c;
+  }
+
+  // A character-data section whose item ends at its first ">" (no marker,
+  // quote or line end before it), as "<![CDATA[text]]>" most often is:
+  // handed to the tree as the general way would hand it, without gathering
+  // its item; the answer is the characters it takes, 0 for any other.
+  int SectionTag(int c, int n)
+  {
+    static constexpr char kOpener[] = "<![CDATA[";
+    constexpr int kOpenerLength = sizeof(kOpener) - 1;
+    if (n - c < kOpenerLength)
+      return 0;
+    for (int k = 0; k < kOpenerLength; k++)
+    {
+      if (text[c + k] != (UNIT)kOpener[k])
+        return 0;
+    }
+    int start = c + kOpenerLength;
+    int gt = NextMarkup(start, n);
+    if (gt >= n || text[gt] != '>')
+      return 0;
+    // The text ends at the first "]]", or at the ">" without one.
+    int end = Find((UNIT)']', start, gt);
+    while (end + 1 < gt && text[end + 1] != ']')
+      end = Find((UNIT)']', end + 1, gt);
+    if (end + 1 >= gt)
+      end = gt;
+    xml.AddSection(XFILEXMLELEMENTTYPE_CDATA, text + start, end - start);
+    return gt + 1 - c;
+  }
+
+  // A line end at text[c]: left out of the item, which from then on is
+  // gathered in pending (unless nothing of it was read yet).
+  void LineEnd(int c)
+  {
+    if (spilled)
+      return;
+    if (c == from)
+      from = c + 1;
+    else
+      Spill(c);
   }
 
   // The item takes in text[c, end) (c is where it ends so far).
@@ -813,8 +882,8 @@ class XFILEXML::DECODER
   // The characters the scanner stops at; all others are plain text.
   static bool IsMarkup(UNIT ch) { return ch == '<' || ch == '>' || ch == '"' || ch == '\''; }
 
-  // The first markup character in text[c, n), or n; bytes are looked at
-  // sixteen at a time.
+  // The first markup character or line end in text[c, n), or n; bytes are
+  // looked at sixteen at a time.
   int NextMarkup(int c, int n) const
   {
 #if defined(__SSE2__)
@@ -824,19 +893,49 @@ class XFILEXML::DECODER
       const __m128i gt = _mm_set1_epi8('>');
       const __m128i dq = _mm_set1_epi8('"');
       const __m128i sq = _mm_set1_epi8('\'');
+      const __m128i lf = _mm_set1_epi8('\n');
+      const __m128i cr = _mm_set1_epi8('\r');
       for (; c + 16 <= n; c += 16)
       {
         __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
         __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lt), _mm_cmpeq_epi8(block, gt)),
                                     _mm_or_si128(_mm_cmpeq_epi8(block, dq), _mm_cmpeq_epi8(block, sq)));
+        if constexpr (kJoinsLines)
+          hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
         if (unsigned bits = (unsigned)_mm_movemask_epi8(hits))
           return c + __builtin_ctz(bits);
       }
     }
 #endif
-    while (c < n && !IsMarkup(text[c]))
+    while (c < n && !IsMarkup(text[c]) && !IsLineEnd(text[c]))
       c++;
     return c;
+  }
+
+  // The first quote (the one given) or line end in text[c, n), or n.
+  int FindQuote(UNIT quotechar, int c, int n) const
+  {
+    if constexpr (!kJoinsLines)
+      return Find(quotechar, c, n);
+    else
+    {
+#if defined(__SSE2__)
+      const __m128i q = _mm_set1_epi8((char)quotechar);
+      const __m128i lf = _mm_set1_epi8('\n');
+      const __m128i cr = _mm_set1_epi8('\r');
+      for (; c + 16 <= n; c += 16)
+      {
+        __m128i block = _mm_loadu_si128((const __m128i*)(text + c));
+        __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi8(block, q), _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (unsigned bits = (unsigned)_mm_movemask_epi8(hits))
+          return c + __builtin_ctz(bits);
+      }
+#endif
+      while (c < n && text[c] != quotechar && !IsLineEnd(text[c]))
+        c++;
+      return c;
+    }
   }
 
   // The first what in text[c, n), or n.
@@ -1259,11 +1358,7 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
       while (end >= 0 && t[end] != u'>')
         end--;
     }
-    XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
-    element->SetType(comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA);
-    if (start < end)
-      SetPairText(element->texts, 1, t + start, (uint32_t)(end - start));
-    AddDecoded(element);
+    AddSection(comment ? XFILEXMLELEMENTTYPE_COMMENT : XFILEXMLELEMENTTYPE_CDATA, t + start, end - start);
     return true;
   }
   if (first == u'/')
@@ -1358,6 +1453,18 @@ bool XFILEXML::DecodeUnits(const UNIT* t, int n, bool markup)
     ParseUnitPairs(t, n, space, nullptr, element);
   PlaceElement(element, selfclosing);
   return true;
+}
+
+template <class UNIT>
+void XFILEXML::AddSection(int type, const UNIT* text, int size)
+{
+  if (!current)
+    return;
+  XFILEXMLELEMENT* element = XFILEXMLELEMENT::Make(arena);
+  element->SetType(type);
+  if (size > 0)
+    SetPairText(element->texts, 1, text, (uint32_t)size);
+  AddDecoded(element);
 }
 
 XFILEXMLELEMENT* XFILEXML::StartElement(bool& refused)
@@ -1485,19 +1592,14 @@ bool XFILEXML::DecodeBytes(int decodeformat, const uint8_t* data, int size)
 {
   DeleteAllLines();
   StartDecoding();
-  // Well-formed UTF-8 is scanned as it stands, each line in place; a text
-  // becomes 16-bit characters only when the tree keeps it.
+  // Well-formed UTF-8 is scanned as it stands, in one pass over the whole
+  // text (the decoder leaves the line ends out); a text becomes 16-bit
+  // characters only when the tree keeps it.
   XUTF8LINES utf8(data, size, false);
   if (StartUTF8Lines(utf8, decodeformat))
   {
     DECODER<uint8_t> decoder(*this, false);
-    const uint8_t* line = nullptr;
-    int n = 0;
-    while (utf8.Next(line, n))
-    {
-      if (!decoder.Feed(line, n))
-        break;
-    }
+    decoder.Feed(data, size > 0 ? size : 0);
     return DecodeOutcome(decoder.Unfinished());
   }
   DECODER<XCHAR> decoder(*this, false);

@@ -246,6 +246,10 @@ class XFILEXML : public XFILETXT
   template <class UNIT>
   static void ParseUnitPairs(const UNIT* text, int size, int start, XVECTOR<XFILEXMLATTRIBUTE*>* header,
                              XFILEXMLELEMENT* element);
+  // A comment or character-data section of the given text below current
+  // (none without one).
+  template <class UNIT>
+  void AddSection(int type, const UNIT* text, int size);
   // A new element for the decoder's next tag: null when the tree takes no
   // more (refused set too when the nesting is too deep).
   XFILEXMLELEMENT* StartElement(bool& refused);

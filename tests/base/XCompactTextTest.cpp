@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/XCompactText.h"
 #include "base/XString.h"
@@ -72,16 +74,27 @@ TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
       "plain ascii for sixteen bytes and more, then señal",
       "sixteen bytes of ascii, then 😀 and more ascii after it",
   };
-  std::string all[sizeof(cases) / sizeof(cases[0]) + 2];
-  size_t n = 0;
-  for (const char* text : cases)
-    all[n++] = text;
-  all[n++] = longlatin;
-  all[n++] = longwide;
-
-  for (size_t c = 0; c < n; c++)
+  std::vector<std::string> all(std::begin(cases), std::end(cases));
+  all.push_back(longlatin);
+  all.push_back(longwide);
+  // Every length up to three blocks of sixteen, plain and with a two- or
+  // three-byte character at the start, in the middle or at the end (the
+  // bytes are looked at in blocks and their overlapping ends).
+  for (size_t length = 1; length <= 48; length++)
   {
-    const std::string& utf8 = all[c];
+    std::string plain;
+    for (size_t c = 0; c < length; c++)
+      plain += (char)('a' + c % 26);
+    all.push_back(plain);
+    for (const char* character : {"\xC3\xB1", "\xE2\x82\xAC"})
+    {
+      for (size_t at : {(size_t)0, length / 2, length})
+        all.push_back(plain.substr(0, at) + character + plain.substr(at));
+    }
+  }
+
+  for (const std::string& utf8 : all)
+  {
     SCOPED_TRACE(utf8);
     std::u16string units = Units(utf8);
     XSTRING decoded;
@@ -111,3 +124,30 @@ TEST(XCompactTextTest, TextsFromUTF8MatchTextsFromTheirCharacters)
 }
 
 }  // namespace
+
+// A pair's texts replaced one after another, in place and in blocks, before
+// and after the strings are made: each time the last text, and nothing left
+// behind (the sanitized builds look for leaks).
+TEST(XCompactTextTest, PairTextsReplacedFromUTF8)
+{
+  const char* const sequence[] = {"id",  "a longer text held in a block", "short", "a\xC3\xB1o", "",
+                                  "x",   "\xE6\x9D\xB1\xE4\xBA\xAC value and more", "12345678", "name"};
+  XCOMPACTPAIR pair;
+  for (bool made : {false, true})
+  {
+    for (const char* text : sequence)
+    {
+      SCOPED_TRACE(text);
+      std::string utf8 = text;
+      std::u16string units = Units(utf8);
+      XSTRING expected;
+      expected.Set(units.data(), (int)units.size());
+      pair.SetFirstValidUTF8((const uint8_t*)utf8.data(), (uint32_t)utf8.size());
+      pair.SetSecondValidUTF8((const uint8_t*)utf8.data(), (uint32_t)utf8.size());
+      EXPECT_TRUE(pair.FirstIs(expected));
+      if (made)
+        EXPECT_TRUE(pair.Second().IsEqual(expected));
+    }
+    pair.First();
+  }
+}

@@ -594,11 +594,17 @@ TEST_F(XFileXMLTest, BytesDecodeStraightAsThroughLines)
       "<?xml version='1.0' encoding=\"UTF-8\"?>\n<!-- a comment\nover lines -->\n"
       "<root a=\"1\" b='two words'>\n  <name>Se\xC3\xB1" "al \xE2\x82\xAC</name>\n"
       "  <text>first line\nsecond line</text>\n  <empty/>\n  <d><![CDATA[ <raw> \n ]]></d>\n"
-      "  <it's>don't</it's>\n</root>\n";
+      "  <it's>don't</it's>\n"
+      // Line ends inside tags, values, closing tags and sections, and
+      // sections the first "]]" or ">" cuts short.
+      "  <split\n    a=\"1\"\n    b='two\nlines' c\n=\"3\"/>\n  <open>x</open\n>\n"
+      "  <s><![CDATA[a]]b]]></s><s><![CDATA[a>b]]></s><s><![CDATA[\"q\"]]></s><s><![CDATA[]]></s>\n"
+      "  <s><![CDATA[over\nlines]]></s>\n</root>\n";
   auto texts = LineRuleTexts(document, "<list>\n",
                              "  <item id=\"7\" kind='caf\xC3\xA9'>a few words of text</item><!-- c -->\n",
                              "</list>\n");
   texts.emplace_back("unfinished", "<a><b x=\"1\">text");
+  texts.emplace_back("unended section", "<a><s><![CDATA[no end</s>\n</a>\n");
   texts.emplace_back("empty", "");
   for (const auto& [name, bytes] : texts)
   {
