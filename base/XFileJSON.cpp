@@ -102,6 +102,26 @@ void StoreText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const uint8_
   XCOMPACTTEXT::StoreUTF8(slot, form, length, bytes, n);
 }
 
+// The decoder's texts, their blocks from its arena: 16-bit characters, or
+// bytes of UTF-8 cut at ASCII characters from a validated whole.
+void StoreDecoded(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const XCHAR* chars, uint32_t n,
+                  XNODEARENA* arena)
+{
+  XCOMPACTTEXT::Store(slot, form, length, chars, n, arena);
+}
+
+void StoreDecoded(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
+                  XNODEARENA* arena)
+{
+  XCOMPACTTEXT::StoreValidUTF8(slot, form, length, bytes, n, arena);
+}
+
+bool IsBlock(uint8_t form)
+{
+  return form == XFILEJSONTEXT::FORM_BLOCK8 || form == XFILEJSONTEXT::FORM_BLOCK16 ||
+         form == XFILEJSONTEXT::FORM_BLOCKPACKED;
+}
+
 void FreeText(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length)
 {
   XCOMPACTTEXT::Free(slot, form, length);
@@ -146,7 +166,8 @@ XFILEJSONVALUE::XFILEJSONVALUE()
       namelength(0),
       stringform(XFILEJSONTEXT::FORM_NONE),
       stringlength(0),
-      made(0)
+      made(0),
+      owner(0)
 {
   name.block = nullptr;
   data.object = nullptr;
@@ -173,6 +194,64 @@ XFILEJSONVALUE::~XFILEJSONVALUE()
     strings->~STRINGS();
     XNODEPOOL::Free(strings, sizeof(STRINGS));
   }
+}
+
+void XFILEJSONVALUE::operator delete(XFILEJSONVALUE* value, std::destroying_delete_t, size_t size)
+{
+  if (!value)
+    return;
+  if (value->owner & OWNER_ARENANODE)
+  {
+    XNODEARENA* arena = XNODEARENA::Of(value);
+    value->~XFILEJSONVALUE();
+    arena->Release();
+    return;
+  }
+  value->~XFILEJSONVALUE();
+  XNODEPOOL::Free(value, size);
+}
+
+void XFILEJSONVALUE::FreeName()
+{
+  if (owner & OWNER_ARENANAME)
+  {
+    name.block = nullptr;
+    nameform = XFILEJSONTEXT::FORM_NONE;
+    namelength = 0;
+    owner &= (uint8_t)~OWNER_ARENANAME;
+    return;
+  }
+  FreeText(name, nameform, namelength);
+}
+
+void XFILEJSONVALUE::FreeString()
+{
+  if (owner & OWNER_ARENASTRING)
+  {
+    data.string.block = nullptr;
+    stringform = XFILEJSONTEXT::FORM_NONE;
+    stringlength = 0;
+    owner &= (uint8_t)~OWNER_ARENASTRING;
+    return;
+  }
+  FreeText(data.string, stringform, stringlength);
+}
+
+bool XFILEJSONVALUE::HoldsBeyondArena() const
+{
+  if (made.load(std::memory_order_relaxed) || type == XFILEJSONVALUETYPE_OBJECT || type == XFILEJSONVALUETYPE_ARRAY)
+    return true;
+  if (IsBlock(nameform) && !(owner & OWNER_ARENANAME))
+    return true;
+  return type == XFILEJSONVALUETYPE_STRING && IsBlock(stringform) && !(owner & OWNER_ARENASTRING);
+}
+
+XFILEJSONOBJECT* XFILEJSONVALUE::Dissolve()
+{
+  XFILEJSONOBJECT* container = TakeContainer();
+  if (HoldsBeyondArena())
+    this->~XFILEJSONVALUE();
+  return container;
 }
 
 XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Made() const
@@ -246,7 +325,7 @@ bool XFILEJSONVALUE::NameIs(const XSTRING& other) const
 
 void XFILEJSONVALUE::SetNameText(const XCHAR* chars, uint32_t n)
 {
-  FreeText(name, nameform, namelength);
+  FreeName();
   if (STRINGS* made = Made())
     made->name.Set(chars, (int)n);
   else
@@ -266,7 +345,7 @@ void XFILEJSONVALUE::SetStringText(const XCHAR* chars, uint32_t n)
 
 void XFILEJSONVALUE::SetNameText(const uint8_t* bytes, uint32_t n)
 {
-  FreeText(name, nameform, namelength);
+  FreeName();
   if (STRINGS* strings = Made())
   {
     StoreText(name, nameform, namelength, bytes, n);
@@ -320,7 +399,7 @@ void XFILEJSONVALUE::FreeData()
   switch (type)
   {
     case XFILEJSONVALUETYPE_STRING:
-      FreeText(data.string, stringform, stringlength);
+      FreeString();
       if (STRINGS* made = Made())
         made->string.FreeBuffer();
       break;
@@ -416,7 +495,7 @@ bool XFILEJSONVALUE::SetNull()
 bool XFILEJSONVALUE::DeleteValue()
 {
   FreeData();
-  FreeText(name, nameform, namelength);
+  FreeName();
   if (STRINGS* made = Made())
     made->name.FreeBuffer();
   hasname = false;
@@ -425,7 +504,7 @@ bool XFILEJSONVALUE::DeleteValue()
 
 void XFILEJSONVALUE::Clean()
 {
-  FreeText(name, nameform, namelength);
+  FreeName();
   if (STRINGS* made = Made())
     made->name.FreeBuffer();
   hasname = false;
@@ -454,6 +533,160 @@ XFILEJSONOBJECT::XFILEJSONOBJECT()
 XFILEJSONOBJECT::~XFILEJSONOBJECT()
 {
   DeleteAllValues();
+}
+
+void XFILEJSONOBJECT::operator delete(XFILEJSONOBJECT* object, std::destroying_delete_t, size_t size)
+{
+  if (!object)
+    return;
+  if (object->InArena())
+  {
+    XNODEARENA* arena = XNODEARENA::Of(object);
+    object->~XFILEJSONOBJECT();
+    arena->Release();
+    return;
+  }
+  object->~XFILEJSONOBJECT();
+  XNODEPOOL::Free(object, size);
+}
+
+namespace
+{
+// The references an arena tree's walk gives up, counted by arena (a tree
+// may hold nodes of other documents' arenas) and given back once the walk
+// is done: until then every arena it passes through stays.
+class RELEASED
+{
+ public:
+  RELEASED() = default;
+  RELEASED(const RELEASED&) = delete;
+  RELEASED& operator=(const RELEASED&) = delete;
+  ~RELEASED()
+  {
+    if (count)
+      Keep();
+    for (const auto& [arena, n] : kept)
+      arena->Release(n);
+  }
+
+  void Note(const void* node)
+  {
+    XNODEARENA* arena = XNODEARENA::Of(node);
+    if (arena != last)
+    {
+      if (count)
+        Keep();
+      last = arena;
+    }
+    count++;
+  }
+
+ private:
+  void Keep()
+  {
+    for (auto& [arena, n] : kept)
+    {
+      if (arena == last)
+      {
+        n += count;
+        count = 0;
+        return;
+      }
+    }
+    kept.emplace_back(last, count);
+    count = 0;
+  }
+
+  std::vector<std::pair<XNODEARENA*, uint32_t>> kept;
+  XNODEARENA* last = nullptr;
+  uint32_t count = 0;
+};
+}  // namespace
+
+void XFILEJSONOBJECT::DissolveValues(XFILEJSONOBJECT* top)
+{
+  XVECTOR<XFILEJSONVALUE*>& list = top->values;
+  uint32_t n = list.GetSize();
+  if (n >= XFILEJSON_PARALLELFREE && !XTREEDELETER<XFILEJSONOBJECT>::Splitting())
+  {
+    // Several threads at once, each its own run of values: the trees of
+    // separate values share nothing.
+    XTREEDELETER<XFILEJSONOBJECT>::Split(n, XFILEJSON_PARALLELFREE,
+                                         [&list](uint32_t first, uint32_t last)
+                                         {
+                                           RELEASED released;
+                                           DissolveRun(list, first, last, released);
+                                         });
+  }
+  else
+  {
+    RELEASED released;
+    DissolveRun(list, 0, n, released);
+  }
+  list.DeleteAll();
+}
+
+template <class RELEASED>
+void XFILEJSONOBJECT::DissolveRun(XVECTOR<XFILEJSONVALUE*>& top, uint32_t first, uint32_t last, RELEASED& released)
+{
+  // Depth first in the order the decoder made the nodes, so the walk goes
+  // forward through the arena. Each open container with the next of its
+  // values; the first is the run itself.
+  struct OPEN
+  {
+    XFILEJSONOBJECT* container;  // null for the run
+    uint32_t next;
+    uint32_t end;
+  };
+  std::vector<OPEN> open;
+  open.push_back({nullptr, first, last});
+  while (!open.empty())
+  {
+    OPEN& at = open.back();
+    XVECTOR<XFILEJSONVALUE*>& list = at.container ? at.container->values : top;
+    XFILEJSONOBJECT* below = nullptr;
+    while (at.next < at.end)
+    {
+      XFILEJSONVALUE* value = list.GetUnchecked(at.next++);
+      if (!value)
+        continue;
+      if (!(value->owner & XFILEJSONVALUE::OWNER_ARENANODE))
+      {
+        delete value;
+        continue;
+      }
+      XFILEJSONOBJECT* inner = value->Dissolve();
+      released.Note(value);
+      if (!inner)
+        continue;
+      if (!inner->InArena())
+      {
+        delete inner;
+        continue;
+      }
+      if (inner->values.GetSize() >= XFILEJSON_PARALLELFREE && !XTREEDELETER<XFILEJSONOBJECT>::Splitting())
+      {
+        DissolveValues(inner);
+        released.Note(inner);
+        continue;
+      }
+      below = inner;
+      break;
+    }
+    if (below)
+    {
+      open.push_back({below, 0, below->values.GetSize()});
+      continue;
+    }
+    // An arena container holds nothing else of its own: an array's name
+    // and the strings made of it are the arena's.
+    if (at.container)
+    {
+      at.container->values.DeleteAll();
+      released.Note(at.container);
+    }
+    open.pop_back();
+  }
 }
 
 bool XFILEJSONOBJECT::Add(XFILEJSONVALUE* value)
@@ -509,6 +742,11 @@ bool XFILEJSONOBJECT::DeleteAllValues()
 {
   if (values.IsEmpty())
     return false;
+  if (InArena())
+  {
+    DissolveValues(this);
+    return true;
+  }
   if (DeleteLargeValues(this))
     return true;
   // Each value is deleted as the walk passes it, the object or array it
@@ -634,6 +872,30 @@ int XFILEJSON::CharacterClass(XCHAR c)
   return c < 128 ? (int)table.classes[c] : (int)CLASS_OTHER;
 }
 
+// ---- Arena containers ---------------------------------------------------------
+
+// The decoder's objects and arrays: what sets them apart is where they lie.
+// Deleted alone they give up their values as DeleteAllValues does, without
+// a walk through the pool.
+class XFILEJSON::ARENAOBJECT final : public XFILEJSONOBJECT
+{
+ public:
+  ~ARENAOBJECT() override { DissolveValues(this); }
+
+ private:
+  bool InArena() const override { return true; }
+};
+
+class XFILEJSON::ARENAARRAY final : public XFILEJSONARRAY
+{
+ public:
+  ARENAARRAY() { name.MarkInArena(); }
+  ~ARENAARRAY() override { DissolveValues(this); }
+
+ private:
+  bool InArena() const override { return true; }
+};
+
 // ---- Scanner ------------------------------------------------------------------
 
 // The scanner over 16-bit characters (the lines held, or the pieces of
@@ -646,14 +908,32 @@ class XFILEJSON::SCANNER
  public:
   explicit SCANNER(XFILEJSON& file) : owner(file) {}
 
-  // The text into a new root; false on malformed or truncated text.
+  // The text into a new root; false on malformed or truncated text. The
+  // tree is laid in an arena of its own when one can be had (else in the
+  // pool). The arena starts with references enough for every node the text
+  // could make, those of nodes deleted on the way given back one by one;
+  // the rest, beyond the nodes made, go back at the end.
   bool Decode()
   {
     if (!FindClass(CLASS_OPENOBJECT))
       return false;
     position++;
-    owner.root = new XFILEJSONOBJECT();
-    return DecodeContainer(owner.root, false, 1);
+    arena = XNODEARENA::Create();
+    if (arena)
+      arena->AddReference(kBudget);
+    bool status = false;
+    try
+    {
+      owner.root = MakeObject();
+      status = DecodeContainer(owner.root, false, 1);
+    }
+    catch (...)
+    {
+      Finish();
+      throw;
+    }
+    Finish();
+    return status;
   }
 
   JOINEDLINES* joined = nullptr;
@@ -664,6 +944,80 @@ class XFILEJSON::SCANNER
   {
     static const UNIT none[1] = {0};
     return none;
+  }
+  // More than a text of INT_MAX units can make nodes (a value takes at
+  // least two units, a value and its container at least three).
+  static constexpr uint32_t kBudget = 0x80000000u;
+  // The references not taken by nodes go back; from now on the tree may be
+  // changed from any thread, so the arena locks when it hands out more.
+  void Finish()
+  {
+    if (!arena)
+      return;
+    arena->Mix();
+    arena->Release(kBudget + 1 - made);
+    arena = nullptr;
+  }
+  // New nodes, in the arena when there is one.
+  XFILEJSONVALUE* MakeValue()
+  {
+    if (!arena)
+      return new XFILEJSONVALUE();
+    XFILEJSONVALUE* value = new (arena->Allocate(sizeof(XFILEJSONVALUE))) XFILEJSONVALUE();
+    value->owner = XFILEJSONVALUE::OWNER_ARENANODE;
+    made++;
+    return value;
+  }
+  XFILEJSONOBJECT* MakeObject()
+  {
+    if (!arena)
+      return new XFILEJSONOBJECT();
+    made++;
+    return new (arena->Allocate(sizeof(ARENAOBJECT))) ARENAOBJECT();
+  }
+  XFILEJSONARRAY* MakeArray()
+  {
+    if (!arena)
+      return new XFILEJSONARRAY();
+    made++;
+    return new (arena->Allocate(sizeof(ARENAARRAY))) ARENAARRAY();
+  }
+  // The name and the string of a new value.
+  void SetName(XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
+  {
+    if (!arena)
+    {
+      value->SetNameText(chars, n);
+      return;
+    }
+    StoreDecoded(value->name, value->nameform, value->namelength, chars, n, arena);
+    value->hasname = true;
+    value->owner |= XFILEJSONVALUE::OWNER_ARENANAME;
+  }
+  void SetString(XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
+  {
+    if (!arena)
+    {
+      value->SetStringText(chars, n);
+      return;
+    }
+    StoreDecoded(value->data.string, value->stringform, value->stringlength, chars, n, arena);
+    value->type = XFILEJSONVALUETYPE_STRING;
+    value->owner |= XFILEJSONVALUE::OWNER_ARENASTRING;
+  }
+  // An array's name, that of the value holding it: the bytes read stand
+  // where they were until the decode ends; lines of 16-bit characters are
+  // given back as they are passed, so their name comes from the value.
+  static void SetArrayName(XFILEJSONARRAY* array, XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
+  {
+    if constexpr (sizeof(UNIT) == 1)
+      array->name.SetFirstValidUTF8(chars, n);
+    else
+    {
+      XSTRING name;
+      value->NameText(name);
+      array->name.SetFirst(name.Get(), name.GetSize());
+    }
   }
   // The next piece of a source; false when there is none (or no source).
   bool Pull();
@@ -684,6 +1038,8 @@ class XFILEJSON::SCANNER
   void TakeToken(int start, const UNIT*& chars, uint32_t& n);
 
   XFILEJSON& owner;
+  XNODEARENA* arena = nullptr;  // where the nodes go (null: the pool)
+  uint32_t made = 0;            // nodes made in the arena
   XSTRING work;             // a number read by the masks
   std::vector<UNIT> piece;  // a token that runs over a line end
   std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
@@ -1008,9 +1364,12 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
 
   for (;;)
   {
-    XFILEJSONVALUE* value = new XFILEJSONVALUE();
+    XFILEJSONVALUE* value = MakeValue();
     const UNIT* chars;
     uint32_t n;
+    // The name's characters, valid until the next token is read.
+    const UNIT* namechars = nullptr;
+    uint32_t namen = 0;
     if (!isarray)
     {
       if (!FindClass(CLASS_QUOTE) || !ReadString(chars, n))
@@ -1018,7 +1377,9 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
         delete value;
         return false;
       }
-      value->SetNameText(chars, n);
+      SetName(value, chars, n);
+      namechars = chars;
+      namen = n;
       if (NextToken() != CLASS_COLON)
       {
         delete value;
@@ -1034,7 +1395,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
       case CLASS_OPENOBJECT:
       {
         position++;
-        XFILEJSONOBJECT* object = new XFILEJSONOBJECT();
+        XFILEJSONOBJECT* object = MakeObject();
         value->SetObject(object);
         nested = DecodeContainer(object, false, depth + 1);
         break;
@@ -1042,13 +1403,9 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
       case CLASS_OPENARRAY:
       {
         position++;
-        XFILEJSONARRAY* array = new XFILEJSONARRAY();
+        XFILEJSONARRAY* array = MakeArray();
         if (value->hasname)
-        {
-          XSTRING arrayname;
-          value->NameText(arrayname);
-          array->SetName(arrayname);
-        }
+          SetArrayName(array, value, namechars, namen);
         value->SetArray(array);
         nested = DecodeContainer(array, true, depth + 1);
         break;
@@ -1056,7 +1413,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
       case CLASS_QUOTE:
       {
         ReadString(chars, n);
-        value->SetStringText(chars, n);
+        SetString(value, chars, n);
         break;
       }
       case CLASS_NUMBER:

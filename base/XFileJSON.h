@@ -10,11 +10,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "XCompactText.h"
 #include "XFileTXT.h"
+#include "XNodeArena.h"
 #include "XNodePool.h"
 #include "XString.h"
 #include "XVector.h"
@@ -42,10 +44,26 @@ class XFILEJSONARRAY;
 // A text in 8 bytes (see XCOMPACTTEXT).
 using XFILEJSONTEXT = XCOMPACTTEXT;
 
+// Storage of the tree's values, objects and arrays. Made with new they come
+// from the node pool; a decoded document's are laid in runs in an arena
+// (see XNODEARENA) that each of its live nodes holds a reference to. Delete
+// works on either: the node is destroyed, then its block goes back to the
+// pool or its reference to the arena, whichever made it.
+#define XFILEJSON_NODEOPERATORS(CLASS)                                                       \
+  static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
+  {                                                                                          \
+    return XNODEPOOL::AllocateOrNull(size);                                                  \
+  }                                                                                          \
+  static void* operator new(size_t, void* where) noexcept { return where; }                 \
+  static void operator delete(CLASS* node, std::destroying_delete_t, size_t size);          \
+  static void operator delete(void* block, size_t size) { XNODEPOOL::Free(block, size); }   \
+  static void operator delete(void*, void*) noexcept {}
+
 class XFILEJSONVALUE
 {
  public:
-  XNODEPOOL_OPERATORS
+  XFILEJSON_NODEOPERATORS(XFILEJSONVALUE)
   XFILEJSONVALUE();
   virtual ~XFILEJSONVALUE();
 
@@ -87,6 +105,16 @@ class XFILEJSONVALUE
 
  private:
   friend class XFILEJSON;
+  friend class XFILEJSONOBJECT;
+
+  // Bits of owner: the value lies in an arena; its name's and its string's
+  // blocks are the arena's (never freed on their own).
+  enum : uint8_t
+  {
+    OWNER_ARENANODE = 1,
+    OWNER_ARENANAME = 2,
+    OWNER_ARENASTRING = 4
+  };
 
   // The name and the string are held as compact texts. GetName and
   // GetValuePointer hand out XSTRINGs: the first of them makes both
@@ -115,6 +143,15 @@ class XFILEJSONVALUE
   void SetStringText(const uint8_t* bytes, uint32_t n);
 
   void FreeData();
+  // The name or the string given up, a block of the arena left to it.
+  void FreeName();
+  void FreeString();
+  // Whether an arena value holds something beyond its arena (strings made,
+  // a text set by hand, an object or array) that must go when it goes.
+  bool HoldsBeyondArena() const;
+  // An arena value given up without its memory: what it holds beyond the
+  // arena is freed; an object or array held is handed back.
+  XFILEJSONOBJECT* Dissolve();
   // Holds container as newtype (object or array); false for null.
   bool SetContainer(int newtype, XFILEJSONOBJECT* container);
 
@@ -125,6 +162,7 @@ class XFILEJSONVALUE
   uint8_t stringform;
   uint8_t stringlength;
   std::atomic<uint8_t> made;  // the strings were made
+  uint8_t owner;              // OWNER_ bits
   XFILEJSONTEXT name;
   union
   {
@@ -139,7 +177,7 @@ class XFILEJSONVALUE
 class XFILEJSONOBJECT
 {
  public:
-  XNODEPOOL_OPERATORS
+  XFILEJSON_NODEOPERATORS(XFILEJSONOBJECT)
   XFILEJSONOBJECT();
   // Deletes every value and everything below (without recursion).
   virtual ~XFILEJSONOBJECT();
@@ -160,6 +198,18 @@ class XFILEJSONOBJECT
   virtual bool IsArray() const { return false; }
 
  private:
+  friend class XFILEJSON;
+
+  // Whether the container lies in an arena (only the decoder makes such).
+  virtual bool InArena() const { return false; }
+  // Deletes the values of top, an arena container, and everything below:
+  // arena nodes are given up without their memory (each arena losing one
+  // reference per node at the end), other nodes deleted.
+  static void DissolveValues(XFILEJSONOBJECT* top);
+  // The same for list[first, last), the references noted in released.
+  template <class RELEASED>
+  static void DissolveRun(XVECTOR<XFILEJSONVALUE*>& list, uint32_t first, uint32_t last, RELEASED& released);
+
   // Deletes the values of a container that holds XFILEJSON_PARALLELFREE or
   // more (and everything below them) on several threads; false, doing
   // nothing, for a smaller one or on a thread already doing such work.
@@ -181,6 +231,8 @@ class XFILEJSONARRAY : public XFILEJSONOBJECT
   bool IsArray() const override { return true; }
 
  private:
+  friend class XFILEJSON;
+
   XCOMPACTPAIR name;  // the first of the pair
 };
 
@@ -238,6 +290,9 @@ class XFILEJSON : public XFILETXT
   // over the bytes of well-formed UTF-8.
   template <class UNIT>
   class SCANNER;
+  // The arena versions of the tree's containers.
+  class ARENAOBJECT;
+  class ARENAARRAY;
   bool DecodeBytes(int decodeformat, const uint8_t* data, int size);
   bool EncodeContainer(XFILEJSONOBJECT* container, bool isarray, bool indent, int depth);
 

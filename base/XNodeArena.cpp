@@ -180,8 +180,8 @@ void XNODEARENA::Adopt(void* object, void (*destroy)(void*))
   }
 }
 
-void XNODEARENA::Release()
+void XNODEARENA::Release(uint32_t n)
 {
-  if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  if (n && references.fetch_sub(n, std::memory_order_acq_rel) == n)
     delete this;
 }

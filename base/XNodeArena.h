@@ -47,9 +47,9 @@ class XNODEARENA
   // object is destroyed with destroy(object) when the arena is freed.
   void Adopt(void* object, void (*destroy)(void*));
 
-  void AddReference() { references.fetch_add(1, std::memory_order_relaxed); }
-  // The last one frees the arena and all it holds.
-  void Release();
+  void AddReference(uint32_t n = 1) { references.fetch_add(n, std::memory_order_relaxed); }
+  // Gives up n references; the last one frees the arena and all it holds.
+  void Release(uint32_t n = 1);
 
   // A node of this arena left its tree, or one from elsewhere came in: the
   // tree and the arena no longer hold the same nodes, so the tree must be
