@@ -938,6 +938,16 @@ class XFILEJSON::SCANNER
 
   JOINEDLINES* joined = nullptr;
   XUTF8LINES* utf8 = nullptr;
+  // The whole of well-formed UTF-8 without a zero byte, read where it
+  // stands: its line ends are what the lines would be cut at, and a token
+  // that runs over one is gathered without it, as from the lines.
+  void ReadWhole(const UNIT* bytes, int size)
+  {
+    text = bytes;
+    textsize = size;
+    position = 0;
+    whole = true;
+  }
 
  private:
   static const UNIT* Empty()
@@ -982,6 +992,23 @@ class XFILEJSON::SCANNER
     made++;
     return new (arena->Allocate(sizeof(ARENAARRAY))) ARENAARRAY();
   }
+  // A short ASCII text (most names) in place at once; false for others.
+  static bool StoreShort(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const UNIT* chars, uint32_t n)
+  {
+    if (n > sizeof(slot.bytes))
+      return false;
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < n; c++)
+      bits |= chars[c];
+    if (!n || bits >= 0x80)
+      return false;
+    slot.block = nullptr;
+    for (uint32_t c = 0; c < n; c++)
+      slot.bytes[c] = (uint8_t)chars[c];
+    form = XFILEJSONTEXT::FORM_INLINE8;
+    length = (uint8_t)n;
+    return true;
+  }
   // The name and the string of a new value.
   void SetName(XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
   {
@@ -990,7 +1017,8 @@ class XFILEJSON::SCANNER
       value->SetNameText(chars, n);
       return;
     }
-    StoreDecoded(value->name, value->nameform, value->namelength, chars, n, arena);
+    if (!StoreShort(value->name, value->nameform, value->namelength, chars, n))
+      StoreDecoded(value->name, value->nameform, value->namelength, chars, n, arena);
     value->hasname = true;
     value->owner |= XFILEJSONVALUE::OWNER_ARENANAME;
   }
@@ -1001,7 +1029,8 @@ class XFILEJSON::SCANNER
       value->SetStringText(chars, n);
       return;
     }
-    StoreDecoded(value->data.string, value->stringform, value->stringlength, chars, n, arena);
+    if (!StoreShort(value->data.string, value->stringform, value->stringlength, chars, n))
+      StoreDecoded(value->data.string, value->stringform, value->stringlength, chars, n, arena);
     value->type = XFILEJSONVALUETYPE_STRING;
     value->owner |= XFILEJSONVALUE::OWNER_ARENASTRING;
   }
@@ -1022,9 +1051,26 @@ class XFILEJSON::SCANNER
   // The next piece of a source; false when there is none (or no source).
   bool Pull();
   // Whether the text comes from the owner's lines.
-  bool FromLines() const { return !joined && !utf8; }
+  bool FromLines() const { return !joined && !utf8 && !whole; }
+  static bool IsLineEnd(UNIT c) { return c == u'\n' || c == u'\r'; }
+  // ReadString over the whole text.
+  bool ReadWholeString(const UNIT*& chars, uint32_t& n);
+  // The first quote, backslash or line end at or after at, or textsize.
+  int StringStop(int at) const;
 
-  int NextToken();
+  // The class of the next character that is not blank (blank at the end).
+  int NextToken()
+  {
+    // Most tokens follow the last one at once.
+    if (position < textsize)
+    {
+      int characterclass = CharacterClass(text[position]);
+      if (characterclass != CLASS_BLANK)
+        return characterclass;
+    }
+    return SkipBlanks();
+  }
+  int SkipBlanks();
   bool FindClass(int characterclass);
   bool ReadString(const UNIT*& chars, uint32_t& n);
   // The first quote or backslash in the text at or after at, or textsize.
@@ -1045,6 +1091,7 @@ class XFILEJSON::SCANNER
   std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
   // The line being read and the position in it.
   int lineindex = -1;
+  bool whole = false;  // the text is all there is (see ReadWhole)
   const UNIT* text = nullptr;
   int textsize = 0;
   int position = 0;
@@ -1060,6 +1107,8 @@ bool XFILEJSON::SCANNER<XCHAR>::Pull()
 template <>
 bool XFILEJSON::SCANNER<uint8_t>::Pull()
 {
+  if (!utf8)
+    return false;
   position = 0;
   return utf8->Next(text, textsize);
 }
@@ -1106,25 +1155,68 @@ bool XFILEJSON::SCANNER<UNIT>::More()
 }
 
 template <class UNIT>
-int XFILEJSON::SCANNER<UNIT>::NextToken()
+int XFILEJSON::SCANNER<UNIT>::SkipBlanks()
 {
-  while ((position < textsize || More()) && CharacterClass(text[position]) == CLASS_BLANK)
-    position++;
-  if (!More())
-    return CLASS_BLANK;
-  return CharacterClass(text[position]);
+  for (;;)
+  {
+    // Worked on in locals: the text's bytes could otherwise be the
+    // scanner's own for all the compiler knows.
+    const UNIT* t = text;
+    const int size = textsize;
+    int p = position;
+    while (p < size)
+    {
+      UNIT c = t[p];
+      if (c == u' ')
+      {
+        p++;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if constexpr (sizeof(UNIT) == 1)
+        {
+          // Indentation, eight spaces at a time.
+          while (p + 8 <= size)
+          {
+            uint64_t word;
+            std::memcpy(&word, t + p, sizeof(word));
+            uint64_t other = word ^ 0x2020202020202020ull;
+            if (other)
+            {
+              p += __builtin_ctzll(other) >> 3;
+              break;
+            }
+            p += 8;
+          }
+        }
+#endif
+        continue;
+      }
+      int characterclass = CharacterClass(c);
+      if (characterclass != CLASS_BLANK)
+      {
+        position = p;
+        return characterclass;
+      }
+      p++;
+    }
+    position = p;
+    if (!More())
+      return CLASS_BLANK;
+  }
 }
 
 template <class UNIT>
 bool XFILEJSON::SCANNER<UNIT>::FindClass(int characterclass)
 {
-  while (position < textsize || More())
+  for (;;)
   {
-    if (CharacterClass(text[position]) == characterclass)
+    int found = NextToken();
+    if (found == characterclass)
       return true;
+    // Blank only at the end of the text.
+    if (found == CLASS_BLANK)
+      return false;
     position++;
   }
-  return false;
 }
 
 template <class UNIT>
@@ -1173,12 +1265,87 @@ int XFILEJSON::SCANNER<UNIT>::QuoteOrBackslash(int at) const
 }
 
 template <class UNIT>
+int XFILEJSON::SCANNER<UNIT>::StringStop(int at) const
+{
+#if defined(__SSE2__)
+  if constexpr (sizeof(UNIT) == 1)
+  {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; at + 16 <= textsize; at += 16)
+    {
+      __m128i block = _mm_loadu_si128((const __m128i*)(text + at));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+      if (unsigned hits = (unsigned)_mm_movemask_epi8(hit))
+        return at + __builtin_ctz(hits);
+    }
+  }
+#endif
+  while (at < textsize && text[at] != u'"' && text[at] != u'\\' && !IsLineEnd(text[at]))
+    at++;
+  return at;
+}
+
+template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::ReadWholeString(const UNIT*& chars, uint32_t& n)
+{
+  // At the opening quote.
+  position++;
+  piece.clear();
+  int start = position;
+  bool escaped = false;
+  while (position < textsize)
+  {
+    UNIT c;
+    if (escaped)
+      c = text[position];
+    else
+    {
+      position = StringStop(position);
+      if (position >= textsize)
+        break;
+      c = text[position];
+    }
+    if (IsLineEnd(c))
+    {
+      // Not part of the text: what came before it is kept aside, and an
+      // escape still applies to the first character after it.
+      AddPiece(start);
+      start = ++position;
+      continue;
+    }
+    if (escaped)
+      escaped = false;
+    else if (c == u'\\')
+      escaped = true;
+    else
+    {
+      // The closing quote.
+      TakeToken(start, chars, n);
+      position++;
+      return n > 0;
+    }
+    position++;
+  }
+  // Unclosed: what was read.
+  AddPiece(start);
+  chars = piece.empty() ? Empty() : piece.data();
+  n = (uint32_t)piece.size();
+  return n > 0;
+}
+
+template <class UNIT>
 bool XFILEJSON::SCANNER<UNIT>::ReadString(const UNIT*& chars, uint32_t& n)
 {
   chars = Empty();
   n = 0;
   if (!More() || text[position] != u'"')
     return false;
+  if (whole)
+    return ReadWholeString(chars, n);
   position++;
   piece.clear();
   bool escaped = false;
@@ -1226,8 +1393,26 @@ void XFILEJSON::SCANNER<UNIT>::ReadRun(ACCEPT accept, const UNIT*& chars, uint32
   while (More())
   {
     int start = position;
-    while (position < textsize && accept(CharacterClass(text[position])))
-      position++;
+    const UNIT* t = text;
+    const int size = textsize;
+    int p = start;
+    while (p < size && accept(CharacterClass(t[p])))
+      p++;
+    position = p;
+    if (whole && position < textsize && IsLineEnd(text[position]))
+    {
+      // A run goes on after line ends, as it would from one line to the
+      // next.
+      int after = position;
+      while (after < textsize && IsLineEnd(text[after]))
+        after++;
+      if (after < textsize && accept(CharacterClass(text[after])))
+      {
+        AddPiece(start);
+        position = after;
+        continue;
+      }
+    }
     if (position < textsize)
     {
       TakeToken(start, chars, n);
@@ -1235,7 +1420,7 @@ void XFILEJSON::SCANNER<UNIT>::ReadRun(ACCEPT accept, const UNIT*& chars, uint32
     }
     AddPiece(start);
   }
-  chars = piece.data();
+  chars = piece.empty() ? Empty() : piece.data();
   n = (uint32_t)piece.size();
 }
 
@@ -1509,7 +1694,12 @@ bool XFILEJSON::DecodeBytes(int decodeformat, const uint8_t* data, int size)
   if (StartUTF8Lines(utf8, decodeformat))
   {
     SCANNER<uint8_t> scanner(*this);
-    scanner.utf8 = &utf8;
+    // Without a zero byte (which ends its line's text) the lines are the
+    // whole text less its line ends.
+    if (!std::memchr(data, 0, (size_t)size))
+      scanner.ReadWhole(data, size);
+    else
+      scanner.utf8 = &utf8;
     return scanner.Decode();
   }
   JOINEDLINES source(*this, decodeformat, data, size, true);

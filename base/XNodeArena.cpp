@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "XNodePool.h"
 #include "XSpinLock.h"
 
@@ -150,8 +152,13 @@ void* XNODEARENA::AllocateSlow(size_t bytes)
     chunkend = chunk + grown;
     segmentend = chunk;
   }
-  // The next segment of the chunk, its first slot naming the arena.
+  // The next segment of the chunk, its first slot naming the arena. Its
+  // pages are taken in one call rather than faulted in one by one (on a
+  // virtual machine a fault costs more than the page's share of the work).
   char* segment = segmentend;
+#ifdef MADV_POPULATE_WRITE
+  madvise(segment, segmentbytes, MADV_POPULATE_WRITE);
+#endif
   XNODEARENA_UNPOISON(segment, kHeaderBytes);
   *(XNODEARENA**)segment = this;
   next = segment + kHeaderBytes;

@@ -659,6 +659,68 @@ TEST_F(XFileJSONTest, AnObjectIsNeverAddedInsideItself)
   EXPECT_TRUE(b->AddObject(u"new", new XFILEJSONOBJECT()));
 }
 
+// A decoded tree's nodes stay usable however they leave it: taken out with
+// their value, moved into another document, removed from a list by hand or
+// changed in place; each goes when it is deleted, after its document or
+// before (the sanitized builds find a node freed early or never).
+TEST_F(XFileJSONTest, DecodedNodesOutliveTheirDocument)
+{
+  const std::string text =
+      "{\"obj\": {\"k\": \"a text longer than eight\", \"n\": 1}, \"list\": [1, {\"deep\": [2, 3]}, \"s\"], "
+      "\"long name of a value\": \"another long text\", \"last\": true}";
+  XFILEJSONOBJECT* taken = nullptr;
+  XFILEJSONVALUE* removed = nullptr;
+  XFILEJSON other;
+  ASSERT_TRUE(Decode(other, "{\"x\": 0}"));
+  {
+    XFILEJSON json;
+    ASSERT_TRUE(Decode(json, text));
+    XVECTOR<XFILEJSONVALUE*>& values = json.GetRoot()->GetValues();
+    // Strings made and texts set by hand on decoded values.
+    EXPECT_EQ(UTF8(*values.Get(2)->GetName()), "long name of a value");
+    values.Get(2)->Set(u"set by hand, longer than a few characters");
+    values.Get(3)->SetName(u"renamed by hand to something long");
+    // A hand-made value and object in a decoded container.
+    XFILEJSONVALUE* made = new XFILEJSONVALUE();
+    made->SetName(u"made");
+    made->Set(5);
+    ASSERT_TRUE(values.Get(0)->GetValuePointer() != nullptr);
+    ((XFILEJSONOBJECT*)values.Get(0)->GetValuePointer())->Add(made);
+    ASSERT_TRUE(((XFILEJSONOBJECT*)values.Get(0)->GetValuePointer())->AddObject(u"o", new XFILEJSONOBJECT()));
+    // The object taken out with its value, a value removed from the list.
+    taken = values.Get(0)->TakeContainer();
+    removed = values.Get(3);
+    values.DeleteIndex(3);
+    // A decoded array moved into another document's tree.
+    XFILEJSONVALUE* list = values.Get(1);
+    values.DeleteIndex(1);
+    ASSERT_TRUE(other.GetRoot()->Add(list));
+    // A decoded value holding an object replaced by a number: the object
+    // and all below go at once.
+    XFILEJSON replaced;
+    ASSERT_TRUE(Decode(replaced, text));
+    replaced.GetRoot()->GetValues().Get(1)->Set(7);
+    EXPECT_EQ(Tree(replaced).find("deep"), std::string::npos);
+  }
+  std::string written;
+  Canonical(taken, 0, written);
+  EXPECT_EQ(written, "0|k|3|a text longer than eight\n0|n|1|1\n0|made|1|5\n0|o|4|\n");
+  EXPECT_EQ(UTF8(*removed->GetName()), "renamed by hand to something long");
+  EXPECT_EQ(Tree(other), "0|x|1|0\n0|list|5|\n1||1|1\n1||4|\n2|deep|5|\n3||1|2\n3||1|3\n1||3|s\n");
+  EXPECT_EQ(UTF8(((XFILEJSONARRAY*)other.GetRoot()->GetValues().Get(1)->GetValuePointer())->GetName()), "list");
+  delete taken;
+  delete removed;
+  // A decoded object made the root of a new document outlives the old one.
+  XFILEJSON moved;
+  {
+    XFILEJSON json;
+    ASSERT_TRUE(Decode(json, text));
+    XFILEJSONOBJECT* inner = json.GetRoot()->GetValues().Get(0)->TakeContainer();
+    ASSERT_TRUE(moved.SetRoot(inner));
+  }
+  EXPECT_EQ(Tree(moved), "0|k|3|a text longer than eight\n0|n|1|1\n");
+}
+
 // Decoding straight from the bytes (a buffer, or a whole file read at once)
 // makes what splitting them into lines and decoding the lines makes.
 TEST_F(XFileJSONTest, BytesDecodeStraightAsThroughLines)
