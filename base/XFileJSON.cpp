@@ -1061,12 +1061,22 @@ class XFILEJSON::SCANNER
   // The class of the next character that is not blank (blank at the end).
   int NextToken()
   {
-    // Most tokens follow the last one at once.
-    if (position < textsize)
+    // Most tokens follow the last one at once or after one space.
+    int p = position;
+    if (p < textsize)
     {
-      int characterclass = CharacterClass(text[position]);
+      int characterclass = CharacterClass(text[p]);
       if (characterclass != CLASS_BLANK)
         return characterclass;
+      if (text[p] == u' ' && p + 1 < textsize)
+      {
+        characterclass = CharacterClass(text[p + 1]);
+        if (characterclass != CLASS_BLANK)
+        {
+          position = p + 1;
+          return characterclass;
+        }
+      }
     }
     return SkipBlanks();
   }

@@ -56,8 +56,10 @@ size_t SizeIndex(size_t bytes)
   return index;
 }
 
-void* TakeChunk(size_t bytes)
+// A chunk of bytes; fresh tells whether it is new memory (not one kept).
+void* TakeChunk(size_t bytes, bool& fresh)
 {
+  fresh = false;
   CHUNKCACHE& cache = Cache();
   {
     XSPINLOCK lock(cache.lock);
@@ -73,6 +75,7 @@ void* TakeChunk(size_t bytes)
   void* chunk = std::aligned_alloc(XNODEARENA::segmentbytes, bytes);
   if (!chunk)
     throw std::bad_alloc();
+  fresh = true;
   return chunk;
 }
 
@@ -145,19 +148,21 @@ void* XNODEARENA::AllocateSlow(size_t bytes)
     if (grown > kLargestChunkBytes)
       grown = kLargestChunkBytes;
     chunks.reserve(chunks.size() + 1);
-    char* chunk = (char*)TakeChunk(grown);
+    char* chunk = (char*)TakeChunk(grown, freshchunk);
     chunks.push_back(chunk);
     XNODEARENA_POISON(chunk, grown);
     chunkbytes = grown;
     chunkend = chunk + grown;
     segmentend = chunk;
   }
-  // The next segment of the chunk, its first slot naming the arena. Its
-  // pages are taken in one call rather than faulted in one by one (on a
-  // virtual machine a fault costs more than the page's share of the work).
+  // The next segment of the chunk, its first slot naming the arena. The
+  // pages of a new chunk's segment are taken in one call rather than
+  // faulted in one by one (on a virtual machine a fault costs more than the
+  // page's share of the work); a kept chunk has its pages.
   char* segment = segmentend;
 #ifdef MADV_POPULATE_WRITE
-  madvise(segment, segmentbytes, MADV_POPULATE_WRITE);
+  if (freshchunk)
+    madvise(segment, segmentbytes, MADV_POPULATE_WRITE);
 #endif
   XNODEARENA_UNPOISON(segment, kHeaderBytes);
   *(XNODEARENA**)segment = this;

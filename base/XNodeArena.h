@@ -102,6 +102,7 @@ class XNODEARENA
   char* segmentend = nullptr;
   char* chunkend = nullptr;    // the end of the current chunk
   size_t chunkbytes = 0;       // the size of the last chunk made
+  bool freshchunk = false;     // the current chunk is new memory
   std::vector<void*> chunks;   // segment-aligned chunks
   std::vector<void*> large;    // blocks too large for a segment
   std::atomic_flag allocatelock = ATOMIC_FLAG_INIT;
