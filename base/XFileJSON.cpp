@@ -1009,6 +1009,45 @@ class XFILEJSON::SCANNER
     length = (uint8_t)n;
     return true;
   }
+  // A longer ASCII name held in a block of the arena is given to the
+  // values named the same after it (a document's names repeat, and the
+  // arena's blocks are never freed alone): the last one of each hash is
+  // kept. True when the value took a block this way; otherwise a block the
+  // value stores for such a name is noted.
+  bool ShareName(XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
+  {
+    if (n > kSharedLongest)
+      return false;
+    uint32_t hash = 2166136261u;
+    for (uint32_t c = 0; c < n; c++)
+    {
+      if (chars[c] >= 0x80)
+        return false;
+      hash = (hash ^ (uint32_t)chars[c]) * 16777619u;
+    }
+    SHAREDNAME& shared = sharednames[(hash ^ (hash >> 16)) % kSharedNames];
+    if (shared.n == n)
+    {
+      const uint8_t* held = (const uint8_t*)shared.block + sizeof(uint32_t);
+      uint32_t c = 0;
+      while (c < n && held[c] == chars[c])
+        c++;
+      if (c == n)
+      {
+        value->name.block = shared.block;
+        value->nameform = XFILEJSONTEXT::FORM_BLOCK8;
+        value->namelength = 0;
+        return true;
+      }
+    }
+    StoreDecoded(value->name, value->nameform, value->namelength, chars, n, arena);
+    if (value->nameform == XFILEJSONTEXT::FORM_BLOCK8)
+    {
+      shared.block = value->name.block;
+      shared.n = n;
+    }
+    return true;
+  }
   // The name and the string of a new value.
   void SetName(XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
   {
@@ -1017,7 +1056,8 @@ class XFILEJSON::SCANNER
       value->SetNameText(chars, n);
       return;
     }
-    if (!StoreShort(value->name, value->nameform, value->namelength, chars, n))
+    if (!StoreShort(value->name, value->nameform, value->namelength, chars, n) &&
+        !ShareName(value, chars, n))
       StoreDecoded(value->name, value->nameform, value->namelength, chars, n, arena);
     value->hasname = true;
     value->owner |= XFILEJSONVALUE::OWNER_ARENANAME;
@@ -1096,6 +1136,15 @@ class XFILEJSON::SCANNER
   XFILEJSON& owner;
   XNODEARENA* arena = nullptr;  // where the nodes go (null: the pool)
   uint32_t made = 0;            // nodes made in the arena
+  // Blocks of names shared (see ShareName), by hash.
+  static constexpr uint32_t kSharedNames = 64;
+  static constexpr uint32_t kSharedLongest = 64;
+  struct SHAREDNAME
+  {
+    void* block = nullptr;
+    uint32_t n = 0;  // characters (0: none)
+  };
+  SHAREDNAME sharednames[kSharedNames];
   XSTRING work;             // a number read by the masks
   std::vector<UNIT> piece;  // a token that runs over a line end
   std::vector<XFILEJSONVALUE*> decoded;  // values read, not yet in their container
