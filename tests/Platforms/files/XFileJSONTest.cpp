@@ -721,6 +721,19 @@ TEST_F(XFileJSONTest, DecodedNodesOutliveTheirDocument)
   EXPECT_EQ(Tree(moved), "0|k|3|a text longer than eight\n0|n|1|1\n");
 }
 
+// Values read with the same name hold it once; renaming one, by a setter or
+// through its string, leaves the others as they were.
+TEST_F(XFileJSONTest, ValuesNamedTheSameAreRenamedApart)
+{
+  XFILEJSON json;
+  ASSERT_TRUE(Decode(json, "{\"a longer name\": 1, \"a longer name\": 2, \"another\": {\"a longer name\": 3}}"));
+  json.GetRoot()->GetValues().Get(0)->SetName(u"first renamed");
+  EXPECT_EQ(json.FindValue(u"a longer name")->GetValueInteger(), 2);
+  json.FindValue(u"a longer name")->GetName()->Set(u"second renamed");
+  EXPECT_EQ(json.FindValue(u"a longer name")->GetValueInteger(), 3);
+  EXPECT_EQ(Tree(json), "0|first renamed|1|1\n0|second renamed|1|2\n0|another|4|\n1|a longer name|1|3\n");
+}
+
 // Decoding straight from the bytes (a buffer, or a whole file read at once)
 // makes what splitting them into lines and decoding the lines makes.
 TEST_F(XFileJSONTest, BytesDecodeStraightAsThroughLines)
