@@ -1,6 +1,7 @@
 #include "XFileXML.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -251,7 +252,12 @@ XFILEXMLATTRIBUTE* XFILEXMLELEMENT::MakeAttribute(XNODEARENA* arena)
 {
   if (!arena)
     return new XFILEXMLATTRIBUTE();
-  XFILEXMLATTRIBUTE* attribute = new (arena->Allocate(sizeof(XFILEXMLATTRIBUTE))) XFILEXMLATTRIBUTE();
+  return PlaceAttribute(arena->Allocate(sizeof(XFILEXMLATTRIBUTE)));
+}
+
+XFILEXMLATTRIBUTE* XFILEXMLELEMENT::PlaceAttribute(void* storage)
+{
+  XFILEXMLATTRIBUTE* attribute = new (storage) XFILEXMLATTRIBUTE();
   attribute->texts.MarkInArena();
   return attribute;
 }
@@ -657,9 +663,55 @@ class XFILEXML::DECODER
 
   // Characters of the names a plain tag may hold: no blank, control
   // character, marker, slash, equals sign or quote.
-  static bool IsNameUnit(UNIT ch)
+  static constexpr bool IsNameCharacter(unsigned ch)
   {
     return ch > ' ' && ch != '<' && ch != '>' && ch != '/' && ch != '=' && ch != '"' && ch != '\'';
+  }
+  static bool IsNameUnit(UNIT ch)
+  {
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      // Bytes are judged by a table.
+      static constexpr auto kTable = []
+      {
+        std::array<bool, 256> table{};
+        for (unsigned b = 0; b < 256; b++)
+          table[b] = IsNameCharacter(b);
+        return table;
+      }();
+      return kTable[ch];
+    }
+    else
+      return IsNameCharacter(ch);
+  }
+
+  // The first unit from p on that is no name unit, or n; bytes are looked
+  // at sixteen at a time (a name ends without a guess at its length).
+  int NameEnd(int p, int n) const
+  {
+#if defined(__SSE2__)
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      const __m128i space = _mm_set1_epi8(' ');
+      for (; p + 16 <= n; p += 16)
+      {
+        __m128i block = _mm_loadu_si128((const __m128i*)(text + p));
+        // Bytes up to the space (as unsigned ones) and the six markers.
+        __m128i stops = _mm_cmpeq_epi8(_mm_max_epu8(block, space), space);
+        stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
+                                                 _mm_cmpeq_epi8(block, _mm_set1_epi8('>'))));
+        stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('/')),
+                                                 _mm_cmpeq_epi8(block, _mm_set1_epi8('='))));
+        stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))));
+        if (unsigned bits = (unsigned)_mm_movemask_epi8(stops))
+          return p + __builtin_ctz(bits);
+      }
+    }
+#endif
+    while (p < n && IsNameUnit(text[p]))
+      p++;
+    return p;
   }
 
   // A CR or LF the joined lines leave out.
@@ -698,8 +750,7 @@ class XFILEXML::DECODER
       return 0;
     }
     int name = p;
-    while (p < n && IsNameUnit(t[p]))
-      p++;
+    p = NameEnd(p, n);
     if (p == name || p >= n || t[name] == '!' || t[name] == '?' || (t[p] != ' ' && t[p] != '>' && t[p] != '/'))
       return 0;
     int nameend = p;
@@ -732,8 +783,7 @@ class XFILEXML::DECODER
         return 0;
       SPAN& span = spans[pairs];
       span.name = p;
-      while (p < n && IsNameUnit(t[p]))
-        p++;
+      p = NameEnd(p, n);
       if (p == span.name)
         return 0;
       span.nameend = p;
@@ -764,9 +814,13 @@ class XFILEXML::DECODER
         XNODEARENA* arena = element->Arena();
         XFILEXMLELEMENT::LIST<XFILEXMLATTRIBUTE>& list = element->attributes;
         bool room = list.Reserve((uint32_t)pairs, arena);
+        // In an arena the tag's attributes are laid side by side, taken at
+        // once (a few, well within a segment).
+        char* run = arena ? (char*)arena->Allocate((size_t)pairs * sizeof(XFILEXMLATTRIBUTE)) : nullptr;
         for (int s = 0; s < pairs; s++)
         {
-          XFILEXMLATTRIBUTE* attribute = XFILEXMLELEMENT::MakeAttribute(arena);
+          XFILEXMLATTRIBUTE* attribute = run ? XFILEXMLELEMENT::PlaceAttribute(run + s * sizeof(XFILEXMLATTRIBUTE))
+                                             : XFILEXMLELEMENT::MakeAttribute(nullptr);
           SetPairText(attribute->texts, 0, t + spans[s].name, (uint32_t)(spans[s].nameend - spans[s].name));
           if (spans[s].valueend > spans[s].value)
             SetPairText(attribute->texts, 1, t + spans[s].value, (uint32_t)(spans[s].valueend - spans[s].value));
@@ -1530,11 +1584,17 @@ void XFILEXML::PlaceDecoded(bool all)
   {
     size_t base = decodedbases.back();
     XFILEXMLELEMENT::LIST<XFILEXMLELEMENT>& list = current->children;
-    XNODEARENA* listarena = current->Arena();
-    bool room = list.Reserve(list.count + (uint32_t)(decoded.size() - base), listarena);
-    for (size_t c = base; c < decoded.size(); c++)
+    uint64_t wanted = (uint64_t)list.count + (decoded.size() - base);
+    if (wanted <= UINT32_MAX && list.Reserve((uint32_t)wanted, current->Arena()))
     {
-      if (!room || !list.Add(decoded[c], listarena))
+      // The list has room for them all: they go in at once.
+      if (wanted > list.count)
+        std::memcpy(list.items + list.count, decoded.data() + base, (size_t)(wanted - list.count) * sizeof(XFILEXMLELEMENT*));
+      list.count = (uint32_t)wanted;
+    }
+    else
+    {
+      for (size_t c = base; c < decoded.size(); c++)
         XFILEXMLELEMENT::Destroy(decoded[c]);
     }
     decoded.resize(base);

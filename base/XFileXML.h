@@ -142,6 +142,8 @@ class XFILEXMLELEMENT
   // An empty element or attribute, made in arena when one is given.
   static XFILEXMLELEMENT* Make(XNODEARENA* arena);
   static XFILEXMLATTRIBUTE* MakeAttribute(XNODEARENA* arena);
+  // An empty attribute made in storage of an arena.
+  static XFILEXMLATTRIBUTE* PlaceAttribute(void* storage);
   // Deletes an element or attribute of the tree however it was made: one
   // made in an arena (never of a derived class) leaves its memory to the
   // arena, one made with new is deleted.
