@@ -683,6 +683,8 @@ void XFILEJSONOBJECT::DissolveRun(XVECTOR<XFILEJSONVALUE*>& top, uint32_t first,
     if (at.container)
     {
       at.container->values.DeleteAll();
+      if (at.container->IsArray())
+        static_cast<XFILEJSONARRAY*>(at.container)->DropName();
       released.Note(at.container);
     }
     open.pop_back();
@@ -787,6 +789,101 @@ bool XFILEJSONOBJECT::DeleteAllValues()
   return true;
 }
 
+// ---- XFILEJSONARRAY ---------------------------------------------------------
+
+XFILEJSONARRAY::XFILEJSONARRAY() : nameform(XFILEJSONTEXT::FORM_NONE), namelength(0), nameowner(0), made(0)
+{
+  name.block = nullptr;
+}
+
+XFILEJSONARRAY::~XFILEJSONARRAY()
+{
+  DropName();
+}
+
+XSTRING* XFILEJSONARRAY::Made() const
+{
+  if (!made.load(std::memory_order_acquire))
+    return nullptr;
+  MADESTRINGS& table = MadeStrings(this);
+  std::lock_guard<std::mutex> hold(table.lock);
+  auto found = table.made.find(this);
+  return found != table.made.end() ? (XSTRING*)found->second : nullptr;
+}
+
+XSTRING& XFILEJSONARRAY::GetName()
+{
+  if (XSTRING* string = Made())
+    return *string;
+  MADESTRINGS& table = MadeStrings(this);
+  std::lock_guard<std::mutex> hold(table.lock);
+  // Another thread may have made it first: its string is kept.
+  auto found = table.made.find(this);
+  if (found != table.made.end())
+    return *(XSTRING*)found->second;
+  XSTRING* fresh = new XSTRING();
+  TextToString(name, nameform, namelength, *fresh);
+  try
+  {
+    table.made.emplace(this, fresh);
+  }
+  catch (...)
+  {
+    delete fresh;
+    throw;
+  }
+  made.store(1, std::memory_order_release);
+  return *fresh;
+}
+
+void XFILEJSONARRAY::SetName(const XSTRING& newname)
+{
+  if (XSTRING* string = Made())
+  {
+    if (string != &newname)
+      string->Set(newname.Get(), (int)newname.GetSize());
+    return;
+  }
+  if (nameowner & OWNER_ARENANAME)
+  {
+    name.block = nullptr;
+    nameform = XFILEJSONTEXT::FORM_NONE;
+    namelength = 0;
+    nameowner = 0;
+  }
+  else
+    FreeText(name, nameform, namelength);
+  StoreText(name, nameform, namelength, newname.Get(), newname.GetSize());
+}
+
+void XFILEJSONARRAY::DropName()
+{
+  if (nameowner & OWNER_ARENANAME)
+  {
+    name.block = nullptr;
+    nameform = XFILEJSONTEXT::FORM_NONE;
+    namelength = 0;
+    nameowner = 0;
+  }
+  else
+    FreeText(name, nameform, namelength);
+  if (!made.load(std::memory_order_acquire))
+    return;
+  XSTRING* string = nullptr;
+  {
+    MADESTRINGS& table = MadeStrings(this);
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto found = table.made.find(this);
+    if (found != table.made.end())
+    {
+      string = (XSTRING*)found->second;
+      table.made.erase(found);
+    }
+  }
+  delete string;
+  made.store(0, std::memory_order_relaxed);
+}
+
 // ---- XFILEJSON --------------------------------------------------------------
 
 XFILEJSON::XFILEJSON() : root(nullptr), encodingindent(0)
@@ -889,7 +986,6 @@ class XFILEJSON::ARENAOBJECT final : public XFILEJSONOBJECT
 class XFILEJSON::ARENAARRAY final : public XFILEJSONARRAY
 {
  public:
-  ARENAARRAY() { name.MarkInArena(); }
   ~ARENAARRAY() override { DissolveValues(this); }
 
  private:
@@ -1077,16 +1173,21 @@ class XFILEJSON::SCANNER
   // An array's name, that of the value holding it: the bytes read stand
   // where they were until the decode ends; lines of 16-bit characters are
   // given back as they are passed, so their name comes from the value.
-  static void SetArrayName(XFILEJSONARRAY* array, XFILEJSONVALUE* value, const UNIT* chars, uint32_t n)
+  // An array's name, that of the value holding it: in an arena the
+  // value's own text, which the arena keeps, is shared.
+  void SetArrayName(XFILEJSONARRAY* array, XFILEJSONVALUE* value)
   {
-    if constexpr (sizeof(UNIT) == 1)
-      array->name.SetFirstValidUTF8(chars, n);
-    else
+    if (arena)
     {
-      XSTRING name;
-      value->NameText(name);
-      array->name.SetFirst(name.Get(), name.GetSize());
+      array->name = value->name;
+      array->nameform = value->nameform;
+      array->namelength = value->namelength;
+      array->nameowner = XFILEJSONARRAY::OWNER_ARENANAME;
+      return;
     }
+    XSTRING name;
+    value->NameText(name);
+    array->SetName(name);
   }
   // The next piece of a source; false when there is none (or no source).
   bool Pull();
@@ -1611,9 +1712,6 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
     XFILEJSONVALUE* value = MakeValue();
     const UNIT* chars;
     uint32_t n;
-    // The name's characters, valid until the next token is read.
-    const UNIT* namechars = nullptr;
-    uint32_t namen = 0;
     if (!isarray)
     {
       if (!FindClass(CLASS_QUOTE) || !ReadString(chars, n))
@@ -1622,8 +1720,6 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
         return false;
       }
       SetName(value, chars, n);
-      namechars = chars;
-      namen = n;
       if (NextToken() != CLASS_COLON)
       {
         delete value;
@@ -1649,7 +1745,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
         position++;
         XFILEJSONARRAY* array = MakeArray();
         if (value->hasname)
-          SetArrayName(array, value, namechars, namen);
+          SetArrayName(array, value);
         value->SetArray(array);
         nested = DecodeContainer(array, true, depth + 1);
         break;

@@ -221,19 +221,34 @@ class XFILEJSONOBJECT
 class XFILEJSONARRAY : public XFILEJSONOBJECT
 {
  public:
-  XFILEJSONARRAY() {}
-  ~XFILEJSONARRAY() override {}
+  XFILEJSONARRAY();
+  ~XFILEJSONARRAY() override;
 
-  // The name is held compactly until asked for as a string.
-  XSTRING& GetName() { return name.First(); }
-  void SetName(const XSTRING& newname) { name.SetFirst(newname); }
+  // The name is held compactly until asked for as a string; from then on
+  // the string (which stays with the array) is what the array holds. It is
+  // kept, as a value's strings are, in a table by the array's address.
+  XSTRING& GetName();
+  void SetName(const XSTRING& newname);
 
   bool IsArray() const override { return true; }
 
  private:
   friend class XFILEJSON;
+  friend class XFILEJSONOBJECT;
 
-  XCOMPACTPAIR name;  // the first of the pair
+  // The name's block is an arena's (never freed on its own).
+  static constexpr uint8_t OWNER_ARENANAME = 1;
+  // The string made of the name, or null.
+  XSTRING* Made() const;
+  // Gives the name up: the string made of it, and its block unless the
+  // arena's.
+  void DropName();
+
+  XFILEJSONTEXT name;
+  uint8_t nameform;
+  uint8_t namelength;
+  uint8_t nameowner;
+  std::atomic<uint8_t> made;  // the string was made
 };
 
 class XFILEJSON : public XFILETXT

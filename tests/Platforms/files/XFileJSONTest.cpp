@@ -732,6 +732,17 @@ TEST_F(XFileJSONTest, ValuesNamedTheSameAreRenamedApart)
   json.FindValue(u"a longer name")->GetName()->Set(u"second renamed");
   EXPECT_EQ(json.FindValue(u"a longer name")->GetValueInteger(), 3);
   EXPECT_EQ(Tree(json), "0|first renamed|1|1\n0|second renamed|1|2\n0|another|4|\n1|a longer name|1|3\n");
+
+  // An array keeps the name it was read with apart from its value's.
+  XFILEJSON arrays;
+  ASSERT_TRUE(Decode(arrays, "{\"a list with a long name\": [1], \"a list with a long name\": [2]}"));
+  XFILEJSONVALUE* first = arrays.GetRoot()->GetValues().Get(0);
+  XFILEJSONARRAY* second = (XFILEJSONARRAY*)arrays.GetRoot()->GetValues().Get(1)->GetValuePointer();
+  first->SetName(u"value renamed");
+  second->SetName(u"array renamed");
+  EXPECT_EQ(UTF8(((XFILEJSONARRAY*)first->GetValuePointer())->GetName()), "a list with a long name");
+  EXPECT_EQ(UTF8(*arrays.GetRoot()->GetValues().Get(1)->GetName()), "a list with a long name");
+  EXPECT_EQ(UTF8(second->GetName()), "array renamed");
 }
 
 // Decoding straight from the bytes (a buffer, or a whole file read at once)
