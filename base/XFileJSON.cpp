@@ -1088,9 +1088,25 @@ class XFILEJSON::SCANNER
     made++;
     return new (arena->Allocate(sizeof(ARENAARRAY))) ARENAARRAY();
   }
+  // The data of a new value (which holds nothing yet) as type.
+  static auto& Hold(XFILEJSONVALUE* value, int type)
+  {
+    value->type = (uint8_t)type;
+    return value->data;
+  }
   // A short ASCII text (most names) in place at once; false for others.
   static bool StoreShort(XFILEJSONTEXT& slot, uint8_t& form, uint8_t& length, const UNIT* chars, uint32_t n)
   {
+    if constexpr (sizeof(UNIT) == 1)
+    {
+      uint64_t word;
+      if (!n || !XCOMPACTTEXT::ShortASCII(chars, n, word))
+        return false;
+      std::memcpy(slot.bytes, &word, sizeof(word));
+      form = XFILEJSONTEXT::FORM_INLINE8;
+      length = (uint8_t)n;
+      return true;
+    }
     if (n > sizeof(slot.bytes))
       return false;
     uint32_t bits = 0;
@@ -1194,10 +1210,10 @@ class XFILEJSON::SCANNER
   // Whether the text comes from the owner's lines.
   bool FromLines() const { return !joined && !utf8 && !whole; }
   static bool IsLineEnd(UNIT c) { return c == u'\n' || c == u'\r'; }
-  // ReadString over the whole text.
-  bool ReadWholeString(const UNIT*& chars, uint32_t& n);
+  // ReadString over the whole text (called for every name: kept inline).
+  __attribute__((always_inline)) inline bool ReadWholeString(const UNIT*& chars, uint32_t& n);
   // The first quote, backslash or line end at or after at, or textsize.
-  int StringStop(int at) const;
+  __attribute__((always_inline)) inline int StringStop(int at) const;
 
   // The class of the next character that is not blank (blank at the end).
   int NextToken()
@@ -1425,7 +1441,7 @@ int XFILEJSON::SCANNER<UNIT>::QuoteOrBackslash(int at) const
 }
 
 template <class UNIT>
-int XFILEJSON::SCANNER<UNIT>::StringStop(int at) const
+inline int XFILEJSON::SCANNER<UNIT>::StringStop(int at) const
 {
 #if defined(__SSE2__)
   if constexpr (sizeof(UNIT) == 1)
@@ -1450,7 +1466,7 @@ int XFILEJSON::SCANNER<UNIT>::StringStop(int at) const
 }
 
 template <class UNIT>
-bool XFILEJSON::SCANNER<UNIT>::ReadWholeString(const UNIT*& chars, uint32_t& n)
+inline bool XFILEJSON::SCANNER<UNIT>::ReadWholeString(const UNIT*& chars, uint32_t& n)
 {
   // At the opening quote.
   position++;
@@ -1685,9 +1701,12 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeContainer(XFILEJSONOBJECT* container, bool 
     {
       // A value made here holds a new container, never one above it: it
       // goes in without the check of Add (one the list cannot take is
-      // deleted).
-      if (!XADDTOLONGLIST(values, decoded[c]))
+      // deleted). The list's step is its whole length: it grows once.
+      if (!values.Add(decoded[c]))
+      {
+        delete decoded[c];
         status = false;
+      }
     }
     values.SetGrowStep(step);
     decoded.resize(base);
@@ -1736,7 +1755,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
       {
         position++;
         XFILEJSONOBJECT* object = MakeObject();
-        value->SetObject(object);
+        Hold(value, XFILEJSONVALUETYPE_OBJECT).object = object;
         nested = DecodeContainer(object, false, depth + 1);
         break;
       }
@@ -1746,7 +1765,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
         XFILEJSONARRAY* array = MakeArray();
         if (value->hasname)
           SetArrayName(array, value);
-        value->SetArray(array);
+        Hold(value, XFILEJSONVALUETYPE_ARRAY).object = array;
         nested = DecodeContainer(array, true, depth + 1);
         break;
       }
@@ -1774,7 +1793,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
             SetWork(work, chars, n);
             work.UnFormat(u"%f", &f);
           }
-          value->Set(f);
+          Hold(value, XFILEJSONVALUETYPE_NUMBERSPECIAL).floating = f;
         }
         else
         {
@@ -1784,7 +1803,7 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
             SetWork(work, chars, n);
             work.UnFormat(u"%d", &i);
           }
-          value->Set(i);
+          Hold(value, XFILEJSONVALUETYPE_NUMBER).integer = i;
         }
         break;
       }
@@ -1794,11 +1813,11 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
                 { return characterclass == CLASS_NUMBERSPECIAL || characterclass == CLASS_OTHER; },
                 chars, n);
         if (WordIs(chars, n, "TRUE"))
-          value->Set(true);
+          Hold(value, XFILEJSONVALUETYPE_BOOLEAN).boolean = true;
         else if (WordIs(chars, n, "FALSE"))
-          value->Set(false);
+          Hold(value, XFILEJSONVALUETYPE_BOOLEAN).boolean = false;
         else
-          value->SetNull();
+          Hold(value, XFILEJSONVALUETYPE_NULL).integer = 0;
         break;
       }
       default: keep = false; break;
