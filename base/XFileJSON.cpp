@@ -1239,6 +1239,11 @@ class XFILEJSON::SCANNER
   }
   int SkipBlanks();
   bool FindClass(int characterclass);
+  // A number of the common forms (an optional minus and at most nine
+  // digits; an optional minus, digits, a dot and digits) that ends within
+  // the text, read where it stands into value, as ReadRun and the readers
+  // after it would; false, having read nothing, for any other.
+  bool ReadPlainNumber(XFILEJSONVALUE* value);
   bool ReadString(const UNIT*& chars, uint32_t& n);
   // The first quote or backslash in the text at or after at, or textsize.
   int QuoteOrBackslash(int at) const;
@@ -1681,6 +1686,51 @@ void SetWork(XSTRING& work, const uint8_t* chars, uint32_t n)
 }  // namespace
 
 template <class UNIT>
+bool XFILEJSON::SCANNER<UNIT>::ReadPlainNumber(XFILEJSONVALUE* value)
+{
+  const UNIT* t = text;
+  const int size = textsize;
+  const int start = position;
+  int p = start;
+  if (p < size && t[p] == u'-')
+    p++;
+  const int first = p;
+  uint32_t v = 0;
+  while (p < size && t[p] >= u'0' && t[p] <= u'9')
+    v = v * 10 + (uint32_t)(t[p++] - u'0');
+  int digits = p - first;
+  bool dot = p < size && t[p] == u'.';
+  if (dot)
+  {
+    p++;
+    while (p < size && t[p] >= u'0' && t[p] <= u'9')
+      p++;
+  }
+  // The run must end here: at a character that takes no part in a number,
+  // and not at a line end or the end of the text, where it may go on.
+  if (!digits || p >= size || IsLineEnd(t[p]))
+    return false;
+  int after = CharacterClass(t[p]);
+  if (after == CLASS_NUMBER || after == CLASS_NUMBERSPECIAL)
+    return false;
+  if (dot)
+  {
+    float f = 0.0f;
+    if (!PlainFloat(t + start, (uint32_t)(p - start), f))
+      return false;
+    Hold(value, XFILEJSONVALUETYPE_NUMBERSPECIAL).floating = f;
+  }
+  else
+  {
+    if (digits > 9)
+      return false;
+    Hold(value, XFILEJSONVALUETYPE_NUMBER).integer = first > start ? -(int)v : (int)v;
+  }
+  position = p;
+  return true;
+}
+
+template <class UNIT>
 bool XFILEJSON::SCANNER<UNIT>::DecodeContainer(XFILEJSONOBJECT* container, bool isarray, int depth)
 {
   if (depth > XFILEJSON_MAXDEPTH)
@@ -1777,6 +1827,8 @@ bool XFILEJSON::SCANNER<UNIT>::DecodeValues(bool isarray, int depth)
       }
       case CLASS_NUMBER:
       {
+        if (ReadPlainNumber(value))
+          break;
         bool isfloat = false;
         ReadRun(
             [&isfloat](int characterclass)

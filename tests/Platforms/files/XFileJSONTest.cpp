@@ -745,6 +745,33 @@ TEST_F(XFileJSONTest, ValuesNamedTheSameAreRenamedApart)
   EXPECT_EQ(UTF8(second->GetName()), "array renamed");
 }
 
+// Numbers read where they stand in the bytes make what they make read a
+// character a line (every one then runs over line ends).
+TEST_F(XFileJSONTest, NumbersReadTheSameWhereverTheyStand)
+{
+  const std::string text =
+      "{\"a\": -0, \"b\": 123456789, \"c\": -987654321, \"d\": 12., \"e\": -3.25, \"f\": 1.5e2, \"g\": 7-1, "
+      "\"h\": 0.1,\"i\": -, \"j\": [3.,4],\"k\": 12\r\n34, \"l\": 5\n.5}";
+  XFILEJSON bytes;
+  XBUFFER buffer;
+  buffer.Add((const unsigned char*)text.data(), (unsigned)text.size());
+  ASSERT_TRUE(bytes.DecodeBuffer(XFILETXTFORMAT_UTF8, buffer));
+  XFILEJSON lines;
+  for (char c : text)
+  {
+    if (c != '\r' && c != '\n')
+      ASSERT_TRUE(lines.AddLine(XSTRING(std::u16string(1, (char16_t)c).c_str())));
+  }
+  ASSERT_TRUE(lines.DecodeAllLines());
+  EXPECT_EQ(Tree(bytes), Tree(lines));
+  EXPECT_EQ(bytes.FindValue(u"b")->GetValueInteger(), 123456789);
+  EXPECT_EQ(bytes.FindValue(u"c")->GetValueInteger(), -987654321);
+  EXPECT_FLOAT_EQ(bytes.FindValue(u"d")->GetValueFloat(), 12.0f);
+  EXPECT_FLOAT_EQ(bytes.FindValue(u"e")->GetValueFloat(), -3.25f);
+  EXPECT_EQ(bytes.FindValue(u"k")->GetValueInteger(), 1234);
+  EXPECT_FLOAT_EQ(bytes.FindValue(u"l")->GetValueFloat(), 5.5f);
+}
+
 // Decoding straight from the bytes (a buffer, or a whole file read at once)
 // makes what splitting them into lines and decoding the lines makes.
 TEST_F(XFileJSONTest, BytesDecodeStraightAsThroughLines)
