@@ -89,36 +89,69 @@ def own_network():
     os.environ["VANTREL_SCENE_NETNS_OWN"] = "1"
 
 
+def lock_holder(lock):
+    """The process number an X server's lock file names, or None."""
+    try:
+        with open(lock) as file:
+            return int(file.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def accepts(path):
+    """Whether a Unix socket file takes a connection."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(path)
+            return True
+        except OSError:
+            return False
+
+
 def private_display():
     """Starts a private Xvfb for this scene test and points DISPLAY at it;
-    the server ends with the script. Runs before own_network(): the server
-    stays in the machine's network namespace, where display numbers are
-    taken through the abstract sockets, so servers started at the same time
-    get numbers of their own. Started inside a fresh namespace, every server
-    finds display 0 free, and those sharing it overwrite each other's
-    compiled keymap in /tmp and fail ("XKB: Failed to compile keymap").
-    Programs in this test's namespace still reach the server through its
-    socket file in /tmp/.X11-unix."""
+    the server ends with the script. Runs before own_network(), and the
+    program, in this test's own namespace, reaches the server through its
+    socket file in /tmp/.X11-unix: abstract sockets are a namespace's own.
+    The display number is named rather than left to -displayfd's search,
+    which sees only the abstract sockets of its own namespace: a server
+    started in another namespace would take the same number and put its
+    socket file in place of this one's, and servers sharing a number also
+    overwrite each other's compiled keymap in /tmp ("XKB: Failed to compile
+    keymap"). A named display takes the lock file /tmp/.X<N>-lock, which
+    every namespace sees, and ends at once when another server holds it.
+    Numbers from 100 up stay clear of servers that search from 0."""
     if os.environ.get("VANTREL_SCENE_DISPLAY"):
         os.environ["DISPLAY"] = os.environ["VANTREL_SCENE_DISPLAY"]
         return
-    reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
-                               "+extension", "GLX", "-nolisten", "tcp", "-noreset"],
-                              pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writer)
-    number = b""
-    end = time.time() + 30
-    while not number.endswith(b"\n") and time.time() < end:
-        chunk = os.read(reader, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(reader)
-    if not number.strip():
-        server.kill()
+    first = 100 + os.getpid() % 800
+    server = None
+    for offset in range(0, 400 * 7, 7):
+        display = 100 + (first - 100 + offset) % 800
+        lock, path = "/tmp/.X%d-lock" % display, "/tmp/.X11-unix/X%d" % display
+        if os.path.exists(lock) or os.path.exists(path):
+            continue
+        # Without -displayfd: with it the server takes no lock file.
+        server = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24",
+                                   "+extension", "GLX", "-nolisten", "tcp", "-noreset"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Ready once the lock names this server and its socket file takes a
+        # connection; a server that found the number taken has ended.
+        end = time.time() + 30
+        while server.poll() is None and time.time() < end:
+            if lock_holder(lock) == server.pid and accepts(path):
+                break
+            time.sleep(0.05)
+        else:
+            if server.poll() is None:
+                server.kill()
+            server.wait()
+            server = None
+            continue
+        break
+    if server is None:
         sys.exit("no private Xvfb could be started")
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    os.environ["DISPLAY"] = ":%d" % display
     os.environ["VANTREL_SCENE_DISPLAY"] = os.environ["DISPLAY"]
 
     def stop():
