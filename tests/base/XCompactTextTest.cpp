@@ -146,7 +146,9 @@ TEST(XCompactTextTest, PairTextsReplacedFromUTF8)
       pair.SetSecondValidUTF8((const uint8_t*)utf8.data(), (uint32_t)utf8.size());
       EXPECT_TRUE(pair.FirstIs(expected));
       if (made)
+      {
         EXPECT_TRUE(pair.Second().IsEqual(expected));
+      }
     }
     pair.First();
   }

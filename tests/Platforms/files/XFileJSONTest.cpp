@@ -760,7 +760,9 @@ TEST_F(XFileJSONTest, NumbersReadTheSameWhereverTheyStand)
   for (char c : text)
   {
     if (c != '\r' && c != '\n')
+    {
       ASSERT_TRUE(lines.AddLine(XSTRING(std::u16string(1, (char16_t)c).c_str())));
+    }
   }
   ASSERT_TRUE(lines.DecodeAllLines());
   EXPECT_EQ(Tree(bytes), Tree(lines));
