@@ -10,8 +10,19 @@
 #include "GRPViewport.h"
 #include "base/XDebugCtrl.h"
 #include "graphic/scene/GRPCamera.h"
+#include "graphic/scene/GRPMesh.h"
+#include "graphic/scene/GRPNode.h"
+#include "graphic/scene/GRPPrefetch.h"
 
 using PASSLOCK = GRPSCOPEDLOCK<GRPPASS>;
+
+namespace
+{
+// How many places ahead the walks prefetch: a matrix update takes tens of
+// nanoseconds, about the wait for memory, a draw microseconds.
+constexpr uint32_t kUpdateAhead = 8;
+constexpr uint32_t kDrawAhead = 2;
+}  // namespace
 
 // ---- Pass order ----------------------------------------------------------
 
@@ -299,24 +310,67 @@ void GRPPASS::DrawIterations(uint32_t count)
 }
 
 template <typename VISIT>
-void GRPPASS::WalkElements(uint32_t count, VISIT visit)
+void GRPPASS::WalkElements(uint32_t count, uint32_t ahead, int reads, VISIT visit)
 {
   // The next entry is taken before the visit, so an element that leaves the
   // list while it is drawn (a deletion notice) does not cut the walk.
   XLISTDATA<GRPELEMENT*>* entry = elements ? elements->GetFirstNode() : nullptr;
-  for (uint32_t index = 0; entry && index < count; index++)
+  const uint32_t noted = stepcount;
+  uint32_t index = 0;
+  for (; entry && index < count; index++)
   {
+    if (index + ahead < noted) PrefetchStep(steps[index + ahead], reads);
     XLISTDATA<GRPELEMENT*>* next = entry->next;
-    if (entry->element) visit(entry->element);
+    GRPELEMENT* element = entry->element;
+    NoteStep(index, entry, element);
+    if (element) visit(element);
     entry = next;
   }
+  stepcount = index < stepcapacity ? index : stepcapacity;
+}
+
+void GRPPASS::NoteStep(uint32_t index, const void* entry, GRPELEMENT* element)
+{
+  if (index >= stepcapacity)
+  {
+    const uint32_t capacity = index < 64 ? 128 : index * 2;
+    WALKSTEP* grown = new (std::nothrow) WALKSTEP[capacity];
+    if (!grown) return;
+    // The places before index were noted by this walk, any beyond by the
+    // walk before; all are kept.
+    for (uint32_t c = 0; c < stepcapacity; c++) grown[c] = steps[c];
+    steps.reset(grown);
+    stepcapacity = capacity;
+  }
+  WALKSTEP& step = steps[index];
+  step.entry = entry;
+  step.element = element;
+  step.node = element ? element->GetNode() : nullptr;
+  step.mesh = element ? element->GetMesh() : nullptr;
+}
+
+void GRPPASS::PrefetchStep(const WALKSTEP& step, int reads)
+{
+  GRPPrefetchSpan(step.entry, static_cast<const char*>(step.entry) + 1);
+  if (!step.element) return;
+  if (reads & WALKREAD_UPDATE)
+  {
+    GRPELEMENT::PrefetchForUpdate(step.element);
+    if (step.node) GRPNODE::PrefetchMatrices(step.node);
+  }
+  if (reads & WALKREAD_DRAW)
+  {
+    GRPELEMENT::PrefetchForDraw(step.element);
+    if (step.mesh) GRPMESH::PrefetchForDraw(step.mesh);
+  }
+  if (step.node) GRPNODE::PrefetchState(step.node);
 }
 
 void GRPPASS::DrawSingleProgram(uint32_t count)
 {
   Begin();
   GRPSHADER::UseProgram(program);
-  WalkElements(count, [this](GRPELEMENT* element) {
+  WalkElements(count, kDrawAhead, WALKREAD_UPDATE | WALKREAD_DRAW, [this](GRPELEMENT* element) {
     OnElement(element);
     element->Draw(this);
   });
@@ -325,11 +379,11 @@ void GRPPASS::DrawSingleProgram(uint32_t count)
 
 void GRPPASS::DrawOwnPrograms(uint32_t count)
 {
-  WalkElements(count, [this](GRPELEMENT* element) {
+  WalkElements(count, kUpdateAhead, WALKREAD_UPDATE, [this](GRPELEMENT* element) {
     element->UpdateMatrices(viewmatrix, &viewprojection, projectionmatrix);
   });
   Begin();
-  WalkElements(count, [this](GRPELEMENT* element) {
+  WalkElements(count, kDrawAhead, WALKREAD_DRAW, [this](GRPELEMENT* element) {
     GRPSHADER::UseProgram(element->GetProgram());
     OnElement(element);
     element->Draw(viewmatrix, &viewprojection, projectionmatrix);

@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "GRPRenderLock.h"
 #include "base/XOrderedList.h"
@@ -22,6 +23,8 @@
 #include "graphic/scene/GRPSubject.h"
 
 class GRPCAMERA;
+class GRPMESH;
+class GRPNODE;
 class GRPSCENE;
 class GRPSHADERPROGRAM;
 class GRPVIEWPORT;
@@ -192,8 +195,21 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAMED
   void DrawIterations(uint32_t count);
   // Each element walk visits at most `count` entries, and stops early at
   // the end of the list.
+  //
+  // A walk notes, at each place of the list, the entry, element, node and
+  // mesh it met (the steps); while it visits place i it prefetches what the
+  // visit of place i + ahead will read, named by the steps noted by the walk
+  // before (UPDATE: the matrices' inputs and outputs; DRAW: the draw's
+  // settings, the node's visibility and material, the mesh's buffers). A
+  // step left over from a list that changed since names stale addresses,
+  // which a prefetch never reads.
+  enum WALKREAD
+  {
+    WALKREAD_UPDATE = 1,
+    WALKREAD_DRAW = 2,
+  };
   template <typename VISIT>
-  void WalkElements(uint32_t count, VISIT visit);
+  void WalkElements(uint32_t count, uint32_t ahead, int reads, VISIT visit);
   void DrawSingleProgram(uint32_t count);
   void DrawOwnPrograms(uint32_t count);
 
@@ -241,6 +257,23 @@ class GRPPASS : public GRPSUBJECT, public GRPOBSERVER, public virtual GRPNAMED
   bool borrowed;
   int32_t passtype;
   GRPRENDERLOCK mutex;
+
+ private:
+  struct WALKSTEP
+  {
+    const void* entry;
+    const void* element;
+    const void* node;
+    const void* mesh;
+  };
+  // Notes the step of place index, growing the steps as needed (a step that
+  // finds no memory is not noted: the walk goes on without it).
+  void NoteStep(uint32_t index, const void* entry, GRPELEMENT* element);
+  static void PrefetchStep(const WALKSTEP& step, int reads);
+
+  std::unique_ptr<WALKSTEP[]> steps;
+  uint32_t stepcapacity = 0;
+  uint32_t stepcount = 0;
 };
 
 // Makes plain passes and remembers every pass it made (without owning them:

@@ -724,8 +724,19 @@ bool GRPSCENE::Render()
   {
     if (GRPANIMATIONCONTROL* control = objects.GetUnchecked(c)->GetAnimationControl()) control->Update();
   }
-  for (int c = (int)nodes.GetSize() - 1; c >= 0; c--) nodes.GetUnchecked((uint32_t)c)->UpdateLocalMatrix();
-  for (int c = (int)nodes.GetSize() - 1; c >= 0; c--) nodes.GetUnchecked((uint32_t)c)->UpdateWorldMatrix();
+  // Each walk prefetches the flags and parent link of the node it visits a
+  // few places later.
+  constexpr int ahead = 8;
+  for (int c = (int)nodes.GetSize() - 1; c >= 0; c--)
+  {
+    if (c >= ahead) GRPNODE::PrefetchState(nodes.GetUnchecked((uint32_t)(c - ahead)));
+    nodes.GetUnchecked((uint32_t)c)->UpdateLocalMatrix();
+  }
+  for (int c = (int)nodes.GetSize() - 1; c >= 0; c--)
+  {
+    if (c >= ahead) GRPNODE::PrefetchState(nodes.GetUnchecked((uint32_t)(c - ahead)));
+    nodes.GetUnchecked((uint32_t)c)->UpdateWorldMatrix();
+  }
 
   for (GRPPASS* pass : passes)
   {

@@ -556,6 +556,14 @@ void GRPELEMENT::SetMaterialUniforms(GRPSHADERPROGRAM* useprogram)
     if (location != -1) material->GetAttributes()->SetMaterialUniform(own->GetDiffuseFactor(), location);
     return;
   }
+  // A program without the material block gets nothing; the block is
+  // refreshed only when marked changed, as a draw that sends it would leave
+  // it, and is filled afresh before every send.
+  if (location == -1)
+  {
+    if (own->IsChanged()) own->UpdateShaderData();
+    return;
+  }
   own->UpdateShaderData();
   own->SetColorUniform(own->GetDiffuseFactor(), colour, location);
 }

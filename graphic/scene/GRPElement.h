@@ -16,6 +16,7 @@
 #include "GRPColor.h"
 #include "GRPDrawable.h"
 #include "GRPMatrix.h"
+#include "GRPPrefetch.h"
 #include "base/XOrderedList.h"
 #include "base/XVector.h"
 
@@ -161,6 +162,25 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   void SetDeformerUniforms();
   void DrawMesh(int mode);
   bool UploadMesh();
+
+  // Prefetches (GRPPrefetch.h) what UpdateMatrices reads and writes of the
+  // element at that address, and what a draw with the element's own
+  // program reads. Nothing of the element is read: it may have gone.
+  GRPPREFETCH_OFFSETS_BEGIN
+  static void PrefetchForUpdate(const void* element)
+  {
+    const char* at = static_cast<const char*>(element);
+    GRPPrefetchSpan(at, at + 1);
+    GRPPrefetchSpan(at + offsetof(GRPELEMENT, mesh), at + offsetof(GRPELEMENT, node) + sizeof(GRPNODE*));
+  }
+  static void PrefetchForDraw(const void* element)
+  {
+    const char* at = static_cast<const char*>(element);
+    GRPPrefetchSpan(at, at + 1);
+    GRPPrefetchSpan(at + offsetof(GRPELEMENT, mesh),
+                    at + offsetof(GRPELEMENT, program) + sizeof(GRPSHADERPROGRAM*));
+  }
+  GRPPREFETCH_OFFSETS_END
 
  protected:
   // Publishes notice 2 once; a derived element whose own parts must be gone

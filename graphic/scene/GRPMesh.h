@@ -10,6 +10,7 @@
 
 #include "GRPNamed.h"
 #include "GRPPoint.h"
+#include "GRPPrefetch.h"
 #include "GRPVector.h"
 #include "base/XVector.h"
 
@@ -121,6 +122,15 @@ class GRPMESH : public virtual GRPNAMED
   int32_t GetIndexCounter() const { return indexcounter; }
   void SetIndexCounter(int32_t value) { indexcounter = value; }
   bool AreBuffersReady() const { return buffersready; }
+  // Prefetches (GRPPrefetch.h) the counts and buffer names a draw reads of
+  // the mesh at that address. Nothing of the mesh is read: it may have gone.
+  GRPPREFETCH_OFFSETS_BEGIN
+  static void PrefetchForDraw(const void* mesh)
+  {
+    const char* at = static_cast<const char*>(mesh);
+    GRPPrefetchSpan(at + offsetof(GRPMESH, nvertex), at + offsetof(GRPMESH, buffersready) + sizeof(bool));
+  }
+  GRPPREFETCH_OFFSETS_END
   void SetBuffersReady(bool ready) { buffersready = ready; }
   bool IsGeometryNotStored() const { return geometrynotstored; }
   void SetGeometryNotStored(bool value) { geometrynotstored = value; }

@@ -12,6 +12,7 @@
 #include "GRPInterfaceAnimable.h"
 #include "GRPMaterialAttributes.h"
 #include "GRPMatrix.h"
+#include "GRPPrefetch.h"
 #include "GRPUserDataContainer.h"
 #include "GRPVector.h"
 #include "base/XVector.h"
@@ -167,6 +168,23 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   // Copies the transform values through the setters (so the copy is dirty),
   // then builds the pivot matrices.
   void CopyFrom(GRPNODE* node);
+
+  // Prefetches (GRPPrefetch.h) the node's parent link, flags, visibility
+  // and material (what the scene's update walks and a draw read), and its
+  // local and world matrices. Nothing of the node is read: it may have gone.
+  GRPPREFETCH_OFFSETS_BEGIN
+  static void PrefetchState(const void* node)
+  {
+    const char* at = static_cast<const char*>(node);
+    GRPPrefetchSpan(at + offsetof(GRPNODE, parent), at + offsetof(GRPNODE, materialattributes) +
+                                                        offsetof(GRPMATERIALATTRIBUTES, changed) + sizeof(bool));
+  }
+  static void PrefetchMatrices(const void* node)
+  {
+    const char* at = static_cast<const char*>(node);
+    GRPPrefetchSpan(at + offsetof(GRPNODE, localmatrix), at + offsetof(GRPNODE, worldmatrix) + sizeof(GRPMATRIX));
+  }
+  GRPPREFETCH_OFFSETS_END
 
   // Pushes a copy of the local matrix and resets the node's transform to the
   // identity without marking anything; the terms kept for partial rebuilds

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "RenderTestTools.h"
 #include "graphic/render/GRPOpenGL.h"
@@ -365,4 +366,42 @@ TEST_F(GRPPassTest, SharedElementsDrawInBothPassesAndStayWithTheirOwner)
   EXPECT_EQ(nullptr, view->GetElements());
   ASSERT_NE(nullptr, owner->GetElements());
   EXPECT_EQ(2u, owner->GetElements()->GetSize());
+}
+
+TEST_F(GRPPassTest, ElementsLeavingOrJoiningBetweenFramesDrawAsListed)
+{
+  // A walk reads ahead through the places the walk before met; after those
+  // elements went (deleted) or more came, a frame draws the list as it
+  // stands, past the places it had noted.
+  MakeScene();
+  GRPPASS* pass = NoDepthPass(u"walk", 100);
+  auto fill = [&](int count, const GRPCOLOR& colour) {
+    std::vector<GRPELEMENT*> made;
+    for (int c = 0; c < count; c++)
+    {
+      made.push_back(ColourQuad(1.0f, colour));
+      pass->AddElement(made.back());
+    }
+    return made;
+  };
+  auto frame = [&](uint32_t draws, const GLPIXEL& centre) {
+    ClearTo(0, 0, 0, 1);
+    GRPRENDERSTATISTICS::BeginFrame();
+    ASSERT_TRUE(scene->Render());
+    EXPECT_EQ(draws, GRPRENDERSTATISTICS::drawcalls);
+    EXPECT_TRUE(Near(Centre(), centre, 1));
+  };
+
+  std::vector<GRPELEMENT*> reds = fill(300, GRPCOLOR::RED);
+  frame(300, Rgb(1, 0, 0));
+  for (GRPELEMENT* red : reds)
+  {
+    pass->RemoveElement(red);
+    object->GetElements()->Delete(red);
+    delete red;
+  }
+  fill(1, GRPCOLOR::GREEN);
+  frame(1, Rgb(0, 1, 0));
+  fill(400, GRPCOLOR::BLUE);
+  frame(401, Rgb(0, 0, 1));
 }
