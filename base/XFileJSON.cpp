@@ -155,6 +155,28 @@ MADESTRINGS& MadeStrings(const void* value)
   return table[((uintptr_t)value >> 5) % shards];
 }
 
+// The strings made for a node, or null.
+void* FindMade(const void* node)
+{
+  MADESTRINGS& table = MadeStrings(node);
+  std::lock_guard<std::mutex> hold(table.lock);
+  auto found = table.made.find(node);
+  return found != table.made.end() ? found->second : nullptr;
+}
+
+// Takes the strings made for a node out of the table; null when none.
+void* TakeMade(const void* node)
+{
+  MADESTRINGS& table = MadeStrings(node);
+  std::lock_guard<std::mutex> hold(table.lock);
+  auto found = table.made.find(node);
+  if (found == table.made.end())
+    return nullptr;
+  void* strings = found->second;
+  table.made.erase(found);
+  return strings;
+}
+
 }  // namespace
 
 // ---- XFILEJSONVALUE ---------------------------------------------------------
@@ -178,17 +200,7 @@ XFILEJSONVALUE::~XFILEJSONVALUE()
   DeleteValue();
   if (!made.load(std::memory_order_acquire))
     return;
-  STRINGS* strings = nullptr;
-  {
-    MADESTRINGS& table = MadeStrings(this);
-    std::lock_guard<std::mutex> hold(table.lock);
-    auto found = table.made.find(this);
-    if (found != table.made.end())
-    {
-      strings = (STRINGS*)found->second;
-      table.made.erase(found);
-    }
-  }
+  STRINGS* strings = (STRINGS*)TakeMade(this);
   if (strings)
   {
     strings->~STRINGS();
@@ -258,10 +270,7 @@ XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Made() const
 {
   if (!made.load(std::memory_order_acquire))
     return nullptr;
-  MADESTRINGS& table = MadeStrings(this);
-  std::lock_guard<std::mutex> hold(table.lock);
-  auto found = table.made.find(this);
-  return found != table.made.end() ? (STRINGS*)found->second : nullptr;
+  return (STRINGS*)FindMade(this);
 }
 
 XFILEJSONVALUE::STRINGS* XFILEJSONVALUE::Strings()
@@ -805,10 +814,7 @@ XSTRING* XFILEJSONARRAY::Made() const
 {
   if (!made.load(std::memory_order_acquire))
     return nullptr;
-  MADESTRINGS& table = MadeStrings(this);
-  std::lock_guard<std::mutex> hold(table.lock);
-  auto found = table.made.find(this);
-  return found != table.made.end() ? (XSTRING*)found->second : nullptr;
+  return (XSTRING*)FindMade(this);
 }
 
 XSTRING& XFILEJSONARRAY::GetName()
@@ -869,18 +875,7 @@ void XFILEJSONARRAY::DropName()
     FreeText(name, nameform, namelength);
   if (!made.load(std::memory_order_acquire))
     return;
-  XSTRING* string = nullptr;
-  {
-    MADESTRINGS& table = MadeStrings(this);
-    std::lock_guard<std::mutex> hold(table.lock);
-    auto found = table.made.find(this);
-    if (found != table.made.end())
-    {
-      string = (XSTRING*)found->second;
-      table.made.erase(found);
-    }
-  }
-  delete string;
+  delete (XSTRING*)TakeMade(this);
   made.store(0, std::memory_order_relaxed);
 }
 

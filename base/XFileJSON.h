@@ -50,15 +50,9 @@ using XFILEJSONTEXT = XCOMPACTTEXT;
 // works on either: the node is destroyed, then its block goes back to the
 // pool or its reference to the arena, whichever made it.
 #define XFILEJSON_NODEOPERATORS(CLASS)                                                       \
-  static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
-  {                                                                                          \
-    return XNODEPOOL::AllocateOrNull(size);                                                  \
-  }                                                                                          \
-  static void* operator new(size_t, void* where) noexcept { return where; }                 \
+  XNODEPOOL_NEWOPERATORS                                                                     \
   static void operator delete(CLASS* node, std::destroying_delete_t, size_t size);          \
-  static void operator delete(void* block, size_t size) { XNODEPOOL::Free(block, size); }   \
-  static void operator delete(void*, void*) noexcept {}
+  XNODEPOOL_DELETEOPERATORS
 
 class XFILEJSONVALUE
 {

@@ -68,11 +68,20 @@ class XNODEPOOL
 
 // (Only for classes aligned to at most 8 bytes.)
 #define XNODEPOOL_OPERATORS                                                                  \
+  XNODEPOOL_NEWOPERATORS                                                                     \
+  XNODEPOOL_DELETEOPERATORS
+
+// The pool's operators new: plain, null on failure, and placement.
+#define XNODEPOOL_NEWOPERATORS                                                               \
   static void* operator new(size_t size) { return XNODEPOOL::Allocate(size); }              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept                    \
   {                                                                                          \
     return XNODEPOOL::AllocateOrNull(size);                                                  \
   }                                                                                          \
-  static void* operator new(size_t, void* where) noexcept { return where; }                 \
+  static void* operator new(size_t, void* where) noexcept { return where; }
+
+// The pool's sized delete, and the placement delete that goes with
+// placement new.
+#define XNODEPOOL_DELETEOPERATORS                                                            \
   static void operator delete(void* block, size_t size) { XNODEPOOL::Free(block, size); }   \
   static void operator delete(void*, void*) noexcept {}
