@@ -43,13 +43,27 @@ uint32_t BlockLength(const void* block)
   return n;
 }
 
-// Holds n characters of the given width (1: 8-bit ones at bytes, 2: 16-bit
-// ones at chars) in slot.
 // A text's block: from the arena when given.
 void* TextBlock(size_t bytes, XNODEARENA* arena)
 {
   return arena ? arena->Allocate(bytes) : XCOMPACTTEXT::AllocateStorage(bytes);
 }
+
+// Holds n bytes of UTF-8 whose sequences are at most three bytes long in
+// slot as they stand: they are already the packed form.
+void StorePackedUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const uint8_t* bytes, uint32_t n,
+                     XNODEARENA* arena)
+{
+  uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
+  std::memcpy(block, &n, sizeof(n));
+  std::memcpy(block + sizeof(uint32_t), bytes, n);
+  slot.block = block;
+  form = XCOMPACTTEXT::FORM_BLOCKPACKED;
+  length = 0;
+}
+
+// Holds n characters of the given width (1: 8-bit ones at bytes, 2: 16-bit
+// ones at chars) in slot.
 
 void StoreWidth(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length, const void* source, uint32_t n, bool narrow,
                 XNODEARENA* arena)
@@ -282,12 +296,7 @@ void XCOMPACTTEXT::StoreUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& length,
   }
   if (usual && packable && units > kInline16 && n < (uint64_t)units * sizeof(char16_t))
   {
-    uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
-    std::memcpy(block, &n, sizeof(n));
-    std::memcpy(block + sizeof(uint32_t), bytes, n);
-    slot.block = block;
-    form = FORM_BLOCKPACKED;
-    length = 0;
+    StorePackedUTF8(slot, form, length, bytes, n, arena);
     return;
   }
   // Never more characters than bytes.
@@ -516,12 +525,7 @@ void XCOMPACTTEXT::StoreValidUTF8(XCOMPACTTEXT& slot, uint8_t& form, uint8_t& le
   // is the smaller one the text is held as it stands.
   if (!beyond && n < (uint64_t)units * sizeof(char16_t))
   {
-    uint8_t* block = (uint8_t*)TextBlock(BlockBytes(n, 1), arena);
-    std::memcpy(block, &n, sizeof(n));
-    std::memcpy(block + sizeof(uint32_t), bytes, n);
-    slot.block = block;
-    form = FORM_BLOCKPACKED;
-    length = 0;
+    StorePackedUTF8(slot, form, length, bytes, n, arena);
     return;
   }
   StoreUTF8(slot, form, length, bytes, n, arena);

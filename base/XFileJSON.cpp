@@ -850,19 +850,11 @@ void XFILEJSONARRAY::SetName(const XSTRING& newname)
       string->Set(newname.Get(), (int)newname.GetSize());
     return;
   }
-  if (nameowner & OWNER_ARENANAME)
-  {
-    name.block = nullptr;
-    nameform = XFILEJSONTEXT::FORM_NONE;
-    namelength = 0;
-    nameowner = 0;
-  }
-  else
-    FreeText(name, nameform, namelength);
+  ReleaseNameText();
   StoreText(name, nameform, namelength, newname.Get(), newname.GetSize());
 }
 
-void XFILEJSONARRAY::DropName()
+void XFILEJSONARRAY::ReleaseNameText()
 {
   if (nameowner & OWNER_ARENANAME)
   {
@@ -873,6 +865,11 @@ void XFILEJSONARRAY::DropName()
   }
   else
     FreeText(name, nameform, namelength);
+}
+
+void XFILEJSONARRAY::DropName()
+{
+  ReleaseNameText();
   if (!made.load(std::memory_order_acquire))
     return;
   delete (XSTRING*)TakeMade(this);

@@ -234,6 +234,8 @@ class XFILEJSONARRAY : public XFILEJSONOBJECT
   static constexpr uint8_t OWNER_ARENANAME = 1;
   // The string made of the name, or null.
   XSTRING* Made() const;
+  // Gives the name's text up: its block unless the arena's.
+  void ReleaseNameText();
   // Gives the name up: the string made of it, and its block unless the
   // arena's.
   void DropName();
