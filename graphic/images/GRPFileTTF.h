@@ -1,21 +1,26 @@
 // TrueType and OpenType font files. The font is parsed by stb_truetype; this
 // class loads the bytes, checks that every table the parser will walk lies
-// inside them, copies each glyph's outline, turns outlines into shapes of
-// spline contours and answers metric questions. Every coordinate and metric
+// inside them, reads each glyph's TrueType outline itself (the parser's
+// vertices, made straight in the font's vertex blocks) or copies the
+// parser's CFF one, turns outlines into shapes of spline contours and
+// answers metric questions. Every coordinate and metric
 // is divided by one fixed scale (GRPFILETTF_SCALE), whatever the font's
 // units per em.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <stb/stb_truetype.h>
 
 #include "base/XMap.h"
+#include "graphic/scene/GRPSpline.h"
 #include "base/XString.h"
 #include "base/XVector.h"
 
 class GRPANCHORPOINT;
 class GRPSHAPE;
+class GRPSPLINE;
 class XBUFFER;
 
 // Font units per scene unit.
@@ -30,11 +35,11 @@ enum GRPFILETTFVERTEXTYPE
   GRPFILETTFVERTEXTYPE_CUBIC = 4,
 };
 
-// One outline vertex as the parser gives it, in font units.
+// One outline vertex as the parser gives it, in font units. The two bytes
+// follow the coordinates, so that a vertex takes 28 bytes rather than 32.
 class GRPFILETTFGLYPHVERTEX
 {
  public:
-  uint8_t type = 0;
   // End point, first control point, second control point.
   float x = 0.0f;
   float y = 0.0f;
@@ -42,6 +47,7 @@ class GRPFILETTFGLYPHVERTEX
   float cy = 0.0f;
   float cx1 = 0.0f;
   float cy1 = 0.0f;
+  uint8_t type = 0;
   uint8_t padding = 0;
 };
 
@@ -60,6 +66,10 @@ class GRPFILETTFGLYPH
   // owns and keeps while the glyph lives), else one the glyph allocates.
   // False when memory runs out (the outline is then empty).
   bool SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage = nullptr);
+  // Replaces the outline with the `count` vertices already made in
+  // `storage`, which the caller owns and keeps while the glyph lives. False
+  // when memory runs out (the outline is then empty).
+  bool UseVertices(GRPFILETTFGLYPHVERTEX* storage, uint32_t count);
 
   int32_t index;
   // Reserved; nothing reads them.
@@ -73,6 +83,9 @@ class GRPFILETTFGLYPH
   GRPFILETTFGLYPHVERTEX* block;
   uint32_t blocksize;
   bool ownsblock;
+
+  // A font makes all its glyphs in one block.
+  GRPPLACEABLE(GRPFILETTFGLYPH)
 };
 
 class GRPFILETTF
@@ -136,13 +149,28 @@ class GRPFILETTF
   // Room for `count` outline vertices in the font's stores; null when
   // memory runs out.
   GRPFILETTFGLYPHVERTEX* TakeVertices(uint32_t count);
-  // Anchors that the load's shapes make in the font's one block.
-  struct ANCHORSTORE
+  // Returns the last `count` vertices taken (unused) to the store.
+  void ReturnVertices(uint32_t count);
+  // TrueType outlines: the glyph's outline vertices made at `out`, at most
+  // `room` of them, as stb_truetype gives them; -1 when the glyph's data
+  // runs past its bytes or the outline needs more room. A composite's parts
+  // are read in turn, `depth` references deep.
+  int64_t ReadOutline(uint32_t glyph, GRPFILETTFGLYPHVERTEX* out, uint32_t room, int depth);
+  int64_t ReadSimpleOutline(const uint8_t* at, const uint8_t* end, int32_t ncontours, GRPFILETTFGLYPHVERTEX* out,
+                            uint32_t room);
+  // Where the load's shapes are made: their anchors, contours and the
+  // shapes themselves in the font's blocks (the next free place and the
+  // room left of each).
+  struct SHAPESTORE
   {
-    GRPANCHORPOINT* next;
-    uint32_t room;
+    GRPANCHORPOINT* anchors;
+    uint32_t anchorroom;
+    GRPSPLINE* splines;
+    uint32_t splineroom;
+    GRPSHAPE* shapes;
+    uint32_t shaperoom;
   };
-  GRPSHAPE* BuildShape(uint16_t glyph, ANCHORSTORE* store);
+  GRPSHAPE* BuildShape(uint16_t glyph, SHAPESTORE* store);
 
   stbtt_fontinfo fontinfo;
   XBUFFER* buffer;
@@ -151,13 +179,30 @@ class GRPFILETTF
   // Glyphs whose outline the parser cannot give (composite glyphs placed by
   // point matching): they load with an empty outline.
   XVECTOR<int> skippedglyphs;
-  // What the load's glyphs and shapes are made in: blocks of outline
-  // vertices, and one block of anchors for every shape (freed after them).
+  // The most vertices each glyph's TrueType outline can give.
+  std::vector<uint32_t> outlinebounds;
+  // A simple outline's points as read, before they become vertices.
+  struct OUTLINEPOINT
+  {
+    int16_t x;
+    int16_t y;
+    uint8_t flags;
+  };
+  std::vector<OUTLINEPOINT> outlinepoints;
+  // The font's bytes (in the buffer) and their count.
+  uint32_t fontsize;
+  // What the load's glyphs and shapes are made in (freed after them):
+  // blocks of outline vertices, one block of the glyphs, and one block each
+  // of the shapes, their contours and their anchors.
   XVECTOR<GRPFILETTFGLYPHVERTEX*> vertexstores;
   GRPFILETTFGLYPHVERTEX* vertexnext;
   uint32_t vertexroom;
-  uint64_t anchorcount;  // anchors the outlines can make, at most
+  GRPFILETTFGLYPH* glyphstore;
+  uint64_t anchorcount;   // anchors the outlines can make, at most
+  uint64_t contourcount;  // contours they can make, at most
   GRPANCHORPOINT* anchorstore;
+  GRPSPLINE* splinestore;
+  GRPSHAPE* shapestore;
   bool hasos2;
   bool loaded;
 };

@@ -403,7 +403,6 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
   std::vector<std::vector<uint32_t>> components(nglyphs);
   std::vector<uint8_t> composite(nglyphs, 0);
   std::vector<uint8_t> skip(nglyphs, 0);
-  std::vector<uint8_t> flags;
 
   for (uint32_t g = 0; g < nglyphs; g++)
   {
@@ -432,36 +431,8 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
       uint64_t at = endpoints + 2ull * ncontours;
       at += 2 + U16((uint32_t)at);
       if (at > end) return false;
-      flags.assign(npoints, 0);
-      uint32_t repeat = 0;
-      uint8_t flag = 0;
-      for (uint32_t i = 0; i < npoints; i++)
-      {
-        if (repeat == 0)
-        {
-          if (!inside(at, 1)) return false;
-          flag = data[at++];
-          if (flag & 8)
-          {
-            if (!inside(at, 1)) return false;
-            repeat = data[at++];
-          }
-        }
-        else
-          repeat--;
-        flags[i] = flag;
-      }
-      for (uint32_t i = 0; i < npoints; i++) at += (flags[i] & 2) ? 1 : (flags[i] & 16) ? 0 : 2;
-      for (uint32_t i = 0; i < npoints; i++) at += (flags[i] & 4) ? 1 : (flags[i] & 32) ? 0 : 2;
-      if (at > end) return false;
-      // A contour starting at the last point off the curve makes the
-      // parser look one point past its array.
-      if (!(flags[npoints - 1] & 1))
-      {
-        if (npoints == 1) return false;
-        for (int32_t k = 0; k + 1 < ncontours; k++)
-          if (U16((uint32_t)(endpoints + 2 * k)) + 1 == npoints - 1) return false;
-      }
+      // The flags and coordinates that follow are read (within the glyph's
+      // bytes) only by the font's own outline reader.
       vertices[g] = npoints + 2ull * ncontours;
       continue;
     }
@@ -527,5 +498,8 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
   }
   for (uint32_t g = 0; g < nglyphs; g++)
     if (skip[g]) skipped.Add((int)g);
+  // Every count passed the limit checks above (a simple glyph's is below
+  // 2^17, a composite's at most kMaxGlyphVertices).
+  outlinebounds.assign(vertices.begin(), vertices.end());
   return true;
 }

@@ -39,4 +39,7 @@ class GRPSHAPE
 
   XVECTOR<GRPSPLINE*> contours;
   GRPBB boundingbox;
+
+  // A font makes the shapes of all its glyphs in one block.
+  GRPPLACEABLE(GRPSHAPE)
 };

@@ -1,6 +1,7 @@
 #include "GRPSpline.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
 
@@ -40,10 +41,15 @@ void FreeAnchors(GRPANCHORPOINT* anchors) { ::operator delete(anchors); }
 GRPSPLINE::~GRPSPLINE()
 {
   // Anchors from the blocks go with their block; the rest were made with new.
+  // Nearly all lie in the one block being filled: that range is tested
+  // inline, the older blocks only for the others.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(block.anchors);
+  const uintptr_t high = reinterpret_cast<uintptr_t>(block.anchors + block.used);
   for (uint32_t c = 0; c < anchorpoints.GetSize(); c++)
   {
     GRPANCHORPOINT* anchor = anchorpoints.GetUnchecked(c);
-    if (!InBlock(anchor)) delete anchor;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(anchor);
+    if ((at < low || at >= high) && !InBlock(anchor)) delete anchor;
   }
   anchorpoints.DeleteAll();
   if (block.owned) FreeAnchors(block.anchors);
@@ -106,7 +112,7 @@ bool GRPSPLINE::Reserve(uint32_t count)
   return AddBlock(count);
 }
 
-bool GRPSPLINE::Add(int type, GRPPOINT point)
+bool GRPSPLINE::AddSlow(int type, GRPPOINT point)
 {
   // Each block as large as all before it, at least four anchors.
   if (block.used == block.size && !AddBlock(std::max<uint32_t>(4, blockanchors))) return false;

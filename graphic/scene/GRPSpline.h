@@ -5,9 +5,46 @@
 // and answers orientation and inside questions about its anchor polygon.
 #pragma once
 
+#include <new>
+
 #include "GRPAABB.h"
 #include "GRPPoint.h"
 #include "base/XVector.h"
+
+// Objects that can be made in memory their maker keeps: CLASS::Place(memory)
+// makes one in `memory` (room for one, suitably aligned), and deleting it
+// runs its destructor and leaves the memory, which the maker frees after
+// it. Objects made with new are deleted as usual. Ends the class (the flag
+// it adds is private).
+#define GRPPLACEABLE(CLASS)                                                                   \
+ public:                                                                                      \
+  static CLASS* Place(void* memory)                                                           \
+  {                                                                                           \
+    if (!memory) return nullptr;                                                              \
+    CLASS* object = new (memory) CLASS();                                                     \
+    object->placed = true;                                                                    \
+    return object;                                                                            \
+  }                                                                                           \
+  static void* operator new(std::size_t size) { return ::operator new(size); }                \
+  static void* operator new(std::size_t size, const std::nothrow_t& nothrow) noexcept         \
+  {                                                                                           \
+    return ::operator new(size, nothrow);                                                     \
+  }                                                                                           \
+  static void* operator new(std::size_t, void* memory) noexcept { return memory; }            \
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }           \
+  static void operator delete(void* memory, const std::nothrow_t&) noexcept                   \
+  {                                                                                           \
+    ::operator delete(memory);                                                                \
+  }                                                                                           \
+  void operator delete(CLASS* object, std::destroying_delete_t)                               \
+  {                                                                                           \
+    const bool kept = object->placed;                                                         \
+    object->~CLASS();                                                                         \
+    if (!kept) ::operator delete(object);                                                     \
+  }                                                                                           \
+                                                                                              \
+ private:                                                                                     \
+  bool placed = false;
 
 // Anchor types: 0 a point reached by a straight line (also the first point
 // of a contour); 1 an end point of a quadratic curve (start 1, end 1,
@@ -45,7 +82,20 @@ class GRPSPLINE
   // be made. Anchors made here live in blocks the spline holds (no
   // allocation of their own); their pointers stay valid while the spline
   // lives.
-  bool Add(int type, GRPPOINT point);
+  bool Add(int type, GRPPOINT point)
+  {
+    // Inline while the block and the pointer list have room (nearly every
+    // call); the rest makes a block or grows the list first.
+    if (block.used < block.size && anchorpoints.GetSize() < anchorpoints.GetCapacity())
+    {
+      GRPANCHORPOINT* anchor = block.anchors + block.used;
+      if (!anchorpoints.Add(anchor)) return false;
+      new (anchor) GRPANCHORPOINT(type, point);
+      block.used++;
+      return true;
+    }
+    return AddSlow(type, point);
+  }
   // Makes room for `count` more anchors, so that adding them allocates
   // nothing more. False when memory runs out (the spline stays as it was).
   bool Reserve(uint32_t count);
@@ -122,10 +172,14 @@ class GRPSPLINE
     bool owned = true;
     bool operator==(const BLOCK& other) const { return anchors == other.anchors; }
   };
+  bool AddSlow(int type, GRPPOINT point);
   bool AddBlock(uint32_t size);
   bool UseBlock(const BLOCK& next);
   bool InBlock(const GRPANCHORPOINT* anchor) const;
   BLOCK block;
   XVECTOR<BLOCK> oldblocks;
   uint32_t blockanchors;  // anchors the blocks hold in all
+
+  // A font makes the contours of all its outlines in one block.
+  GRPPLACEABLE(GRPSPLINE)
 };

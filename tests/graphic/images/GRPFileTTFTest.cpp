@@ -696,3 +696,103 @@ TEST_F(GRPFileTTFTest, VerticesBeforeTheFirstMoveAreSkipped)
     }
   }
 }
+
+// TrueType outlines come out vertex for vertex as stb_truetype gives them
+// (the load reads them itself): every glyph of the fixture fonts, whose
+// contours often start off the curve and whose composites move their parts,
+// and of a font built here whose composites scale, stretch, rotate and
+// mirror their parts, one of them far enough that coordinates leave the
+// 16-bit range and wrap as the parser's do.
+TEST_F(GRPFileTTFTest, TrueTypeOutlinesMatchTheParsers)
+{
+  std::vector<std::string> paths = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF};
+  if (HavePython())
+  {
+    const char* script = R"PY(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent, GlyphCoordinates
+fb = FontBuilder(1000, isTTF=True)
+order = ['.notdef', 'a', 'b', 's', 'xy', 'm', 'far', 'deep']
+fb.setupGlyphOrder(order)
+fb.setupCharacterMap({ord('a'): 'a'})
+glyphs = {}
+# 'a': contours starting on and off the curve, runs of off-curve points.
+a = Glyph()
+a.numberOfContours = 3
+a.coordinates = GlyphCoordinates([(0, 0), (300, 700), (600, 0), (500, -40), (410, 5), (330, 120),
+                                  (100, 100), (130, 160), (190, 100), (250, 80), (300, -20),
+                                  (-20, 30), (-60, 60), (-10, 90)])
+a.flags = bytearray([1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1])
+a.endPtsOfContours = [5, 10, 13]
+a.program = ttProgram.Program()
+a.program.fromBytecode(b'')
+glyphs['a'] = a
+pen = TTGlyphPen(None)
+pen.moveTo((20, 20)); pen.lineTo((20, 900)); pen.qCurveTo((400, 950), (700, 500)); pen.closePath()
+glyphs['b'] = pen.glyph()
+glyphs['.notdef'] = TTGlyphPen(None).glyph()
+def composite(parts):
+    g = Glyph()
+    g.numberOfContours = -1
+    g.components = []
+    for name, x, y, transform in parts:
+        c = GlyphComponent()
+        c.glyphName, c.x, c.y, c.flags = name, x, y, 0
+        if transform is not None:
+            c.transform = transform
+        g.components.append(c)
+    return g
+glyphs['s'] = composite([('a', 10, -20, [[0.5, 0], [0, 0.5]]), ('b', 300, 0, None)])
+glyphs['xy'] = composite([('a', -5, 7, [[1.25, 0], [0, -0.75]]), ('b', 0, 0, [[-1, 0], [0, 1]])])
+glyphs['m'] = composite([('a', 120, 40, [[0.7, 0.7], [-0.7, 0.7]]), ('b', 0, 0, [[0.25, -1.5], [1.5, 0.25]])])
+glyphs['far'] = composite([('a', 20000, -20000, [[1.9, 0], [0, 1.9]])])
+glyphs['deep'] = composite([('s', 100, 0, [[1.5, 0.5], [0.25, -1]]), ('xy', 0, 300, None)])
+fb.setupGlyf(glyphs)
+fb.setupHorizontalMetrics({n: (600, 0) for n in order})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2()
+fb.setupPost()
+fb.setupNameTable({'familyName': 'Parts', 'styleName': 'Regular'})
+fb.save(sys.argv[1])
+)PY";
+    const std::string path = ::testing::TempDir() + "/parts.ttf";
+    ASSERT_EQ("", RunPython(::testing::TempDir(), script, "'" + path + "'"));
+    paths.push_back(path);
+  }
+
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    GRPFILETTF file;
+    ASSERT_TRUE(file.Load(bytes.data(), (uint32_t)bytes.size()));
+    ASSERT_FALSE(file.IsCFF());
+    int drawn = 0;
+    for (int g = 0; g < file.GetNGlyphs(); g++)
+    {
+      stbtt_vertex* list = nullptr;
+      int count = stbtt_GetGlyphShape(file.GetFontInfo(), g, &list);
+      if (count < 0) count = 0;
+      drawn += count > 0;
+      GRPFILETTFGLYPH* glyph = file.GetGlyph(g);
+      ASSERT_NE(nullptr, glyph);
+      ASSERT_EQ((uint32_t)count, glyph->vertices.GetSize()) << "glyph " << g;
+      for (int v = 0; v < count; v++)
+      {
+        const GRPFILETTFGLYPHVERTEX* got = glyph->vertices.Get((uint32_t)v);
+        const stbtt_vertex& want = list[v];
+        ASSERT_EQ(std::make_tuple((int)want.type, (float)want.x, (float)want.y, (float)want.cx, (float)want.cy),
+                  std::make_tuple((int)got->type, got->x, got->y, got->cx, got->cy))
+            << "glyph " << g << " vertex " << v;
+        // The parser leaves no second control point in quadratic outlines.
+        EXPECT_EQ(0.0f, got->cx1);
+        EXPECT_EQ(0.0f, got->cy1);
+      }
+      stbtt_FreeShape(file.GetFontInfo(), list);
+    }
+    EXPECT_GT(drawn, 6);
+  }
+}
