@@ -559,6 +559,7 @@ int64_t GRPFILETTF::ReadOutline(uint32_t glyph, GRPFILETTFGLYPHVERTEX* out, uint
     }
     // One scale (bit 3), one a axis (bit 6) or a 2x2 matrix (bit 7), in
     // 2.14 fixed point.
+    const bool moved = !(flags & (8 | 0x40 | 0x80));
     if (flags & 8)
     {
       if (end - p < 2) return -1;
@@ -584,8 +585,22 @@ int64_t GRPFILETTF::ReadOutline(uint32_t glyph, GRPFILETTFGLYPHVERTEX* out, uint
 
     const int64_t count = ReadOutline(part, out + made, room - made, depth + 1);
     if (count < 0) return -1;
-    for (GRPFILETTFGLYPHVERTEX *vertex = out + made, *stop = out + made + count; vertex < stop; vertex++)
+    if (moved)
     {
+      // Moved only (most parts): the sums are exact in float, so the
+      // coordinate is the integer sum's low 16 bits.
+      const int32_t dx = (int32_t)matrix[4], dy = (int32_t)matrix[5];
+      for (GRPFILETTFGLYPHVERTEX *vertex = out + made, *stop = out + made + count; vertex < stop; vertex++)
+      {
+        vertex->x = (float)(int16_t)((int32_t)vertex->x + dx);
+        vertex->y = (float)(int16_t)((int32_t)vertex->y + dy);
+        vertex->cx = (float)(int16_t)((int32_t)vertex->cx + dx);
+        vertex->cy = (float)(int16_t)((int32_t)vertex->cy + dy);
+      }
+    }
+    else
+      for (GRPFILETTFGLYPHVERTEX *vertex = out + made, *stop = out + made + count; vertex < stop; vertex++)
+      {
       float x = vertex->x, y = vertex->y;
       vertex->x = ToCoordinate(m * (matrix[0] * x + matrix[2] * y + matrix[4]));
       vertex->y = ToCoordinate(n * (matrix[1] * x + matrix[3] * y + matrix[5]));
@@ -593,7 +608,7 @@ int64_t GRPFILETTF::ReadOutline(uint32_t glyph, GRPFILETTFGLYPHVERTEX* out, uint
       y = vertex->cy;
       vertex->cx = ToCoordinate(m * (matrix[0] * x + matrix[2] * y + matrix[4]));
       vertex->cy = ToCoordinate(n * (matrix[1] * x + matrix[3] * y + matrix[5]));
-    }
+      }
     made += (uint32_t)count;
     more = (flags & 0x20) != 0;
   }
@@ -650,10 +665,11 @@ bool GRPFILETTF::ReadGlyphs()
     }
     // The most anchors the glyph's shape can make: one a move or line, three
     // a quadratic curve, four a cubic one; and a contour a move.
+    // (Counted without branches: the types follow no pattern.)
     for (uint32_t v = 0; v < glyph->vertices.GetSize(); v++)
     {
       const uint8_t type = glyph->vertices.GetUnchecked(v)->type;
-      anchorcount += type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
+      anchorcount += 1u + 2u * (type == GRPFILETTFVERTEXTYPE_CURVE) + 3u * (type == GRPFILETTFVERTEXTYPE_CUBIC);
       contourcount += type == GRPFILETTFVERTEXTYPE_MOVE;
     }
   }
