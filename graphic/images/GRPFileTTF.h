@@ -136,6 +136,9 @@ class GRPFILETTF
   int GetNGlyphs() const { return loaded ? fontinfo.numGlyphs : 0; }
   // The font stores its outlines in CFF form.
   bool IsCFF() const { return loaded && fontinfo.cff.size != 0; }
+  // The loaded glyphs and their shapes, by glyph index. They and what they
+  // hold (vertices, contours, anchors) live in the font's blocks: a glyph or
+  // shape taken out of its map is read and deleted while the font lives.
   XMAP<int, GRPFILETTFGLYPH*>* GetGlyphs() { return &glyphs; }
   XMAP<int, GRPSHAPE*>* GetShapes() { return &shapes; }
   GRPFILETTFGLYPH* GetGlyph(int index);
