@@ -13,6 +13,8 @@
 #include "GRPSkin.h"
 #include "base/XDebugCtrl.h"
 
+GRPBLOCKSTORE_DEFINE(GRPELEMENT, 128)
+
 // ---- Order of the pass lists ------------------------------------------------
 
 int GRPELEMENT::COMPARATOR::Compare(GRPELEMENT* a, GRPELEMENT* b)
@@ -57,14 +59,14 @@ int GRPELEMENT::COMPARATOR::Compare(GRPELEMENT* a, GRPELEMENT* b)
 // ---- Life cycle ---------------------------------------------------------------
 
 GRPELEMENT::GRPELEMENT()
-    : boundingbox(-1.0f, -1.0f, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0),
-      mesh(nullptr),
+    : mesh(nullptr),
+      node(nullptr),
+      program(nullptr),
+      modelviewprojectionmatrix(1),
       modelmatrix(1),
       modelviewmatrix(1),
-      modelviewprojectionmatrix(1),
-      node(nullptr),
+      boundingbox(-1.0f, -1.0f, 1.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0),
       colour(GRPCOLOR::WHITE),
-      program(nullptr),
       deletionpublished(false)
 {
   GRPELEMENT::Clean();

@@ -13,6 +13,7 @@
 
 #include "GRPAABB.h"
 #include "GRPAttacheable.h"
+#include "GRPBlockStore.h"
 #include "GRPColor.h"
 #include "GRPDrawable.h"
 #include "GRPMatrix.h"
@@ -32,6 +33,9 @@ inline constexpr int GRPELEMENT_SUBJECTTYPE = 8;
 class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRPNAMED
 {
  public:
+  // Objects of this class lie side by side in its block store.
+  GRPBLOCKSTORE_OPERATORS
+
   // Order of the passes' element lists: highest render priority first, then
   // elements sharing a vertex buffer, program, material texture together.
   // Compare (candidate, listed) answers 1 to place the candidate before the
@@ -171,15 +175,9 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   {
     const char* at = static_cast<const char*>(element);
     GRPPrefetchSpan(at, at + 1);
-    GRPPrefetchSpan(at + offsetof(GRPELEMENT, mesh), at + offsetof(GRPELEMENT, node) + sizeof(GRPNODE*));
+    GRPPrefetchSpan(at + offsetof(GRPELEMENT, mesh), at + offsetof(GRPELEMENT, renderpriority));
   }
-  static void PrefetchForDraw(const void* element)
-  {
-    const char* at = static_cast<const char*>(element);
-    GRPPrefetchSpan(at, at + 1);
-    GRPPrefetchSpan(at + offsetof(GRPELEMENT, mesh),
-                    at + offsetof(GRPELEMENT, program) + sizeof(GRPSHADERPROGRAM*));
-  }
+  static void PrefetchForDraw(const void* element) { PrefetchForUpdate(element); }
   GRPPREFETCH_OFFSETS_END
 
  protected:
@@ -188,15 +186,22 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   void PublishDeletion();
   void SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int vertexbuffer);
 
-  int32_t renderpriority;
-  GRPBB boundingbox;
+  // What a frame reads or writes of every element comes first, together:
+  // a draw reads the links, settings and the product of the three matrices
+  // in the first four cache lines of the element.
   GRPMESH* mesh;
+  GRPNODE* node;
+  GRPSHADERPROGRAM* program;
+  float visibility;
+  int32_t rendermode;
   float frametime;
+  GRPMATRIX modelviewprojectionmatrix;
+  XVECTOR<GRPDEFORMER*> deformers;
   GRPMATRIX modelmatrix;
   GRPMATRIX modelviewmatrix;
-  GRPMATRIX modelviewprojectionmatrix;
-  GRPNODE* node;
-  float visibility;
+
+  int32_t renderpriority;
+  GRPBB boundingbox;
   bool blending;
   int32_t blendingmode;
   bool reflective;
@@ -206,11 +211,8 @@ class GRPELEMENT : public GRPATTACHEABLE, public GRPDRAWABLE, public virtual GRP
   bool instance;
   GRPDEFORMER* morphdeformer;
   GRPSKIN* skin;
-  XVECTOR<GRPDEFORMER*> deformers;
-  int32_t rendermode;
   int32_t storedvalue;
   GRPCOLOR colour;
-  GRPSHADERPROGRAM* program;
   bool deletionpublished;
 };
 

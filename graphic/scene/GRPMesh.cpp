@@ -7,6 +7,8 @@
 
 #include "base/XDebugCtrl.h"
 
+GRPBLOCKSTORE_DEFINE(GRPMESH, 256)
+
 // ---- GRPFACE -----------------------------------------------------------------
 
 GRPFACE::GRPFACE()

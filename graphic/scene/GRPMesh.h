@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GRPBlockStore.h"
 #include "GRPNamed.h"
 #include "GRPPoint.h"
 #include "GRPPrefetch.h"
@@ -95,6 +96,9 @@ class GRPFACE
 class GRPMESH : public virtual GRPNAMED
 {
  public:
+  // Objects of this class lie side by side in its block store.
+  GRPBLOCKSTORE_OPERATORS
+
   GRPMESH();
   GRPMESH(const GRPMESH&) = delete;
   GRPMESH& operator=(const GRPMESH&) = delete;
@@ -167,18 +171,19 @@ class GRPMESH : public virtual GRPNAMED
   void Clean();
   bool AllocateArrays(uint32_t vertices, uint32_t indices);
 
-  uint32_t verticesperface;
+  // What a draw reads comes first, in one cache line.
   uint32_t nvertex;
-  GRPVERTEX* vertexdata;
-  uint16_t* indexdata;
   uint32_t nindex;
-  XVECTOR<GRPFACE*> faces;
-  int32_t indexcounter;
   unsigned int vertexbuffer;
   unsigned int indexbuffer;
   bool buffersready;
   bool geometrynotstored;
   uint8_t nchannels;
+  uint32_t verticesperface;
+  GRPVERTEX* vertexdata;
+  uint16_t* indexdata;
+  XVECTOR<GRPFACE*> faces;
+  int32_t indexcounter;
   XVECTOR<GRPVERTEX_CHANNEL> channels;
 };
 

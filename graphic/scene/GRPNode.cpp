@@ -5,6 +5,8 @@
 #include "GRPMaterial.h"
 #include "base/XDebugCtrl.h"
 
+GRPBLOCKSTORE_DEFINE(GRPNODE, 64)
+
 std::atomic<int> GRPNODE::livecount{0};
 std::atomic<uint64_t> GRPNODE::updatecount{0};
 XVECTOR<GRPNODE*>* GRPNODE::registry = nullptr;

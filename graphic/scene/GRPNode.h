@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "GRPAttacheable.h"
+#include "GRPBlockStore.h"
 #include "GRPInterfaceAnimable.h"
 #include "GRPMaterialAttributes.h"
 #include "GRPMatrix.h"
@@ -41,6 +42,9 @@ enum GRPNODE_PROPERTY
 class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtual GRPNAMED
 {
  public:
+  // Objects of this class lie side by side in its block store.
+  GRPBLOCKSTORE_OPERATORS
+
   GRPNODE();
   // Publishes notice 2, then frees its members. The material is not deleted.
   ~GRPNODE() override;
@@ -225,10 +229,29 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
  protected:
   void UpdateWorldMatrix(bool& recompose);
 
+  // What a frame reads or writes of every node comes first, together, after
+  // the parent link: the flags of the update, the visibility, the material
+  // and its attributes (which start with their changed flag), which a draw
+  // reads in two neighbouring cache lines of the node; then the local and
+  // world matrices, which the matrix updates read (the world matrix only
+  // for a node with a parent).
+  bool dirty;
+  bool changed;
+  bool positionchanged;
+  bool rotationchanged;
+  bool scalechanged;
+  bool visibilityinheritance;
+  bool hasgeometrictransform;
+  double visibility;
+  double lastvisibility;
+  GRPMATERIAL* material;
+  GRPMATERIALATTRIBUTES materialattributes;
+  GRPMATRIX localmatrix;
+  GRPMATRIX worldmatrix;
+
   int transformmode;
   double uservalue;
 
-  bool hasgeometrictransform;
   bool geometrictranslationpresent;
   bool geometricscalingpresent;
   bool geometricrotationpresent;
@@ -239,20 +262,8 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   bool scalingoffsetpresent;
   bool scalingpivotpresent;
   int inherittype;
-  bool dirty;
-  bool changed;
-  bool positionchanged;
-  bool rotationchanged;
-  bool scalechanged;
-  bool visibilityinheritance;
   bool madebyowner;
   bool visibilityanimated;
-
-  double visibility;
-  double lastvisibility;
-
-  GRPMATERIAL* material;
-  GRPMATERIALATTRIBUTES materialattributes;
 
   GRPMATRIXSTACK matrixstack;
 
@@ -272,8 +283,6 @@ class GRPNODE : public GRPINTERFACEANIMABLE, public GRPATTACHEABLE, public virtu
   GRPVECTOR geometricrotation;
   GRPVECTOR geometricscaling;
 
-  GRPMATRIX localmatrix;
-  GRPMATRIX worldmatrix;
   GRPMATRIX geometricmatrix;
 
   // Terms kept between updates so that only changed ones are rebuilt.
