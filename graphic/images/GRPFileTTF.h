@@ -1,15 +1,13 @@
 // TrueType and OpenType font files. The font is parsed by stb_truetype; this
 // class loads the bytes, checks that every table the parser will walk lies
-// inside them, reads each glyph's TrueType outline itself (the parser's
-// vertices, made straight in the font's vertex blocks) or copies the
-// parser's CFF one, turns outlines into shapes of spline contours and
-// answers metric questions. Every coordinate and metric
+// inside them, copies each glyph's outline as the parser gives it (TrueType
+// and CFF alike) into the font's vertex blocks, turns outlines into shapes
+// of spline contours and answers metric questions. Every coordinate and metric
 // is divided by one fixed scale (GRPFILETTF_SCALE), whatever the font's
 // units per em.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include <stb/stb_truetype.h>
 
@@ -19,6 +17,7 @@
 #include "base/XVector.h"
 
 class GRPANCHORPOINT;
+class GRPFILETTFSTBSCRATCH;
 class GRPSHAPE;
 class GRPSPLINE;
 class XBUFFER;
@@ -66,10 +65,6 @@ class GRPFILETTFGLYPH
   // owns and keeps while the glyph lives), else one the glyph allocates.
   // False when memory runs out (the outline is then empty).
   bool SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage = nullptr);
-  // Replaces the outline with the `count` vertices already made in
-  // `storage`, which the caller owns and keeps while the glyph lives. False
-  // when memory runs out (the outline is then empty).
-  bool UseVertices(GRPFILETTFGLYPHVERTEX* storage, uint32_t count);
 
   int32_t index;
   // Reserved; nothing reads them.
@@ -80,10 +75,13 @@ class GRPFILETTFGLYPH
 
  private:
   void DeleteVertices();
+  // Points the outline at the `count` vertices made in `storage`.
+  bool UseVertices(GRPFILETTFGLYPHVERTEX* storage, uint32_t count);
   GRPFILETTFGLYPHVERTEX* block;
   uint32_t blocksize;
   bool ownsblock;
 
+  friend class GRPFILETTF;
   // A font makes all its glyphs in one block.
   GRPPLACEABLE(GRPFILETTFGLYPH)
 };
@@ -148,19 +146,11 @@ class GRPFILETTF
   // Everything after the bytes are in the buffer.
   bool Parse();
   bool ReadGlyphs();
+  bool ReadOutlines(int nglyphs, GRPFILETTFSTBSCRATCH* scratch);
   void Clean();
   // Room for `count` outline vertices in the font's stores; null when
   // memory runs out.
   GRPFILETTFGLYPHVERTEX* TakeVertices(uint32_t count);
-  // Returns the last `count` vertices taken (unused) to the store.
-  void ReturnVertices(uint32_t count);
-  // TrueType outlines: the glyph's outline vertices made at `out`, at most
-  // `room` of them, as stb_truetype gives them; -1 when the glyph's data
-  // runs past its bytes or the outline needs more room. A composite's parts
-  // are read in turn, `depth` references deep.
-  int64_t ReadOutline(uint32_t glyph, GRPFILETTFGLYPHVERTEX* out, uint32_t room, int depth);
-  int64_t ReadSimpleOutline(const uint8_t* at, const uint8_t* end, int32_t ncontours, GRPFILETTFGLYPHVERTEX* out,
-                            uint32_t room);
   // Where the load's shapes are made: their anchors, contours and the
   // shapes themselves in the font's blocks (the next free place and the
   // room left of each).
@@ -182,18 +172,6 @@ class GRPFILETTF
   // Glyphs whose outline the parser cannot give (composite glyphs placed by
   // point matching): they load with an empty outline.
   XVECTOR<int> skippedglyphs;
-  // The most vertices each glyph's TrueType outline can give.
-  std::vector<uint32_t> outlinebounds;
-  // A simple outline's points as read, before they become vertices.
-  struct OUTLINEPOINT
-  {
-    int16_t x;
-    int16_t y;
-    uint8_t flags;
-  };
-  std::vector<OUTLINEPOINT> outlinepoints;
-  // The font's bytes (in the buffer) and their count.
-  uint32_t fontsize;
   // What the load's glyphs and shapes are made in (freed after them):
   // blocks of outline vertices, one block of the glyphs, and one block each
   // of the shapes, their contours and their anchors.

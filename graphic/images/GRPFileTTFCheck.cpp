@@ -431,8 +431,36 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
       uint64_t at = endpoints + 2ull * ncontours;
       at += 2 + U16((uint32_t)at);
       if (at > end) return false;
-      // The flags and coordinates that follow are read (within the glyph's
-      // bytes) only by the font's own outline reader.
+      // The flags come in runs (a flag, then a repeat count when bit 3 is
+      // set; a run past the last point ends there), and each point's flag
+      // gives the bytes of its x and y deltas: one (bit 1 or 2), none (bit
+      // 4 or 5 without them) or two.
+      uint64_t deltas = 0;
+      uint8_t flag = 0;
+      for (uint32_t i = 0; i < npoints;)
+      {
+        if (!inside(at, 1)) return false;
+        flag = data[at++];
+        uint32_t run = 1;
+        if (flag & 8)
+        {
+          if (!inside(at, 1)) return false;
+          run += data[at++];
+        }
+        if (run > npoints - i) run = npoints - i;
+        i += run;
+        deltas += (uint64_t)run * (((flag & 2) ? 1u : (flag & 16) ? 0u : 2u) + ((flag & 4) ? 1u : (flag & 32) ? 0u : 2u));
+      }
+      at += deltas;
+      if (at > end) return false;
+      // A contour starting at the last point off the curve makes the
+      // parser look one point past its array.
+      if (!(flag & 1))
+      {
+        if (npoints == 1) return false;
+        for (int32_t k = 0; k + 1 < ncontours; k++)
+          if (U16((uint32_t)(endpoints + 2 * k)) + 1 == npoints - 1) return false;
+      }
       vertices[g] = npoints + 2ull * ncontours;
       continue;
     }
@@ -498,8 +526,5 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
   }
   for (uint32_t g = 0; g < nglyphs; g++)
     if (skip[g]) skipped.Add((int)g);
-  // Every count passed the limit checks above (a simple glyph's is below
-  // 2^17, a composite's at most kMaxGlyphVertices).
-  outlinebounds.assign(vertices.begin(), vertices.end());
   return true;
 }

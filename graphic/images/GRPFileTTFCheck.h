@@ -1,15 +1,12 @@
 // Bounds checks of a font file before stb_truetype walks it. The parser
 // follows the file's offsets and counts without comparing them with the
 // size of the bytes, so every structure it reads (table directory, character
-// map, metrics, glyph locations, CFF indexes and dictionaries, kerning and
-// positioning tables) is walked here first, within the buffer. TrueType
-// outlines are read by the font's own reader, which keeps within each
-// glyph's bytes; their headers, contour ends and composite references are
-// checked here, to bound the reader's work and room.
+// map, metrics, glyph locations and outlines, composite references, CFF
+// indexes and dictionaries, kerning and positioning tables) is walked here
+// first, within the buffer.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include <stb/stb_truetype.h>
 
@@ -38,10 +35,6 @@ class GRPFILETTFCHECK
   bool CheckParsed(const stbtt_fontinfo* info);
 
   XVECTOR<int> skipped;
-  // TrueType outlines: the most vertices each glyph's outline can give
-  // (points plus two a contour, added up over a composite's parts); empty
-  // for CFF outlines.
-  std::vector<uint32_t> outlinebounds;
   // The OS/2 table holds the typographic metrics.
   bool hasos2;
 

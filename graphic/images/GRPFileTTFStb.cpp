@@ -5,7 +5,25 @@
 // is checked beforehand (GRPFILETTFCHECK).
 #include "GRPFileTTFStb.h"
 
+#include <cstdlib>
+
+namespace
+{
+void* Allocate(size_t size, void* userdata)
+{
+  if (userdata) return static_cast<GRPFILETTFSTBSCRATCH*>(userdata)->Allocate(size);
+  return std::malloc(size);
+}
+void Free(void* memory, void* userdata)
+{
+  // Scratch memory goes back all at once, at its next Reset.
+  if (!userdata) std::free(memory);
+}
+}  // namespace
+
 #define STBTT_assert(x) ((void)0)
+#define STBTT_malloc(x, u) Allocate((x), (u))
+#define STBTT_free(x, u) Free((x), (u))
 #define STB_TRUETYPE_IMPLEMENTATION
 
 #pragma GCC diagnostic push
@@ -22,6 +40,63 @@
 #endif
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
+
+GRPFILETTFSTBSCRATCH::~GRPFILETTFSTBSCRATCH()
+{
+  FreeExtra();
+  std::free(block);
+}
+
+void GRPFILETTFSTBSCRATCH::FreeExtra()
+{
+  while (extra)
+  {
+    EXTRA* next = extra->next;
+    std::free(extra);
+    extra = next;
+  }
+}
+
+void GRPFILETTFSTBSCRATCH::Reset()
+{
+  if (extra)
+  {
+    // The last glyph took more than the block: one block for all of it.
+    const size_t wanted = used + extrabytes;
+    FreeExtra();
+    extrabytes = 0;
+    unsigned char* larger = static_cast<unsigned char*>(std::malloc(wanted));
+    if (larger)
+    {
+      std::free(block);
+      block = larger;
+      size = wanted;
+    }
+  }
+  used = 0;
+}
+
+void* GRPFILETTFSTBSCRATCH::Allocate(size_t bytes)
+{
+  // Every allocation starts on a 16-byte boundary.
+  constexpr size_t kAlign = 16;
+  if (bytes > SIZE_MAX - 2 * kAlign) return nullptr;
+  const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
+  if (rounded <= size - used)
+  {
+    void* at = block + used;
+    used += rounded;
+    return at;
+  }
+  // Past the block: memory of its own, with a link ahead of it, freed at
+  // the next Reset.
+  EXTRA* own = static_cast<EXTRA*>(std::malloc(kAlign + rounded));
+  if (!own) return nullptr;
+  own->next = extra;
+  extra = own;
+  extrabytes += rounded;
+  return reinterpret_cast<unsigned char*>(own) + kAlign;
+}
 
 stbtt__buf GRPFILETTFSTB_GetIndex(stbtt__buf* buffer)
 {

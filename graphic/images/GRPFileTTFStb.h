@@ -3,6 +3,7 @@
 // structures exactly as the parser will.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <stb/stb_truetype.h>
@@ -17,3 +18,36 @@ stbtt__buf GRPFILETTFSTB_Range(const stbtt__buf* buffer, int offset, int size);
 // Tokens the parser's charstring walk of the glyph reads (subroutine calls
 // followed), or limit + 1 when it reads more than limit.
 uint64_t GRPFILETTFSTB_CharstringSteps(const stbtt_fontinfo* info, int glyph, uint64_t limit);
+
+// Memory for the parser's outline lists while a font loads: set as the font
+// information's user data, the parser's allocations are cut from one block
+// and its frees do nothing; Reset before each glyph makes the block reused.
+// A glyph that needs more gets blocks of its own, and the next Reset makes
+// one block of the size it took. Without user data the parser uses malloc
+// and free.
+class GRPFILETTFSTBSCRATCH
+{
+ public:
+  GRPFILETTFSTBSCRATCH() = default;
+  GRPFILETTFSTBSCRATCH(const GRPFILETTFSTBSCRATCH&) = delete;
+  GRPFILETTFSTBSCRATCH& operator=(const GRPFILETTFSTBSCRATCH&) = delete;
+  ~GRPFILETTFSTBSCRATCH();
+
+  // Forgets every allocation.
+  void Reset();
+  // Null when memory runs out (the parser then gives an empty outline).
+  void* Allocate(size_t size);
+
+ private:
+  void FreeExtra();
+  unsigned char* block = nullptr;
+  size_t size = 0;
+  size_t used = 0;
+  // Allocations past the block (since the last Reset), and their bytes.
+  struct EXTRA
+  {
+    EXTRA* next;
+  };
+  EXTRA* extra = nullptr;
+  size_t extrabytes = 0;
+};

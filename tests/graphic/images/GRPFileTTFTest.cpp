@@ -697,15 +697,15 @@ TEST_F(GRPFileTTFTest, VerticesBeforeTheFirstMoveAreSkipped)
   }
 }
 
-// TrueType outlines come out vertex for vertex as stb_truetype gives them
-// (the load reads them itself): every glyph of the fixture fonts, whose
-// contours often start off the curve and whose composites move their parts,
-// and of a font built here whose composites scale, stretch, rotate and
-// mirror their parts, one of them far enough that coordinates leave the
+// Outlines come out vertex for vertex as stb_truetype gives them: every
+// glyph of the fixture fonts (TrueType ones, whose contours often start off
+// the curve and whose composites move their parts, and a CFF one of cubic
+// curves), and of a font built here whose composites scale, stretch, rotate
+// and mirror their parts, one of them far enough that coordinates leave the
 // 16-bit range and wrap as the parser's do.
-TEST_F(GRPFileTTFTest, TrueTypeOutlinesMatchTheParsers)
+TEST_F(GRPFileTTFTest, OutlinesMatchTheParsers)
 {
-  std::vector<std::string> paths = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF};
+  std::vector<std::string> paths = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF, FONT_LMODERN};
   if (HavePython())
   {
     const char* script = R"PY(
@@ -769,7 +769,7 @@ fb.save(sys.argv[1])
     std::vector<uint8_t> bytes = ReadBytes(path);
     GRPFILETTF file;
     ASSERT_TRUE(file.Load(bytes.data(), (uint32_t)bytes.size()));
-    ASSERT_FALSE(file.IsCFF());
+    EXPECT_EQ(path == FONT_LMODERN, file.IsCFF());
     int drawn = 0;
     for (int g = 0; g < file.GetNGlyphs(); g++)
     {
@@ -787,9 +787,12 @@ fb.save(sys.argv[1])
         ASSERT_EQ(std::make_tuple((int)want.type, (float)want.x, (float)want.y, (float)want.cx, (float)want.cy),
                   std::make_tuple((int)got->type, got->x, got->y, got->cx, got->cy))
             << "glyph " << g << " vertex " << v;
-        // The parser leaves no second control point in quadratic outlines.
-        EXPECT_EQ(0.0f, got->cx1);
-        EXPECT_EQ(0.0f, got->cy1);
+        // Only cubic curves have a second control point (the parser leaves
+        // it unset in quadratic outlines); the padding is never set.
+        const bool cubic = want.type == GRPFILETTFVERTEXTYPE_CUBIC;
+        EXPECT_EQ(cubic ? (float)want.cx1 : 0.0f, got->cx1) << "glyph " << g << " vertex " << v;
+        EXPECT_EQ(cubic ? (float)want.cy1 : 0.0f, got->cy1) << "glyph " << g << " vertex " << v;
+        EXPECT_EQ(0, got->padding);
       }
       stbtt_FreeShape(file.GetFontInfo(), list);
     }
