@@ -17,6 +17,20 @@ constexpr uint64_t kMaxFontCalls = 1u << 23;
 // Charstring tokens read for one glyph and for the whole font.
 constexpr uint64_t kMaxGlyphSteps = 1u << 20;
 constexpr uint64_t kMaxFontSteps = 1u << 26;
+
+// Bytes of a simple glyph point's x and y deltas by its flag: one (bit 1 or
+// 2, the sign in bit 4 or 5), none (bit 4 or 5 alone: the same coordinate)
+// or a 16-bit word.
+struct DELTABYTES
+{
+  uint8_t bytes[256];
+  constexpr DELTABYTES() : bytes()
+  {
+    for (int f = 0; f < 256; f++)
+      bytes[f] = (uint8_t)(((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2));
+  }
+};
+constexpr DELTABYTES kDeltaBytes;
 }  // namespace
 
 GRPFILETTFCHECK::GRPFILETTFCHECK(const uint8_t* data, uint32_t size, uint32_t fontstart)
@@ -433,8 +447,7 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
       if (at > end) return false;
       // The flags come in runs (a flag, then a repeat count when bit 3 is
       // set; a run past the last point ends there), and each point's flag
-      // gives the bytes of its x and y deltas: one (bit 1 or 2), none (bit
-      // 4 or 5 without them) or two.
+      // gives the bytes of its x and y deltas.
       uint64_t deltas = 0;
       uint8_t flag = 0;
       for (uint32_t i = 0; i < npoints;)
@@ -449,7 +462,7 @@ bool GRPFILETTFCHECK::CheckGlyphs(const stbtt_fontinfo* info)
         }
         if (run > npoints - i) run = npoints - i;
         i += run;
-        deltas += (uint64_t)run * (((flag & 2) ? 1u : (flag & 16) ? 0u : 2u) + ((flag & 4) ? 1u : (flag & 32) ? 0u : 2u));
+        deltas += (uint64_t)run * kDeltaBytes.bytes[flag];
       }
       at += deltas;
       if (at > end) return false;
