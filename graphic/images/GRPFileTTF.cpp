@@ -26,16 +26,17 @@ GRPFILETTFGLYPHVERTEX* AllocateVertices(uint32_t count)
 void FreeVertices(GRPFILETTFGLYPHVERTEX* vertices) { ::operator delete(vertices); }
 
 // Makes `out[0..count)` the copies of the parser's vertices, each written
-// once, and adds to `anchors` the most anchors their shape can make (one a
-// move or line, three a quadratic curve, four a cubic one) and to
-// `contours` their moves. The parser sets the second control point of cubic
-// vertices only (CFF outlines): the others keep 0 there, and the padding
-// byte, which the parser never sets, is 0 in every copy. (The counts are
-// taken without branches: the types follow no pattern.)
-void CopyVertices(const stbtt_vertex* list, uint32_t count, GRPFILETTFGLYPHVERTEX* out, uint64_t* anchors,
-                  uint64_t* contours)
+// once. The parser sets the second control point of cubic vertices only
+// (CFF outlines): the others keep 0 there, and the padding byte, which the
+// parser never sets, is 0 in every copy. With `contours`, adds for each
+// contour (from a move to the next) the most anchors its shape can make,
+// and their sum to `anchors`: one a move or line, three a quadratic curve,
+// four a cubic one (vertices before the first move make none).
+void CopyVertices(const stbtt_vertex* list, uint32_t count, GRPFILETTFGLYPHVERTEX* out,
+                  std::vector<uint32_t>* contours, uint64_t* anchors)
 {
-  uint64_t a = 0, c = 0;
+  uint32_t open = 0;
+  bool incontour = false;
   for (uint32_t v = 0; v < count; v++)
   {
     const stbtt_vertex& from = list[v];
@@ -50,11 +51,17 @@ void CopyVertices(const stbtt_vertex* list, uint32_t count, GRPFILETTFGLYPHVERTE
     vertex->cy1 = cubic ? static_cast<float>(from.cy1) : 0.0f;
     vertex->type = type;
     vertex->padding = 0;
-    a += 1u + 2u * (type == GRPFILETTFVERTEXTYPE_CURVE) + 3u * cubic;
-    c += type == GRPFILETTFVERTEXTYPE_MOVE;
+    if (!contours) continue;
+    if (type == GRPFILETTFVERTEXTYPE_MOVE)
+    {
+      if (incontour) contours->push_back(open), *anchors += open;
+      incontour = true;
+      open = 0;
+    }
+    // (Added without branches: the types follow no pattern.)
+    open += 1u + 2u * (type == GRPFILETTFVERTEXTYPE_CURVE) + 3u * cubic;
   }
-  *anchors += a;
-  *contours += c;
+  if (incontour) contours->push_back(open), *anchors += open;
 }
 }  // namespace
 
@@ -89,8 +96,7 @@ bool GRPFILETTFGLYPH::SetVertices(const stbtt_vertex* list, int count, GRPFILETT
   if (count <= 0 || !list) return true;
   GRPFILETTFGLYPHVERTEX* made = storage ? storage : AllocateVertices(static_cast<uint32_t>(count));
   if (!made) return false;
-  uint64_t anchors = 0, contours = 0;
-  CopyVertices(list, static_cast<uint32_t>(count), made, &anchors, &contours);
+  CopyVertices(list, static_cast<uint32_t>(count), made, nullptr, nullptr);
   if (!UseVertices(made, static_cast<uint32_t>(count)))
   {
     if (!storage) FreeVertices(made);
@@ -126,7 +132,6 @@ GRPFILETTF::GRPFILETTF()
       vertexroom(0),
       glyphstore(nullptr),
       anchorcount(0),
-      contourcount(0),
       anchorstore(nullptr),
       splinestore(nullptr),
       shapestore(nullptr)
@@ -258,7 +263,8 @@ bool GRPFILETTF::Parse()
   // The shapes, every shape's contours and their anchors each in one block,
   // laid in the order they are made and walked (where a block cannot be
   // had, each is made on its own).
-  SHAPESTORE store{nullptr, 0, nullptr, 0, nullptr, 0};
+  SHAPESTORE store{nullptr, 0, nullptr, 0, nullptr, 0, contouranchors.data(), (uint32_t)contouranchors.size()};
+  const uint64_t contourcount = contouranchors.size();
   if (anchorcount > 0 && anchorcount <= UINT32_MAX)
   {
     anchorstore = static_cast<GRPANCHORPOINT*>(::operator new(anchorcount * sizeof(GRPANCHORPOINT), std::nothrow));
@@ -279,6 +285,7 @@ bool GRPFILETTF::Parse()
     GRPSHAPE* shape = BuildShape((uint16_t)k, &store);
     if (shape && !shapes.Add(k, shape)) delete shape;
   }
+  std::vector<uint32_t>().swap(contouranchors);
   return true;
 }
 
@@ -348,9 +355,7 @@ bool GRPFILETTF::ReadOutlines(int nglyphs, GRPFILETTFSTBSCRATCH* scratch)
     {
       GRPFILETTFGLYPHVERTEX* storage = TakeVertices(static_cast<uint32_t>(count));
       if (!storage) return false;
-      // The most anchors the glyph's shape can make: one a move or line,
-      // three a quadratic curve, four a cubic one; and a contour a move.
-      CopyVertices(list, static_cast<uint32_t>(count), storage, &anchorcount, &contourcount);
+      CopyVertices(list, static_cast<uint32_t>(count), storage, &contouranchors, &anchorcount);
       if (!glyph->UseVertices(storage, static_cast<uint32_t>(count))) return false;
     }
     stbtt_FreeShape(&fontinfo, list);
@@ -406,7 +411,12 @@ GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, SHAPESTORE* store)
   }
   else
     shape = new (std::nothrow) GRPSHAPE();
-  if (!shape) return nullptr;
+  if (!shape)
+  {
+    // The glyph's contours go unmade: the counts no longer follow them.
+    if (store) store->contoursleft = 0;
+    return nullptr;
+  }
 
   // Anchors take their points in scene units as they are made: each vertex
   // is scaled once, and the previous vertex's scaled end point starts the
@@ -424,6 +434,21 @@ GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, SHAPESTORE* store)
 
     if (vertex->type == GRPFILETTFVERTEXTYPE_MOVE)
     {
+      // Room for every anchor of the contour at once: counted as the
+      // outline was loaded, else here.
+      uint32_t anchors = 1;
+      if (store && store->contoursleft)
+      {
+        anchors = *store->contouranchors++;
+        store->contoursleft--;
+      }
+      else
+        for (uint32_t w = v + 1; w < nvertices; w++)
+        {
+          uint8_t type = glyph->vertices.GetUnchecked(w)->type;
+          if (type == GRPFILETTFVERTEXTYPE_MOVE) break;
+          anchors += type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
+        }
       previous = vertex;
       last = point;
       GRPSPLINE* next = nullptr;
@@ -443,14 +468,6 @@ GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, SHAPESTORE* store)
       }
       contour = next;
       contour->segments = 5;
-      // Room for every anchor of the contour at once.
-      uint32_t anchors = 1;
-      for (uint32_t w = v + 1; w < nvertices; w++)
-      {
-        uint8_t type = glyph->vertices.GetUnchecked(w)->type;
-        if (type == GRPFILETTFVERTEXTYPE_MOVE) break;
-        anchors += type == GRPFILETTFVERTEXTYPE_CURVE ? 3 : type == GRPFILETTFVERTEXTYPE_CUBIC ? 4 : 1;
-      }
       if (store && store->anchorroom >= anchors)
       {
         contour->LendAnchors(store->anchors, anchors);

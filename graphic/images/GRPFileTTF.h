@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <stb/stb_truetype.h>
 
@@ -162,6 +163,10 @@ class GRPFILETTF
     uint32_t splineroom;
     GRPSHAPE* shapes;
     uint32_t shaperoom;
+    // The most anchors each contour can make, in the order the contours
+    // are made, while they follow the outlines as loaded.
+    const uint32_t* contouranchors;
+    uint32_t contoursleft;
   };
   GRPSHAPE* BuildShape(uint16_t glyph, SHAPESTORE* store);
 
@@ -179,8 +184,10 @@ class GRPFILETTF
   GRPFILETTFGLYPHVERTEX* vertexnext;
   uint32_t vertexroom;
   GRPFILETTFGLYPH* glyphstore;
-  uint64_t anchorcount;   // anchors the outlines can make, at most
-  uint64_t contourcount;  // contours they can make, at most
+  // While loading: the most anchors each contour of the outlines can make
+  // (in glyph and vertex order), and their sum.
+  std::vector<uint32_t> contouranchors;
+  uint64_t anchorcount;
   GRPANCHORPOINT* anchorstore;
   GRPSPLINE* splinestore;
   GRPSHAPE* shapestore;
