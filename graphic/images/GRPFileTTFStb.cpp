@@ -5,6 +5,8 @@
 // is checked beforehand (GRPFILETTFCHECK).
 #include "GRPFileTTFStb.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace
@@ -16,8 +18,10 @@ void* Allocate(size_t size, void* userdata)
 }
 void Free(void* memory, void* userdata)
 {
-  // Scratch memory goes back all at once, at its next Reset.
-  if (!userdata) std::free(memory);
+  if (userdata)
+    static_cast<GRPFILETTFSTBSCRATCH*>(userdata)->Free(memory);
+  else
+    std::free(memory);
 }
 }  // namespace
 
@@ -59,27 +63,36 @@ void GRPFILETTFSTBSCRATCH::FreeExtra()
 
 void GRPFILETTFSTBSCRATCH::Reset()
 {
-  if (extra)
+  FreeExtra();
+  if (extrabytes)
   {
-    // The last glyph took more than the block: one block for all of it.
-    const size_t wanted = used + extrabytes;
-    FreeExtra();
+    // The last glyph did not fit: a block for all it took, within bounds.
+    const size_t wanted = std::min(kMaxBlock, used + extrabytes);
     extrabytes = 0;
-    unsigned char* larger = static_cast<unsigned char*>(std::malloc(wanted));
-    if (larger)
+    if (wanted > size)
     {
-      std::free(block);
-      block = larger;
-      size = wanted;
+      unsigned char* larger = static_cast<unsigned char*>(std::malloc(wanted));
+      if (larger)
+      {
+        std::free(block);
+        block = larger;
+        size = wanted;
+      }
     }
   }
   used = 0;
 }
 
+namespace
+{
+// Every allocation starts on a 16-byte boundary, and the links ahead of one
+// made on its own take as much.
+constexpr size_t kAlign = 16;
+static_assert(sizeof(void*) * 2 <= kAlign, "the links fit ahead of an allocation");
+}  // namespace
+
 void* GRPFILETTFSTBSCRATCH::Allocate(size_t bytes)
 {
-  // Every allocation starts on a 16-byte boundary.
-  constexpr size_t kAlign = 16;
   if (bytes > SIZE_MAX - 2 * kAlign) return nullptr;
   const size_t rounded = (bytes + kAlign - 1) & ~(kAlign - 1);
   if (rounded <= size - used)
@@ -88,14 +101,30 @@ void* GRPFILETTFSTBSCRATCH::Allocate(size_t bytes)
     used += rounded;
     return at;
   }
-  // Past the block: memory of its own, with a link ahead of it, freed at
-  // the next Reset.
   EXTRA* own = static_cast<EXTRA*>(std::malloc(kAlign + rounded));
   if (!own) return nullptr;
+  own->previous = nullptr;
   own->next = extra;
+  if (extra) extra->previous = own;
   extra = own;
-  extrabytes += rounded;
+  extrabytes = extrabytes > SIZE_MAX - rounded ? SIZE_MAX : extrabytes + rounded;
   return reinterpret_cast<unsigned char*>(own) + kAlign;
+}
+
+void GRPFILETTFSTBSCRATCH::Free(void* memory)
+{
+  if (!memory) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(memory);
+  const uintptr_t low = reinterpret_cast<uintptr_t>(block);
+  // The block's memory goes back all at once, at the next Reset.
+  if (block && at >= low && at < low + size) return;
+  EXTRA* own = reinterpret_cast<EXTRA*>(static_cast<unsigned char*>(memory) - kAlign);
+  if (own->previous)
+    own->previous->next = own->next;
+  else
+    extra = own->next;
+  if (own->next) own->next->previous = own->previous;
+  std::free(own);
 }
 
 stbtt__buf GRPFILETTFSTB_GetIndex(stbtt__buf* buffer)

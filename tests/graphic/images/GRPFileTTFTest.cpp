@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include <sys/resource.h>
+
 #include "../../Platforms/files/Python.h"
 #include "../../TraceRecorder.h"
 #include "FontTestTools.h"
@@ -798,4 +800,60 @@ fb.save(sys.argv[1])
     }
     EXPECT_GT(drawn, 6);
   }
+}
+
+// A composite of many parts: for each part the parser makes a list one part
+// longer and drops the one before. The load keeps no more of those lists
+// than the parser does (kept, they would take some 870 MB here).
+TEST_F(GRPFileTTFTest, CompositesOfManyPartsLoadInBoundedMemory)
+{
+  if (!HavePython()) GTEST_SKIP() << "python3 missing";
+  const char* script = R"PY(
+import math, sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
+fb = FontBuilder(1000, isTTF=True)
+order = ['.notdef', 'dot', 'many']
+fb.setupGlyphOrder(order)
+fb.setupCharacterMap({ord('a'): 'many'})
+pen = TTGlyphPen(None)
+pen.moveTo((100, 0))
+for k in range(1, 30):
+    pen.lineTo((round(100 * math.cos(k * math.pi / 15)), round(100 * math.sin(k * math.pi / 15))))
+pen.closePath()
+many = Glyph()
+many.numberOfContours = -1
+many.components = []
+for k in range(2000):
+    c = GlyphComponent()
+    c.glyphName, c.x, c.y, c.flags = 'dot', k % 50 * 10, k // 50 * 10, 0
+    many.components.append(c)
+fb.setupGlyf({'.notdef': TTGlyphPen(None).glyph(), 'dot': pen.glyph(), 'many': many})
+fb.setupHorizontalMetrics({n: (600, 0) for n in order})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2()
+fb.setupPost()
+fb.setupNameTable({'familyName': 'Many', 'styleName': 'Regular'})
+fb.save(sys.argv[1])
+)PY";
+  const std::string path = ::testing::TempDir() + "/many.ttf";
+  ASSERT_EQ("", RunPython(::testing::TempDir(), script, "'" + path + "'"));
+  std::vector<uint8_t> bytes = ReadBytes(path);
+
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  GRPFILETTF file;
+  ASSERT_TRUE(file.Load(bytes.data(), (uint32_t)bytes.size()));
+  getrusage(RUSAGE_SELF, &after);
+  // (A sanitizer's quarantine of freed memory, up to 256 MB, counts in the
+  // peak too.)
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512 * 1024) << "KB of peak memory";
+
+  GRPFILETTFGLYPH* dot = file.GetGlyph(1);
+  GRPFILETTFGLYPH* many = file.GetGlyph(2);
+  ASSERT_NE(nullptr, dot);
+  ASSERT_NE(nullptr, many);
+  EXPECT_GT(dot->vertices.GetSize(), 30u);
+  EXPECT_EQ(2000 * dot->vertices.GetSize(), many->vertices.GetSize());
 }
