@@ -246,7 +246,7 @@ GRPSHADER* GRPSHADERPROGRAM::GetShader(GRPSHADERPROGRAMTYPE type)
   return at < 0 ? nullptr : shaders.GetElement((uint32_t)at);
 }
 
-int GRPSHADERPROGRAM::GetID()
+int GRPSHADERPROGRAM::BuildForID()
 {
   if (failed) return -1;
   if (!linked) Compile();

@@ -94,7 +94,7 @@ class GRPSHADERPROGRAM : public virtual GRPNAMED
   // Builds the program when it is not linked yet; the GL program name, 0
   // when no program object could be made (tried again next time), and -1
   // for a program whose shaders do not compile or link (never tried again).
-  int GetID();
+  int GetID() { return linked && !failed ? static_cast<int>(id) : BuildForID(); }
   // Compiles both shaders, binds the fixed attribute locations, links and
   // caches the locations; returns the linked flag.
   bool Compile();
@@ -143,6 +143,8 @@ class GRPSHADERPROGRAM : public virtual GRPNAMED
 
  private:
   void ClearLocations();
+  // GetID for a program not linked yet or failed: builds it when it may.
+  int BuildForID();
 
   // Locations past this one are sent every time.
   static constexpr int kCachedLocations = 64;

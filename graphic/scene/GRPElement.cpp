@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -707,11 +708,11 @@ void GRPELEMENT::SetAttributePointers(GRPSHADERPROGRAM* current, unsigned int ve
     pointer(location, 3, GL_FALSE, offsetof(GRPVERTEX, morph) + 12 * static_cast<size_t>(k));
   }
   if (formats && bindings > 0) glBindVertexBuffers(0, bindings, buffers, offsets, strides);
-  for (int index = 0; index < maxattributes && index < 32; index++)
-  {
-    const uint32_t bit = 1u << index;
-    if (!(enabled & bit) && (!cached || (known & bit))) glDisableVertexAttribArray(static_cast<GLuint>(index));
-  }
+  // The arrays of the first 32 that this draw leaves off and that may be on
+  // (all of them when the cache knows none), lowest first.
+  const uint32_t range = maxattributes >= 32 ? ~0u : maxattributes > 0 ? (1u << maxattributes) - 1u : 0u;
+  for (uint32_t off = range & ~enabled & (cached ? known : ~0u); off; off &= off - 1u)
+    glDisableVertexAttribArray(static_cast<GLuint>(std::countr_zero(off)));
   services->SetEnabledVertexArrays(enabled);
 }
 
