@@ -397,20 +397,23 @@ SCALED Scale(const GRPFILETTFGLYPHVERTEX* vertex)
                 vertex->cy / GRPFILETTF_SCALE};
 #endif
 }
+
+// An object made in the next free place of a store's block while the block
+// has room (the place and the room move on), else on its own with new.
+template <class CLASS>
+CLASS* PlaceOrNew(CLASS** next, uint32_t* room)
+{
+  if (!*room) return new (std::nothrow) CLASS();
+  (*room)--;
+  return CLASS::Place((*next)++);
+}
 }  // namespace
 
 GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, SHAPESTORE* store)
 {
   GRPFILETTFGLYPH* glyph = GetGlyph(glyphindex);
   if (!glyph) return nullptr;
-  GRPSHAPE* shape = nullptr;
-  if (store && store->shaperoom)
-  {
-    shape = GRPSHAPE::Place(store->shapes++);
-    store->shaperoom--;
-  }
-  else
-    shape = new (std::nothrow) GRPSHAPE();
+  GRPSHAPE* shape = store ? PlaceOrNew(&store->shapes, &store->shaperoom) : new (std::nothrow) GRPSHAPE();
   if (!shape)
   {
     // The glyph's contours go unmade: the counts no longer follow them.
@@ -451,14 +454,7 @@ GRPSHAPE* GRPFILETTF::BuildShape(uint16_t glyphindex, SHAPESTORE* store)
         }
       previous = vertex;
       last = point;
-      GRPSPLINE* next = nullptr;
-      if (store && store->splineroom)
-      {
-        next = GRPSPLINE::Place(store->splines++);
-        store->splineroom--;
-      }
-      else
-        next = new (std::nothrow) GRPSPLINE();
+      GRPSPLINE* next = store ? PlaceOrNew(&store->splines, &store->splineroom) : new (std::nothrow) GRPSPLINE();
       if (!next) continue;
       if (contour && contour->GetNAnchors()) next->link = contour->GetAnchor(contour->GetNAnchors() - 1);
       if (!shape->AddSpline(next))

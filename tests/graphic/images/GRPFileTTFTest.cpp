@@ -194,6 +194,17 @@ double FrontArea(GRPELEMENT* element, int* backwards)
 }
 
 const float kScale = 6853.0f;
+// The end of the fonttools scripts that build fonts at test time: the font's
+// header, OS/2, post and name tables, then the file at the first argument.
+std::string SaveFont(const char* family)
+{
+  return std::string("fb.setupHorizontalHeader(ascent=800, descent=-200)\n"
+                     "fb.setupOS2()\n"
+                     "fb.setupPost()\n"
+                     "fb.setupNameTable({'familyName': '") +
+         family + "', 'styleName': 'Regular'})\nfb.save(sys.argv[1])\n";
+}
+
 }  // namespace
 
 using GRPFileTTFTest = FONTTEST;
@@ -622,7 +633,7 @@ TEST_F(GRPFileTTFTest, TablesTheFontLacks)
 TEST_F(GRPFileTTFTest, CFFSubroutineFloodsFailToLoad)
 {
   if (!HavePython()) GTEST_SKIP() << "python3 missing";
-  const char* script = R"PY(
+  const std::string script = R"PY(
 import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.psCharStrings import T2CharString
@@ -642,12 +653,7 @@ for k in range(depth):
             prog += [k + 1 - 107, 'callgsubr']
     cff.GlobalSubrs.append(T2CharString(program=prog + ['return']))
 fb.setupHorizontalMetrics({'.notdef': (600, 100), 'A': (600, 100)})
-fb.setupHorizontalHeader(ascent=800, descent=-200)
-fb.setupOS2()
-fb.setupPost()
-fb.setupNameTable({'familyName': 'Fan', 'styleName': 'Regular'})
-fb.save(sys.argv[1])
-)PY";
+)PY" + SaveFont("Fan");
   const std::string folder = ::testing::TempDir();
   for (auto [name, depth, fan, loads] : {std::tuple{"flood.otf", 10, 40, false}, std::tuple{"calls.otf", 3, 2, true}})
   {
@@ -710,7 +716,7 @@ TEST_F(GRPFileTTFTest, OutlinesMatchTheParsers)
   std::vector<std::string> paths = {FONT_DEJAVU, FONT_LIBERATION, FONT_LIBERATION_SERIF, FONT_LMODERN};
   if (HavePython())
   {
-    const char* script = R"PY(
+    const std::string script = R"PY(
 import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -754,12 +760,7 @@ glyphs['far'] = composite([('a', 20000, -20000, [[1.9, 0], [0, 1.9]])])
 glyphs['deep'] = composite([('s', 100, 0, [[1.5, 0.5], [0.25, -1]]), ('xy', 0, 300, None)])
 fb.setupGlyf(glyphs)
 fb.setupHorizontalMetrics({n: (600, 0) for n in order})
-fb.setupHorizontalHeader(ascent=800, descent=-200)
-fb.setupOS2()
-fb.setupPost()
-fb.setupNameTable({'familyName': 'Parts', 'styleName': 'Regular'})
-fb.save(sys.argv[1])
-)PY";
+)PY" + SaveFont("Parts");
     const std::string path = ::testing::TempDir() + "/parts.ttf";
     ASSERT_EQ("", RunPython(::testing::TempDir(), script, "'" + path + "'"));
     paths.push_back(path);
@@ -808,7 +809,7 @@ fb.save(sys.argv[1])
 TEST_F(GRPFileTTFTest, CompositesOfManyPartsLoadInBoundedMemory)
 {
   if (!HavePython()) GTEST_SKIP() << "python3 missing";
-  const char* script = R"PY(
+  const std::string script = R"PY(
 import math, sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -831,12 +832,7 @@ for k in range(2000):
     many.components.append(c)
 fb.setupGlyf({'.notdef': TTGlyphPen(None).glyph(), 'dot': pen.glyph(), 'many': many})
 fb.setupHorizontalMetrics({n: (600, 0) for n in order})
-fb.setupHorizontalHeader(ascent=800, descent=-200)
-fb.setupOS2()
-fb.setupPost()
-fb.setupNameTable({'familyName': 'Many', 'styleName': 'Regular'})
-fb.save(sys.argv[1])
-)PY";
+)PY" + SaveFont("Many");
   const std::string path = ::testing::TempDir() + "/many.ttf";
   ASSERT_EQ("", RunPython(::testing::TempDir(), script, "'" + path + "'"));
   std::vector<uint8_t> bytes = ReadBytes(path);
