@@ -65,7 +65,7 @@ void CopyVertices(const stbtt_vertex* list, uint32_t count, GRPFILETTFGLYPHVERTE
 }
 }  // namespace
 
-GRPFILETTFGLYPH::GRPFILETTFGLYPH() : index(0), block(nullptr), blocksize(0), ownsblock(false)
+GRPFILETTFGLYPH::GRPFILETTFGLYPH() : index(0), block(nullptr), blocksize(0)
 {
   for (float& word : reserved) word = 0.0f;
 }
@@ -84,26 +84,8 @@ void GRPFILETTFGLYPH::DeleteVertices()
     if (before(vertex, block) || !before(vertex, block + blocksize)) delete vertex;
   }
   vertices.DeleteAll();
-  if (ownsblock) FreeVertices(block);
   block = nullptr;
   blocksize = 0;
-  ownsblock = false;
-}
-
-bool GRPFILETTFGLYPH::SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage)
-{
-  DeleteVertices();
-  if (count <= 0 || !list) return true;
-  GRPFILETTFGLYPHVERTEX* made = storage ? storage : AllocateVertices(static_cast<uint32_t>(count));
-  if (!made) return false;
-  CopyVertices(list, static_cast<uint32_t>(count), made, nullptr, nullptr);
-  if (!UseVertices(made, static_cast<uint32_t>(count)))
-  {
-    if (!storage) FreeVertices(made);
-    return false;
-  }
-  ownsblock = !storage;
-  return true;
 }
 
 bool GRPFILETTFGLYPH::UseVertices(GRPFILETTFGLYPHVERTEX* storage, uint32_t count)

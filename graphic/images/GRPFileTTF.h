@@ -61,16 +61,10 @@ class GRPFILETTFGLYPH
   // Deletes every vertex.
   ~GRPFILETTFGLYPH();
 
-  // Replaces the outline with copies of the parser's vertices, all in one
-  // block: `storage` when given (room for `count` vertices that the caller
-  // owns and keeps while the glyph lives), else one the glyph allocates.
-  // False when memory runs out (the outline is then empty).
-  bool SetVertices(const stbtt_vertex* list, int count, GRPFILETTFGLYPHVERTEX* storage = nullptr);
-
   int32_t index;
   // Reserved; nothing reads them.
   float reserved[6];
-  // Those set by SetVertices point into the glyph's block; others added here
+  // Those the font loads point into its vertex blocks; others added here
   // are made with new, and the glyph deletes them.
   XVECTOR<GRPFILETTFGLYPHVERTEX*> vertices;
 
@@ -80,7 +74,6 @@ class GRPFILETTFGLYPH
   bool UseVertices(GRPFILETTFGLYPHVERTEX* storage, uint32_t count);
   GRPFILETTFGLYPHVERTEX* block;
   uint32_t blocksize;
-  bool ownsblock;
 
   friend class GRPFILETTF;
   // A font makes all its glyphs in one block.
