@@ -131,9 +131,6 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   // The widget is removed from its parent and deleted at the start of the
   // next Update; a widget already queued is not queued again.
   bool QueueDelete(UIWIDGET* widget);
-  // Takes a widget out of the queue (a queued widget deleted by other means
-  // calls it from its destructor).
-  bool UnQueueDelete(UIWIDGET* widget);
   XVECTOR<UIWIDGET*>* GetDeleteQueue() { return &deletequeue; }
 
   // The open combo box: only it and its subtree can be hit while set.
@@ -153,12 +150,18 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   bool UpdateVisuals();
 
  private:
+  // A widget's destructor tells its manager that it is gone.
+  friend class UIWIDGET;
+
   static bool TakeSlot(UIWIDGET*& slot, UIWIDGET* widget);
   static bool FreeSlot(UIWIDGET*& slot, UIWIDGET* widget);
   // Removes every queued widget from its parent and deletes it.
   void DeleteQueued();
-  // The widget is the ancestor or lies in its subtree.
-  static bool IsWithin(UIWIDGET* widget, UIWIDGET* ancestor);
+  // Forgets a widget that is being deleted, however it goes: it leaves the
+  // deletion queue, the root, hovered, open combo box and capture slots
+  // that name it are emptied, and queued widgets that still name it as
+  // their parent lose that parent.
+  void WidgetGone(UIWIDGET* widget);
   // Hands a raised relayout flag to the root.
   void PassRelayoutToRoot();
 

@@ -39,7 +39,7 @@ UIWIDGET::UIWIDGET(UIWIDGET* other)
 
 UIWIDGET::~UIWIDGET()
 {
-  if (queuedfordelete && manager) manager->UnQueueDelete(this);
+  if (manager) manager->WidgetGone(this);
 }
 
 UIWIDGET* UIWIDGET::Clone() { return new (std::nothrow) UIWIDGET(this); }

@@ -92,8 +92,8 @@ class UIWIDGET : public XSUBJECT, public XOBSERVER
   UIWIDGET(const XCHAR* name, UIMANAGER* manager);
   // Copies everything but the parent and the layout-changed flag.
   explicit UIWIDGET(UIWIDGET* other);
-  // Takes the widget out of the manager's deletion queue when it waits
-  // there; children and parent are left alone.
+  // Tells the manager the widget is gone (out of its deletion queue and of
+  // every slot that names it); children and parent are left alone.
   ~UIWIDGET() override;
 
   UIWIDGET(const UIWIDGET&) = delete;
