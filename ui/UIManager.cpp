@@ -156,7 +156,8 @@ UIMANAGER::UIMANAGER(INPMANAGER* inputmanager, GRPSCREEN* screen)
       hovered(nullptr),
       opencombobox(nullptr),
       capture(nullptr),
-      pointerimage(nullptr)
+      pointerimage(nullptr),
+      widgets(nullptr)
 {
   deletequeue.SetAllowDuplicates(false);
   RegisterEvent(UIEVENT_TYPE);
@@ -197,6 +198,17 @@ UIMANAGER::~UIMANAGER()
   // asked for, so it is done here rather than leaked.
   DeleteQueued();
   deletequeue.DeleteAll();
+
+  // What is left was kept outside the tree (taken out of it, or never put
+  // in): it stays the application's to delete, with no manager to call.
+  while (widgets)
+  {
+    UIWIDGET* widget = widgets;
+    widgets = widget->nextofmanager;
+    widget->previousofmanager = nullptr;
+    widget->nextofmanager = nullptr;
+    widget->manager = nullptr;
+  }
 }
 
 void UIMANAGER::HandleEvent(XEVENT* event)
@@ -253,9 +265,25 @@ bool UIMANAGER::QueueDelete(UIWIDGET* widget)
   return true;
 }
 
+void UIMANAGER::WidgetMade(UIWIDGET* widget)
+{
+  if (!widget) return;
+  widget->previousofmanager = nullptr;
+  widget->nextofmanager = widgets;
+  if (widgets) widgets->previousofmanager = widget;
+  widgets = widget;
+}
+
 void UIMANAGER::WidgetGone(UIWIDGET* widget)
 {
   if (!widget) return;
+  if (widget->previousofmanager)
+    widget->previousofmanager->nextofmanager = widget->nextofmanager;
+  else if (widgets == widget)
+    widgets = widget->nextofmanager;
+  if (widget->nextofmanager) widget->nextofmanager->previousofmanager = widget->previousofmanager;
+  widget->previousofmanager = nullptr;
+  widget->nextofmanager = nullptr;
   if (widget->IsQueuedForDelete())
   {
     deletequeue.Delete(widget);

@@ -85,6 +85,8 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   // Withdraws the manager's own event registration and its subscription to
   // the screen, deletes the pointer image, the loader, the tree, the
   // factory and the input, and the widgets still queued for deletion.
+  // Widgets that outlive it (kept outside its tree) are left without a
+  // manager, so deleting them later does not call into it.
   ~UIMANAGER() override;
 
   UIMANAGER(const UIMANAGER&) = delete;
@@ -150,7 +152,8 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   bool UpdateVisuals();
 
  private:
-  // A widget's destructor tells its manager that it is gone.
+  // A widget's constructor and destructor tell its manager that it is made
+  // and that it is gone.
   friend class UIWIDGET;
 
   static bool TakeSlot(UIWIDGET*& slot, UIWIDGET* widget);
@@ -162,6 +165,9 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   // that name it are emptied, and queued widgets that still name it as
   // their parent lose that parent.
   void WidgetGone(UIWIDGET* widget);
+  // Links a new widget into the manager's list of live widgets, whose
+  // survivors learn at the manager's end that it is gone.
+  void WidgetMade(UIWIDGET* widget);
   // Hands a raised relayout flag to the root.
   void PassRelayoutToRoot();
 
@@ -187,4 +193,6 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   UIWIDGET* opencombobox;
   UIWIDGET* capture;
   UIWIDGETIMAGE* pointerimage;
+  // The first of the live widgets made for this manager.
+  UIWIDGET* widgets;
 };
