@@ -156,7 +156,8 @@ UIMANAGER::UIMANAGER(INPMANAGER* inputmanager, GRPSCREEN* screen)
       hovered(nullptr),
       opencombobox(nullptr),
       capture(nullptr),
-      pointerimage(nullptr)
+      pointerimage(nullptr),
+      widgets(nullptr)
 {
   deletequeue.SetAllowDuplicates(false);
   RegisterEvent(UIEVENT_TYPE);
@@ -197,6 +198,17 @@ UIMANAGER::~UIMANAGER()
   // asked for, so it is done here rather than leaked.
   DeleteQueued();
   deletequeue.DeleteAll();
+
+  // What is left was kept outside the tree (taken out of it, or never put
+  // in): it stays the application's to delete, with no manager to call.
+  while (widgets)
+  {
+    UIWIDGET* widget = widgets;
+    widgets = widget->nextofmanager;
+    widget->previousofmanager = nullptr;
+    widget->nextofmanager = nullptr;
+    widget->manager = nullptr;
+  }
 }
 
 void UIMANAGER::HandleEvent(XEVENT* event)
@@ -253,11 +265,41 @@ bool UIMANAGER::QueueDelete(UIWIDGET* widget)
   return true;
 }
 
-bool UIMANAGER::UnQueueDelete(UIWIDGET* widget)
+void UIMANAGER::WidgetMade(UIWIDGET* widget)
 {
-  if (!widget || !deletequeue.Delete(widget)) return false;
-  widget->SetQueuedForDelete(false);
-  return true;
+  if (!widget) return;
+  widget->previousofmanager = nullptr;
+  widget->nextofmanager = widgets;
+  if (widgets) widgets->previousofmanager = widget;
+  widgets = widget;
+}
+
+void UIMANAGER::WidgetGone(UIWIDGET* widget)
+{
+  if (!widget) return;
+  if (widget->previousofmanager)
+    widget->previousofmanager->nextofmanager = widget->nextofmanager;
+  else if (widgets == widget)
+    widgets = widget->nextofmanager;
+  if (widget->nextofmanager) widget->nextofmanager->previousofmanager = widget->previousofmanager;
+  widget->previousofmanager = nullptr;
+  widget->nextofmanager = nullptr;
+  if (widget->IsQueuedForDelete())
+  {
+    deletequeue.Delete(widget);
+    widget->SetQueuedForDelete(false);
+  }
+  if (root == widget) root = nullptr;
+  if (hovered == widget) hovered = nullptr;
+  if (opencombobox == widget) opencombobox = nullptr;
+  if (capture == widget) capture = nullptr;
+  // A child taken out of the list by index or by name keeps its parent
+  // pointer; once queued it must not reach that parent after it is gone.
+  for (uint32_t c = 0; c < deletequeue.GetSize(); c++)
+  {
+    UIWIDGET* queued = deletequeue.GetUnchecked(c);
+    if (queued && queued->GetParent() == widget) queued->SetParentOnly(nullptr);
+  }
 }
 
 bool UIMANAGER::TakeSlot(UIWIDGET*& slot, UIWIDGET* widget)
@@ -282,30 +324,17 @@ UIWIDGET* UIMANAGER::CreateWidget(const XCHAR* description, UIWIDGET* parent)
 void UIMANAGER::DeleteQueued()
 {
   // One at a time from the front: deleting a widget unqueues its queued
-  // descendants, which shortens the queue under the loop.
+  // descendants, which shortens the queue under the loop. Each deleted
+  // widget empties the slots that name it (WidgetGone).
   while (!deletequeue.IsEmpty())
   {
     UIWIDGET* widget = deletequeue.Get(0);
     deletequeue.DeleteIndex(0);
     if (!widget) continue;
     widget->SetQueuedForDelete(false);
-    if (widget == root) root = nullptr;
-    // Slots that name the widget or one of its descendants are emptied.
-    if (IsWithin(hovered, widget)) hovered = nullptr;
-    if (IsWithin(opencombobox, widget)) opencombobox = nullptr;
-    if (IsWithin(capture, widget)) capture = nullptr;
     if (widget->GetParent()) widget->GetParent()->RemoveChild(widget);
     delete widget;
   }
-}
-
-bool UIMANAGER::IsWithin(UIWIDGET* widget, UIWIDGET* ancestor)
-{
-  for (UIWIDGET* step = widget; step; step = step->GetParent())
-  {
-    if (step == ancestor) return true;
-  }
-  return false;
 }
 
 void UIMANAGER::PassRelayoutToRoot()

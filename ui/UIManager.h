@@ -85,6 +85,8 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   // Withdraws the manager's own event registration and its subscription to
   // the screen, deletes the pointer image, the loader, the tree, the
   // factory and the input, and the widgets still queued for deletion.
+  // Widgets that outlive it (kept outside its tree) are left without a
+  // manager, so deleting them later does not call into it.
   ~UIMANAGER() override;
 
   UIMANAGER(const UIMANAGER&) = delete;
@@ -131,9 +133,6 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   // The widget is removed from its parent and deleted at the start of the
   // next Update; a widget already queued is not queued again.
   bool QueueDelete(UIWIDGET* widget);
-  // Takes a widget out of the queue (a queued widget deleted by other means
-  // calls it from its destructor).
-  bool UnQueueDelete(UIWIDGET* widget);
   XVECTOR<UIWIDGET*>* GetDeleteQueue() { return &deletequeue; }
 
   // The open combo box: only it and its subtree can be hit while set.
@@ -153,12 +152,22 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   bool UpdateVisuals();
 
  private:
+  // A widget's constructor and destructor tell its manager that it is made
+  // and that it is gone.
+  friend class UIWIDGET;
+
   static bool TakeSlot(UIWIDGET*& slot, UIWIDGET* widget);
   static bool FreeSlot(UIWIDGET*& slot, UIWIDGET* widget);
   // Removes every queued widget from its parent and deletes it.
   void DeleteQueued();
-  // The widget is the ancestor or lies in its subtree.
-  static bool IsWithin(UIWIDGET* widget, UIWIDGET* ancestor);
+  // Forgets a widget that is being deleted, however it goes: it leaves the
+  // deletion queue, the root, hovered, open combo box and capture slots
+  // that name it are emptied, and queued widgets that still name it as
+  // their parent lose that parent.
+  void WidgetGone(UIWIDGET* widget);
+  // Links a new widget into the manager's list of live widgets, whose
+  // survivors learn at the manager's end that it is gone.
+  void WidgetMade(UIWIDGET* widget);
   // Hands a raised relayout flag to the root.
   void PassRelayoutToRoot();
 
@@ -184,4 +193,6 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   UIWIDGET* opencombobox;
   UIWIDGET* capture;
   UIWIDGETIMAGE* pointerimage;
+  // The first of the live widgets made for this manager.
+  UIWIDGET* widgets;
 };

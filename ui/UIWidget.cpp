@@ -18,8 +18,11 @@ UIWIDGET::UIWIDGET(const XCHAR* name, UIMANAGER* manager)
       typecode(UIWIDGET_TYPE_BASE),
       previousflags(0),
       flags(0),
-      queuedfordelete(false)
+      queuedfordelete(false),
+      previousofmanager(nullptr),
+      nextofmanager(nullptr)
 {
+  if (manager) manager->WidgetMade(this);
 }
 
 UIWIDGET::UIWIDGET(UIWIDGET* other)
@@ -33,13 +36,16 @@ UIWIDGET::UIWIDGET(UIWIDGET* other)
       previousflags(other->previousflags),
       flags(other->flags),
       extent(other->extent),
-      queuedfordelete(false)
+      queuedfordelete(false),
+      previousofmanager(nullptr),
+      nextofmanager(nullptr)
 {
+  if (manager) manager->WidgetMade(this);
 }
 
 UIWIDGET::~UIWIDGET()
 {
-  if (queuedfordelete && manager) manager->UnQueueDelete(this);
+  if (manager) manager->WidgetGone(this);
 }
 
 UIWIDGET* UIWIDGET::Clone() { return new (std::nothrow) UIWIDGET(this); }

@@ -92,8 +92,9 @@ class UIWIDGET : public XSUBJECT, public XOBSERVER
   UIWIDGET(const XCHAR* name, UIMANAGER* manager);
   // Copies everything but the parent and the layout-changed flag.
   explicit UIWIDGET(UIWIDGET* other);
-  // Takes the widget out of the manager's deletion queue when it waits
-  // there; children and parent are left alone.
+  // Tells the manager the widget is gone (out of its deletion queue and of
+  // every slot that names it); children and parent are left alone. A widget
+  // that outlives its manager has no manager by then.
   ~UIWIDGET() override;
 
   UIWIDGET(const UIWIDGET&) = delete;
@@ -194,5 +195,11 @@ class UIWIDGET : public XSUBJECT, public XOBSERVER
   GRPPOINT extent;
 
  private:
+  // The manager links its live widgets through these and clears the
+  // manager pointer of those that outlive it.
+  friend class UIMANAGER;
+
   bool queuedfordelete;
+  UIWIDGET* previousofmanager;
+  UIWIDGET* nextofmanager;
 };

@@ -75,12 +75,9 @@ UIWIDGETCOMBOBOX::UIWIDGETCOMBOBOX(UIWIDGETCOMBOBOX* other)
   }
 }
 
-UIWIDGETCOMBOBOX::~UIWIDGETCOMBOBOX()
-{
-  // An open box leaves the manager's slot free behind it.
-  if (manager) manager->CloseComboBox(this);
-  entries.DeleteAll();
-}
+// An open box leaves the manager's slot free behind it through the widget
+// destructor, which also knows whether the manager is still there.
+UIWIDGETCOMBOBOX::~UIWIDGETCOMBOBOX() { entries.DeleteAll(); }
 
 UIWIDGET* UIWIDGETCOMBOBOX::Clone() { return new (std::nothrow) UIWIDGETCOMBOBOX(this); }
 

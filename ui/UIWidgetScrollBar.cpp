@@ -109,6 +109,16 @@ bool UIWIDGETSCROLLBAR::OnInteraction(int depth)
   if (rebuild)
   {
     rebuild = false;
+    // A replaced part leaves the list here while it waits in the deletion
+    // queue: it must not go on naming the bar as its parent, which may be
+    // deleted before the queue runs.
+    for (uint32_t c = 0; c < children.GetSize(); c++)
+    {
+      UIWIDGET* child = children.GetUnchecked(c);
+      if (!child || child->GetParent() != this) continue;
+      if (child != background && child != decreasebutton && child != increasebutton && child != thumb)
+        child->SetParentOnly(nullptr);
+    }
     RemoveAllChildren();
     for (UIWIDGET* part : {background, decreasebutton, increasebutton, thumb})
     {

@@ -196,6 +196,70 @@ TEST_F(UIManagerTest, QueuedWidgetsAreDeletedOnceAtTheNextUpdate)
   EXPECT_EQ(deleted, 6);
 }
 
+TEST_F(UIManagerTest, AQueuedWidgetOutlivesAFormerParentDeletedBeforeTheUpdate)
+{
+  // Removed by index or by name, a child keeps its parent pointer; queued
+  // then, it must not reach that parent once the parent is gone, whether
+  // the next update or the manager's end runs the queue.
+  for (bool endmanager : {false, true})
+  {
+    COUNTED* parent = Add(nullptr, u"parent", 0, 0, 100, 100);
+    COUNTED* byindex = Add(parent, u"byindex", 0, 0, 10, 10);
+    COUNTED* byname = Add(parent, u"byname", 0, 0, 10, 10);
+    XSTRING name(u"byname");
+    ASSERT_TRUE(parent->RemoveChild(0));
+    ASSERT_TRUE(parent->RemoveChild(name));
+    ASSERT_EQ(byindex->GetParent(), parent);
+    ASSERT_TRUE(manager->QueueDelete(byindex));
+    ASSERT_TRUE(manager->QueueDelete(byname));
+    deleted = 0;
+    delete parent;
+    EXPECT_EQ(byindex->GetParent(), nullptr);
+    EXPECT_EQ(byname->GetParent(), nullptr);
+    if (endmanager)
+    {
+      delete manager;
+      manager = nullptr;
+    }
+    else
+      Frame();
+    EXPECT_EQ(deleted, 3) << endmanager;
+  }
+}
+
+TEST_F(UIManagerTest, AWidgetDeletedDirectlyLeavesNoSlotNamingIt)
+{
+  // The UI test deletes a placed chip that way while the pointer is on it.
+  COUNTED* root = Add(nullptr, u"root", 0, 0, 1000, 1000);
+  COUNTED* chip = Add(root, u"chip", 100, 100, 100, 100);
+  COUNTED* face = Add(chip, u"face", 0, 0, 50, 50);
+  COUNTED* other = Add(root, u"other", 500, 500, 50, 50);
+  manager->SetRoot(root);
+  MoveTo(120, 120);
+  Frame();
+  ASSERT_EQ(manager->GetHovered(), face);
+  ASSERT_TRUE(manager->SetOpenComboBox(chip));
+  ASSERT_TRUE(manager->SetCapture(face));
+
+  ASSERT_TRUE(root->RemoveChild(static_cast<UIWIDGET*>(chip)));
+  delete chip;
+  EXPECT_EQ(manager->GetHovered(), nullptr);
+  EXPECT_EQ(manager->GetOpenComboBox(), nullptr);
+  EXPECT_EQ(manager->GetCapture(), nullptr);
+  // The next queued deletion and update find nothing of it.
+  ASSERT_TRUE(manager->QueueDelete(other));
+  Frame();
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(manager->GetHovered(), root);
+
+  // The root deleted directly leaves the manager with none.
+  delete root;
+  EXPECT_EQ(manager->GetRoot(), nullptr);
+  EXPECT_EQ(manager->GetHovered(), nullptr);
+  Frame();
+  (void)face;
+}
+
 TEST_F(UIManagerTest, WidgetsMayQueueThemselvesFromTheirOwnEventHandlers)
 {
   COUNTED* root = Add(nullptr, u"root", 0, 0, 1000, 1000);

@@ -357,3 +357,23 @@ TEST_F(UIWidgetComboBoxTest, TwoEntriesStayHiddenAndANewDropButtonReplacesTheOld
   delete box;
   EXPECT_EQ(manager->GetOpenComboBox(), nullptr);
 }
+
+TEST_F(UIWidgetComboBoxTest, AnOpenBoxDeletedAfterItsManagerLeavesTheManagerAlone)
+{
+  // Open, then taken out of the tree: the manager's end does not delete it
+  // and its slot still names it.
+  UIWIDGETCOMBOBOX* box = Box(3);
+  Click(280, 120);
+  ASSERT_EQ(manager->GetOpenComboBox(), box);
+  ASSERT_TRUE(root->RemoveChild(static_cast<UIWIDGET*>(box)));
+  UIWIDGETCOMBOBOX* loose = new UIWIDGETCOMBOBOX(u"loose", manager);
+
+  delete manager;
+  manager = nullptr;
+  // Both learnt that their manager is gone, and so did their parts.
+  EXPECT_EQ(box->GetManager(), nullptr);
+  EXPECT_EQ(box->GetDropButton()->GetManager(), nullptr);
+  EXPECT_EQ(loose->GetManager(), nullptr);
+  delete box;
+  delete loose;
+}

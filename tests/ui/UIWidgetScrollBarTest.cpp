@@ -210,6 +210,53 @@ TEST_F(UIWidgetNumberTest, ScrollBarPartsAreReplacedAndCopiedByChildIndex)
   delete loose;
 }
 
+TEST_F(UIWidgetNumberTest, APartReplacedDuringTheInteractionPassForgetsTheBar)
+{
+  // A press on a button that comes after the bar (so its interaction runs
+  // first) replaces the thumb from the application's handler; the bar's
+  // rebuild in that same pass drops the old thumb, which waits in the
+  // deletion queue. The bar is then deleted and either the next update or
+  // the manager's end runs the queue.
+  for (bool endmanager : {false, true})
+  {
+    UIWIDGETSCROLLBAR* bar = Bar(20, 200, 0);
+    UIWIDGETBUTTON* trigger = Place(new UIWIDGETBUTTON(u"trigger", manager), root, 500, 500, 50, 50);
+    UIWIDGET* oldthumb = bar->GetThumb();
+    UIWIDGETBUTTON* thumb = new UIWIDGETBUTTON(u"new thumb", manager);
+    recorder.onevent = [&](UIEVENT* event) {
+      if (event->GetWidget() == trigger && (event->GetWidget()->GetFlags() & UIWIDGET_FLAG_PRESSSTART) &&
+          bar->GetThumb() != thumb)
+        bar->SetThumb(thumb);
+    };
+    MoveTo(525, 525);
+    Hold(true);
+    Frame();
+    recorder.onevent = nullptr;
+    Hold(false);
+    ASSERT_EQ(bar->GetThumb(), thumb) << endmanager;
+    EXPECT_EQ(bar->GetChild(3), thumb);
+    EXPECT_EQ(thumb->GetParent(), bar);
+    // Dropped from the bar's children, the old thumb no longer names it.
+    EXPECT_TRUE(oldthumb->IsQueuedForDelete());
+    EXPECT_EQ(bar->GetChildren()->Find(oldthumb), -1);
+    EXPECT_EQ(oldthumb->GetParent(), nullptr);
+
+    ASSERT_TRUE(root->RemoveChild(static_cast<UIWIDGET*>(bar)));
+    delete bar;
+    ASSERT_TRUE(manager->QueueDelete(trigger));
+    if (endmanager)
+    {
+      delete manager;
+      manager = nullptr;
+    }
+    else
+    {
+      Frame();
+      EXPECT_TRUE(manager->GetDeleteQueue()->IsEmpty());
+    }
+  }
+}
+
 TEST_F(UIWidgetNumberTest, ProgressBarClipShowsTheValueShare)
 {
   struct CASE
