@@ -356,6 +356,10 @@ void GRPFILE3DKXF::Clear()
   userdata.DeleteContents();
   userdata.DeleteAll();
   logicanimations.DeleteAll();
+  // A kept stack that a control took later is the control's.
+  for (uint32_t c = 0; c < keptstacks.GetSize(); c++)
+    if (!keptstacks.Get(c)->GetControl()) delete keptstacks.Get(c);
+  keptstacks.DeleteAll();
   delete lastblock;
   lastblock = nullptr;
   dictionary.clear();

@@ -300,6 +300,9 @@ class GRPFILE3DKXF : public GRPFILE3D
   bool IsDamaged() const { return damaged; }
   // Progress step of the root's reading.
   void Progress();
+  // Keeps a stack that no control took (its id was taken in the object's
+  // animation); the file deletes it when it is cleared.
+  void KeepStack(GRPANIMATIONSTACK* stack) { keptstacks.Add(stack); }
 
   XVECTOR<GRPNODE*> nodes;
   XVECTOR<GRPCAMERA*> cameras;
@@ -357,4 +360,5 @@ class GRPFILE3DKXF : public GRPFILE3D
   GRPOBJECT* savednodesof;
   std::unordered_map<uint32_t, bool> limbids;
   bool limbsindexed;
+  XVECTOR<GRPANIMATIONSTACK*> keptstacks;
 };
