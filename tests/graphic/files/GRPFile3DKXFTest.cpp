@@ -326,8 +326,9 @@ class KXFFILE : public FBXTEST
 
   // Saves the object in the folder (the walker must accept the file),
   // releases it and loads the file back as a new process would: the same
-  // scene, which saves the same bytes.
-  void RoundTrip(GRPOBJECT* original, const std::string& where)
+  // scene, which saves the same bytes. The reloaded object goes to
+  // reloaded when one is given.
+  void RoundTrip(GRPOBJECT* original, const std::string& where, GRPOBJECT** reloaded = nullptr)
   {
     const std::string before = Dump(original);
     const std::string first = where + "/first.kxf";
@@ -349,6 +350,7 @@ class KXFFILE : public FBXTEST
     const std::string second = where + "/second.kxf";
     ASSERT_TRUE(Save(loaded, second));
     EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+    if (reloaded) *reloaded = loaded;
   }
 };
 
@@ -572,14 +574,18 @@ TEST_F(KXFFILE, ObjectsSharingAStackIdLoadWhole)
   ASSERT_NE(first->GetAnimationControl()->GetStack(0), nullptr);
   ASSERT_NE(second->GetAnimationControl()->GetStack(0), nullptr);
   const std::string firststack = Name(first->GetAnimationControl()->GetStack(0));
-  std::multiset<std::string> elements, nodes;
-  for (GRPOBJECT* object : {first, second})
-  {
+  // Each element by its name and its mesh's vertex count.
+  auto meshes = [](GRPOBJECT* object, std::multiset<std::string>& out) {
     for (uint32_t c = 0; c < object->GetElements()->GetSize(); c++)
     {
       GRPELEMENT* element = object->GetElements()->Get(c);
-      elements.insert(Name(element) + " " + std::to_string(element->GetMesh()->GetNVertex()));
+      out.insert(Name(element) + " " + (element->GetMesh() ? std::to_string(element->GetMesh()->GetNVertex()) : "-"));
     }
+  };
+  std::multiset<std::string> elements, nodes;
+  for (GRPOBJECT* object : {first, second})
+  {
+    meshes(object, elements);
     for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
       if (object->GetNodes()->Get(c) != object->GetNode()) nodes.insert(Name(object->GetNodes()->Get(c)));
   }
@@ -611,12 +617,7 @@ TEST_F(KXFFILE, ObjectsSharingAStackIdLoadWhole)
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(Traced("stack 0 is taken in the object's animation"));
   std::multiset<std::string> elementsback, nodesback;
-  for (uint32_t c = 0; c < loaded->GetElements()->GetSize(); c++)
-  {
-    GRPELEMENT* element = loaded->GetElements()->Get(c);
-    ASSERT_NE(element->GetMesh(), nullptr) << Name(element);
-    elementsback.insert(Name(element) + " " + std::to_string(element->GetMesh()->GetNVertex()));
-  }
+  meshes(loaded, elementsback);
   for (uint32_t c = 0; c < loaded->GetNodes()->GetSize(); c++) nodesback.insert(Name(loaded->GetNodes()->Get(c)));
   EXPECT_EQ(elementsback, elements);
   for (const std::string& name : nodes) EXPECT_GT(nodesback.count(name), 0u) << name;
@@ -644,25 +645,12 @@ TEST_F(KXFFILE, RootNodeSurvivesSaveAndLoad)
   const std::string userdata = UserData(root);
   ASSERT_GT(worlds.size(), 2u);
 
-  const std::string first = folder / "rooted.kxf";
-  ASSERT_TRUE(Save(object, first));
-  if (HavePython())
-  {
-    EXPECT_EQ(Walk(first).substr(0, 2), "OK") << Walk(first);
-  }
-  const std::string before = Dump(object);
-  Release(object);
-  FreshLibrary();
-
-  GRPOBJECT* loaded = Load(first);
+  GRPOBJECT* loaded = nullptr;
+  RoundTrip(object, folder.path, &loaded);
   ASSERT_NE(loaded, nullptr);
   ASSERT_NE(loaded->GetNode(), nullptr);
   EXPECT_EQ(UserData(loaded->GetNode()), userdata);
   EXPECT_EQ(Worlds(loaded), worlds);
-  EXPECT_EQ(Dump(loaded), before);
-  const std::string second = folder / "rooted2.kxf";
-  ASSERT_TRUE(Save(loaded, second));
-  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
 }
 
 // What the fields cannot hold is refused, and no file is left behind.
