@@ -294,7 +294,9 @@ GRPFILE3DKXF::GRPFILE3DKXF()
       refused(false),
       damaged(false),
       savednodesof(nullptr),
-      limbsindexed(false)
+      limbsindexed(false),
+      maderoot(nullptr),
+      objectrootid(0)
 {
   for (uint32_t& count : headercounts) count = 0;
   if (xfactory) kxftimer = xfactory->CreateTimer();
@@ -356,6 +358,12 @@ void GRPFILE3DKXF::Clear()
   userdata.DeleteContents();
   userdata.DeleteAll();
   logicanimations.DeleteAll();
+  // A kept stack that a control took later is the control's.
+  for (uint32_t c = 0; c < keptstacks.GetSize(); c++)
+    if (!keptstacks.Get(c)->GetControl()) delete keptstacks.Get(c);
+  keptstacks.DeleteAll();
+  maderoot = nullptr;
+  objectrootid = 0;
   delete lastblock;
   lastblock = nullptr;
   dictionary.clear();
@@ -536,7 +544,7 @@ uint32_t GRPFILE3DKXF::NodeRef(GRPNODE* node)
       savednodes[dynamic_cast<const void*>(static_cast<GRPNAMED*>(object->GetCameras()->Get(c)))] = true;
     for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++)
       savednodes[dynamic_cast<const void*>(static_cast<GRPNAMED*>(object->GetLights()->Get(c)))] = true;
-    savednodes.erase(object->GetNode() ? dynamic_cast<const void*>(static_cast<GRPNAMED*>(object->GetNode())) : nullptr);
+    if (object->GetNode()) savednodes[dynamic_cast<const void*>(static_cast<GRPNAMED*>(object->GetNode()))] = true;
     savednodesof = object;
   }
   return savednodes.count(dynamic_cast<const void*>(static_cast<GRPNAMED*>(node))) ? Id(node) : 0;
@@ -557,6 +565,26 @@ bool GRPFILE3DKXF::IsLimb(uint32_t id)
     limbsindexed = true;
   }
   return limbids.count(id) != 0;
+}
+
+void GRPFILE3DKXF::SetObjectRoot(uint32_t objectid)
+{
+  objectrootid = 0;
+  for (uint32_t c = 0; c < links.GetSize() && !objectrootid; c++)
+  {
+    KXFPROPERTY* link = links.Get(c);
+    if (link->sourcetype == KXF_SECTION_OBJECT && link->sourceid == objectid && link->targettype == KXF_SECTION_LOCATOR)
+      objectrootid = link->targetid;
+  }
+}
+
+GRPNODE* GRPFILE3DKXF::TakeRoot(uint32_t id)
+{
+  if (!id || id != objectrootid || !maderoot || !object || object->GetNode() != maderoot || IsLimb(id)) return nullptr;
+  // One locator takes it: the root of a later object section is a node.
+  GRPNODE* root = maderoot;
+  maderoot = nullptr;
+  return root;
 }
 
 bool GRPFILE3DKXF::Damaged(const XCHAR* format, ...)
@@ -762,6 +790,8 @@ GRPOBJECT* GRPFILE3DKXF::LoadFromMemory(const uint8_t* buffer, uint64_t size)
 {
   SNAPSHOT snapshot;
   TakeSnapshot(snapshot);
+  maderoot = nullptr;
+  objectrootid = 0;
   filesize = size;
   uint64_t position = 0;
   KXFSECTIONBUILDER* root = GetBuilder(KXF_SECTION_ROOT);

@@ -277,8 +277,9 @@ class GRPFILE3DKXF : public GRPFILE3D
       return IdOf(static_cast<const void*>(pointer));
   }
   uint32_t IdOf(const void* pointer);
-  // The id of a node that the object being written saves as a locator; 0
-  // (the object's root, for a reader) for any other node.
+  // The id of a node that the object being written saves as a locator (its
+  // root among them); 0 (the object's root, for a reader) for any other
+  // node.
   uint32_t NodeRef(GRPNODE* node);
   void Register(uint32_t id, KXF_SECTION_TYPE type);
   void AddLink(uint32_t kind, uint32_t sourcetype, uint32_t sourceid, uint32_t targettype, uint32_t targetid);
@@ -300,6 +301,20 @@ class GRPFILE3DKXF : public GRPFILE3D
   bool IsDamaged() const { return damaged; }
   // Progress step of the root's reading.
   void Progress();
+  // The root node the object section made for the target object (none
+  // when the target had one before the load).
+  void SetMadeRoot(GRPNODE* root) { maderoot = root; }
+  // Takes, from the links, the id of the locator that the object section of
+  // the id names its root (0 for a file written without it).
+  void SetObjectRoot(uint32_t objectid);
+  // The node a locator of the id is read into when it is the object's root:
+  // the root this load made, once; null for any other locator, and for a
+  // root when the target object had its own (it then reads as a node below
+  // that root).
+  GRPNODE* TakeRoot(uint32_t id);
+  // Keeps a stack that no control took (its id was taken in the object's
+  // animation); the file deletes it when it is cleared.
+  void KeepStack(GRPANIMATIONSTACK* stack) { keptstacks.Add(stack); }
 
   XVECTOR<GRPNODE*> nodes;
   XVECTOR<GRPCAMERA*> cameras;
@@ -357,4 +372,7 @@ class GRPFILE3DKXF : public GRPFILE3D
   GRPOBJECT* savednodesof;
   std::unordered_map<uint32_t, bool> limbids;
   bool limbsindexed;
+  XVECTOR<GRPANIMATIONSTACK*> keptstacks;
+  GRPNODE* maderoot;
+  uint32_t objectrootid;
 };

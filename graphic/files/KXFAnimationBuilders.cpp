@@ -165,15 +165,19 @@ bool KXFANIMATION_STACK_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* da
 
   GRPOBJECT* object = file->GetObject();
   GRPANIMATIONCONTROL* control = object ? object->GetAnimationControl() : nullptr;
+  file->stacks.Add(stack);
   if (!control || !control->AddStack(stack, stackid))
   {
-    delete stack;
-    return file->Damaged(u"KXFANIMATION_STACK_BUILDER: stack %d cannot join the object's animation",
-                         static_cast<int>(stackid));
+    // Every object section is read into one object, so two saved objects
+    // that each animate with one stack id (two files loaded at stack 0) meet
+    // in one control: the later stack stays the file's, read whole, and the
+    // load goes on.
+    file->KeepStack(stack);
+    file->Log(2, u"KXFANIMATION_STACK_BUILDER: stack %d is taken in the object's animation; the file keeps %s",
+              static_cast<int>(stackid), stack->GetName()->Get());
   }
-  file->stacks.Add(stack);
-  // The stack is the control's now: a failure below leaves it there, and a
-  // failed load takes it out again.
+  // The stack is the control's (or the file's) now: a failure below leaves
+  // it there, and a failed load takes it out again.
   if (!ReadChildren(file, KXF_SECTION_ANIMATION_LAYER, nlayers, data, position, stack)) return false;
   if (!ReadChildren(file, KXF_SECTION_ANIMATION_EVENT, nevents, data, position, stack)) return false;
   stack->SetActiveFlag(active ? 1 : 0);

@@ -69,7 +69,8 @@ GRPNODE* MadeNode(GRPFILE3DKXF* file, XSTRING* name, int& index)
   {
     GRPNODE* node = file->nodes.Get(c);
     if (node->GetName()->Compare(*name)) continue;
-    if (dynamic_cast<GRPCAMERA*>(node)) continue;
+    // The object's root stays its root.
+    if (dynamic_cast<GRPCAMERA*>(node) || node == object->GetNode()) continue;
     index = object->GetNodes()->Find(node);
     if (index >= 0) return node;
   }
@@ -137,10 +138,16 @@ KXFSECTIONBLOCK* KXFLOCATOR_BUILDER::CreateBlock(GRPFILE3DKXF* file, void* point
   WriteVector(w, node->GetGeometricRotation());
   WriteVector(w, node->GetGeometricScaling());
 
+  // A parent the object does not save is named by id 0, the root of the
+  // object the file is read into. A node without parent keeps none when its
+  // object's root is saved too (the root is then named by its own id), so
+  // the reader does not hang it below that root.
   GRPNODE* parent = node->GetParent();
   const uint32_t parentid = file->NodeRef(parent);
-  file->AddLink(KXF_SECTION_LOCATOR, KXF_SECTION_LOCATOR, id, parentid ? KXF_TargetType(parent) : uint32_t(KXF_SECTION_LOCATOR),
-                parentid);
+  GRPOBJECT* object = file->GetObject();
+  if (parent || !object || !object->GetNode())
+    file->AddLink(KXF_SECTION_LOCATOR, KXF_SECTION_LOCATOR, id,
+                  parentid ? KXF_TargetType(parent) : uint32_t(KXF_SECTION_LOCATOR), parentid);
   // Only a material of the library is written, so only such a one is named.
   GRPMATERIAL* material = node->GetMaterial();
   if (material && GRPMATERIALLIBRARY::GetInstance()->GetMaterials()->values.Find(material) >= 0)
@@ -177,13 +184,19 @@ bool KXFLOCATOR_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint
   uint64_t end;
   if (!SectionEnd(file, c, start, size, u"KXF_SECTION_LOCATOR", end)) return false;
 
-  // A cluster's limb comes back as a limb node, so the skin can bind it.
-  GRPNODE* node = file->IsLimb(id) ? new (std::nothrow) GRPSKINLIMB() : new (std::nothrow) GRPNODE();
-  if (!node) return false;
-  if (!object->GetNodes()->Add(node))
+  // The locator of the object's root goes onto the root this load made;
+  // any other becomes a new node of the object. A cluster's limb comes back
+  // as a limb node, so the skin can bind it.
+  GRPNODE* node = file->TakeRoot(id);
+  if (!node)
   {
-    delete node;
-    return false;
+    node = file->IsLimb(id) ? new (std::nothrow) GRPSKINLIMB() : new (std::nothrow) GRPNODE();
+    if (!node) return false;
+    if (!object->GetNodes()->Add(node))
+    {
+      delete node;
+      return false;
+    }
   }
   node->SetMadeByOwner(true);
   file->nodes.Add(node);

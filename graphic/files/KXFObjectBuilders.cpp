@@ -67,13 +67,13 @@ KXFSECTIONBLOCK* KXFOBJECT_BUILDER::CreateBlock(GRPFILE3DKXF* file, void* pointe
   XVECTOR<GRPELEMENT*> saved;
   for (uint32_t c = 0; c < object->GetElements()->GetSize(); c++)
     if (Saved(object->GetElements()->Get(c))) saved.Add(object->GetElements()->Get(c));
-  // Locators: the node list, then the cameras and lights it does not hold
-  // (their transform travels in a locator of their name).
-  // The root node is not written: links name it by id 0, and a reader makes
-  // the root of the object it reads into.
+  // Locators: the node list with the root node (a root the list does not
+  // hold goes first), then the cameras and lights it does not hold (their
+  // transform travels in a locator of their name).
   XVECTOR<GRPNODE*> locators;
-  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
-    if (object->GetNodes()->Get(c) != object->GetNode()) locators.Add(object->GetNodes()->Get(c));
+  GRPNODE* root = object->GetNode();
+  if (root && object->GetNodes()->Find(root) < 0) locators.Add(root);
+  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++) locators.Add(object->GetNodes()->Get(c));
   for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++)
     if (object->GetNodes()->Find(object->GetCameras()->Get(c)) < 0) locators.Add(object->GetCameras()->Get(c));
   for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++)
@@ -101,6 +101,9 @@ KXFSECTIONBLOCK* KXFOBJECT_BUILDER::CreateBlock(GRPFILE3DKXF* file, void* pointe
   w.U16(object->GetLights()->GetSize());
   w.U16(logic ? 1 : 0);
 
+  // The object names its root's locator, so a reader puts it on the root
+  // of the object it reads into.
+  if (root) file->AddLink(KXF_SECTION_LOCATOR, KXF_SECTION_OBJECT, file->Id(object), KXF_SECTION_LOCATOR, file->Id(root));
   for (uint32_t c = 0; c < nodes->GetSize(); c++)
   {
     block->AddChild(file->GetBuilder(KXF_SECTION_LOCATOR)->CreateBlock(file, nodes->Get(c)));
@@ -141,6 +144,7 @@ bool KXFOBJECT_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint6
     GRPNODE* root = object->CreateNode();
     if (!root) return false;
     object->SetNode(root);
+    file->SetMadeRoot(root);
   }
   const uint64_t start = position;
   KXFCURSOR c(data, file->GetFileSize(), start + 1);
@@ -154,6 +158,7 @@ bool KXFOBJECT_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint6
   // The object's own tag (its SetTag passes a tag on to its elements).
   object->GRPNAMED::SetTag(id);
   object->SetName(name.Get());
+  file->SetObjectRoot(id);
   position = end;
 
   struct KIND

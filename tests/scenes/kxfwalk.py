@@ -8,8 +8,9 @@ the format's description with python's struct module.
 
 The walker checks that the sections end exactly at the file's length, that
 the header's counts are the sections found, that the dictionary lists exactly
-the ids of the sections it covers, and that every link names a section of the
-stated type.
+the ids of the sections it covers, that every link names a section of the
+stated type, and that an object's root link (object -> locator) names one
+locator of that object's own.
 """
 import struct
 import sys
@@ -27,6 +28,7 @@ class Reader:
         self.pos = 0
         self.ids = set()        # (type, id) of every section read
         self.counts = {}        # sections read per type
+        self.locators = {}      # object id -> ids of its locator sections
 
     def take(self, fmt):
         size = struct.calcsize('<' + fmt)
@@ -97,6 +99,7 @@ class Reader:
         self.sized(start, size, 13)
         self.note(13, ident)
         self.data_section()
+        return ident
 
     def mesh(self):
         self.begin(11)
@@ -245,8 +248,7 @@ class Reader:
         elements, locators, cameras, lights, logic = self.take('5H')
         self.sized(start, size, 9)
         self.note(9, ident)
-        for _ in range(locators):
-            self.locator()
+        self.locators[ident] = {self.locator() for _ in range(locators)}
         for _ in range(elements):
             self.element()
         for _ in range(cameras):
@@ -358,7 +360,13 @@ def walk(data):
     written = {(kind, ident) for kind, ident in r.ids if kind in DICTIONARY_KINDS}
     if listed != written or len(dictionary) != len(listed):
         raise Fault('dictionary %s differs from the sections %s' % (sorted(listed ^ written)[:5], len(written)))
+    roots = set()
     for kind, source_type, source, target_type, target in links:
+        if source_type == 9 and target_type == 13:
+            # An object names its root node's locator, one of its own.
+            if target not in r.locators.get(source, ()) or source in roots:
+                raise Fault('root link %d -> %d names no locator of that object, or a second root' % (source, target))
+            roots.add(source)
         if source_type == 32:
             continue  # logic-animation links name stack ids
         if source and (source_type, source) not in r.ids:
@@ -389,11 +397,11 @@ def properties(links):
     return struct.pack('<I', len(links)) + b''.join(struct.pack('<5I', *link) for link in links)
 
 
-def locator(ident, name, position=(0, 0, 0), pairs=()):
+def locator(ident, name, position=(0, 0, 0), pairs=(), scale=(1, 1, 1)):
     body = struct.pack('<Bd10Bd', 0, 0.0, *([0] * 10), 1.0) + struct.pack('<BB', 1, 0)
     body += struct.pack('<24f', *([0.0] * 24)) + struct.pack('<B', 0)
     body += struct.pack('<4f', position[0], position[1], position[2], 0.0)
-    body += struct.pack('<4f', 0, 0, 0, 0) + struct.pack('<4f', 1, 1, 1, 0)
+    body += struct.pack('<4f', 0, 0, 0, 0) + struct.pack('<4f', scale[0], scale[1], scale[2], 0)
     body += struct.pack('<4f', 0, 0, 0, 0) * 2 + struct.pack('<4f', 1, 1, 1, 0)
     name = text(name)
     section = struct.pack('<BII', 13, 9 + len(name) + len(body), ident) + name + body
@@ -450,6 +458,23 @@ def fixture_triangle():
     return out
 
 
+def fixture_rooted():
+    """The triangle whose object saves its root: a locator "RootObject"
+    scaled by 2 with the user-data pair Title = "Hola", named the object's
+    root by the link (13, 9, 1, 13, 6); "Tri" hangs below it."""
+    links = [(13, 9, 1, 13, 6), (13, 13, 6, 13, 0), (13, 13, 6, 53, 1006), (13, 13, 2, 13, 6),
+             (13, 13, 2, 10, 3), (10, 10, 3, 11, 4), (13, 13, 2, 53, 1002)]
+    entries = [(6, 13), (2, 13), (3, 10), (1, 9)]
+    out = header(objects=1) + dictionary(entries) + properties(links)
+    out += object_section(1, 'Scene', 1, 2)
+    out += locator(6, 'RootObject', scale=(2.0, 2.0, 2.0), pairs=[('Title', 'Hola')])
+    out += locator(2, 'Tri', (1.0, 2.0, 3.0), [('Kind', 'triangle')])
+    out += element(3, 'TriMesh')
+    out += mesh(4, 'TriMesh', [(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 2])
+    out += animation(5)
+    return out
+
+
 def fixture_badindex():
     """The triangle with a face index past its three vertices."""
     data = bytearray(fixture_triangle())
@@ -468,7 +493,7 @@ def fixture_widelayer():
     return bytes(data)
 
 
-FIXTURES = {'empty': fixture_empty, 'triangle': fixture_triangle, 'badindex': fixture_badindex,
+FIXTURES = {'empty': fixture_empty, 'triangle': fixture_triangle, 'rooted': fixture_rooted, 'badindex': fixture_badindex,
             'widelayer': fixture_widelayer}
 
 

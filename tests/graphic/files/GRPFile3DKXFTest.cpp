@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "graphic/files/GRPFile3DKXF.h"
 #include "graphic/images/GRPFont.h"
 #include "graphic/images/GRPObjectBuilder.h"
+#include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPTextBox.h"
 #include "graphic/scene/AILogic.h"
 #include "graphic/scene/AIState.h"
@@ -68,15 +71,53 @@ std::string C(const GRPCOLOR& c)
   return F(c.GetRed()) + "," + F(c.GetGreen()) + "," + F(c.GetBlue()) + "," + F(c.GetAlpha());
 }
 
-// A canonical text of what a scene object holds: nodes, transforms, meshes,
-// materials, cameras, lights, deformers, skins, stacks, curves and logic.
-// The root node, which a binary file does not carry, is named by "root".
+// A node's user data as text: " key=value" for every pair.
+std::string UserData(GRPNODE* node)
+{
+  std::string out;
+  for (uint32_t u = 0; u < node->GetUserData()->GetSize(); u++)
+    out += " " + U8(*node->GetUserData()->GetValues()->GetKey(u)) + "=" +
+           U8(*node->GetUserData()->GetValues()->GetElement(u));
+  return out;
+}
+
+// A node's world matrix, composed from the local matrices up its parents.
+GRPMATRIX World(GRPNODE* node)
+{
+  node->UpdateLocalMatrix();
+  const GRPMATRIX local = *node->GetLocalMatrix();
+  return node->GetParent() ? World(node->GetParent()) * local : local;
+}
+
+// The world matrix of every node of an object (its node list, with the root,
+// then its lights), by name, rounded to four decimals.
+std::multimap<std::string, std::string> Worlds(GRPOBJECT* object)
+{
+  std::multimap<std::string, std::string> out;
+  auto add = [&out](GRPNODE* node) {
+    const GRPMATRIX world = World(node);
+    std::string text;
+    for (float value : world.m) text += F(value) + " ";
+    out.emplace(Name(node), text);
+  };
+  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++) add(object->GetNodes()->Get(c));
+  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++)
+    if (object->GetNodes()->Find(object->GetLights()->Get(c)) < 0) add(object->GetLights()->Get(c));
+  return out;
+}
+
+// A canonical text of what a scene object holds: the root node, nodes,
+// transforms, meshes, materials, cameras, lights, deformers, skins, stacks,
+// curves and logic. Other nodes name the root node "root".
 std::string Dump(GRPOBJECT* object)
 {
   std::ostringstream out;
   // A node without parent hangs below the root once read back.
   auto nodename = [object](GRPNODE* node) { return !node || node == object->GetNode() ? std::string("root") : Name(node); };
   out << "object " << Name(object) << "\n";
+  if (GRPNODE* root = object->GetNode())
+    out << "root " << Name(root) << " t " << V(root->GetPosition()) << " r " << V(root->GetRotation()) << " s "
+        << V(root->GetScale()) << " vis " << F(root->GetVisibility()) << UserData(root) << "\n";
   for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
   {
     GRPNODE* node = object->GetNodes()->Get(c);
@@ -87,10 +128,7 @@ std::string Dump(GRPOBJECT* object)
     if (GRPMATERIAL* m = node->GetMaterial())
       out << " material " << Name(m) << " " << C(*m->GetAttributes()->GetDiffuse()) << " "
           << F(m->GetAttributes()->GetOpacity()) << " layers " << m->GetLayers()->GetSize();
-    for (uint32_t u = 0; u < node->GetUserData()->GetSize(); u++)
-      out << " " << U8(*node->GetUserData()->GetValues()->GetKey(u)) << "="
-          << U8(*node->GetUserData()->GetValues()->GetElement(u));
-    out << "\n";
+    out << UserData(node) << "\n";
   }
   for (uint32_t c = 0; c < object->GetElements()->GetSize(); c++)
   {
@@ -288,8 +326,9 @@ class KXFFILE : public FBXTEST
 
   // Saves the object in the folder (the walker must accept the file),
   // releases it and loads the file back as a new process would: the same
-  // scene, which saves the same bytes.
-  void RoundTrip(GRPOBJECT* original, const std::string& where)
+  // scene, which saves the same bytes. The reloaded object goes to
+  // reloaded when one is given.
+  void RoundTrip(GRPOBJECT* original, const std::string& where, GRPOBJECT** reloaded = nullptr)
   {
     const std::string before = Dump(original);
     const std::string first = where + "/first.kxf";
@@ -311,6 +350,7 @@ class KXFFILE : public FBXTEST
     const std::string second = where + "/second.kxf";
     ASSERT_TRUE(Save(loaded, second));
     EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the reloaded scene saves other bytes";
+    if (reloaded) *reloaded = loaded;
   }
 };
 
@@ -346,6 +386,34 @@ TEST_F(KXFFILE, ReadsTheWalkersFixtures)
   EXPECT_EQ(U8(*node->GetUserData()->Get(u"Kind")), "triangle");
   EXPECT_EQ(object->GetTag(), 1);
   EXPECT_TRUE(Traced("Loaded 1/1 Locators"));
+  // The triangle's file carries no locator of its object's root (the layout
+  // written before roots were saved): the root is made afresh.
+  ASSERT_NE(object->GetNode(), nullptr);
+  EXPECT_EQ(object->GetNodes()->GetSize(), 2u);
+  EXPECT_EQ(V(object->GetNode()->GetScale()), "1.0000,1.0000,1.0000");
+  EXPECT_EQ(object->GetNode()->GetUserData()->GetSize(), 0u);
+  GRPVECTOR world = World(node).TransformPoint(0, 0, 0);
+  EXPECT_EQ(V(&world), "1.0000,2.0000,3.0000");
+
+  // The same object with its root saved: the root's locator, named by the
+  // object's root link, goes onto the object's root node.
+  trace->lines.clear();
+  object = Load(Fixture("rooted"));
+  ASSERT_NE(object, nullptr);
+  GRPNODE* root = object->GetNode();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(object->GetNodes()->GetSize(), 2u);
+  EXPECT_EQ(Name(root), "RootObject");
+  EXPECT_EQ(V(root->GetScale()), "2.0000,2.0000,2.0000");
+  EXPECT_EQ(UserData(root), " Title=Hola");
+  ASSERT_EQ(object->GetElements()->GetSize(), 1u);
+  node = object->GetElements()->Get(0)->GetNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Name(node), "Tri");
+  EXPECT_EQ(node->GetParent(), root);
+  world = World(node).TransformPoint(0, 0, 0);
+  EXPECT_EQ(V(&world), "2.0000,4.0000,6.0000");
+  EXPECT_TRUE(Traced("Loaded 2/2 Locators"));
 }
 
 TEST_F(KXFFILE, DamagedFixturesFailWithATrace)
@@ -491,6 +559,98 @@ TEST_F(KXFFILE, DamagedCopiesFailCleanly)
     GRPOBJECT* loaded = LoadBytes(changed);
     if (loaded) Release(loaded);
   }
+}
+
+// Two objects of one scene whose animations use the same stack id (two
+// files loaded at stack 0) save into one file, which loads whole into one
+// object: the first stack joins the object's animation, the second stays
+// the file's, traced, and every element and node of both objects is there.
+TEST_F(KXFFILE, ObjectsSharingAStackIdLoadWhole)
+{
+  GRPOBJECT* first = LoadGenerated("testcube");
+  GRPOBJECT* second = LoadGenerated("mergelayersb");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first->GetAnimationControl()->GetStack(0), nullptr);
+  ASSERT_NE(second->GetAnimationControl()->GetStack(0), nullptr);
+  const std::string firststack = Name(first->GetAnimationControl()->GetStack(0));
+  // Each element by its name and its mesh's vertex count.
+  auto meshes = [](GRPOBJECT* object, std::multiset<std::string>& out) {
+    for (uint32_t c = 0; c < object->GetElements()->GetSize(); c++)
+    {
+      GRPELEMENT* element = object->GetElements()->Get(c);
+      out.insert(Name(element) + " " + (element->GetMesh() ? std::to_string(element->GetMesh()->GetNVertex()) : "-"));
+    }
+  };
+  std::multiset<std::string> elements, nodes;
+  for (GRPOBJECT* object : {first, second})
+  {
+    meshes(object, elements);
+    for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
+      if (object->GetNodes()->Get(c) != object->GetNode()) nodes.insert(Name(object->GetNodes()->Get(c)));
+  }
+  ASSERT_GT(elements.size(), 2u);
+
+  const std::string path = folder / "two.kxf";
+  {
+    GRPSCENE scene;
+    scene.GetObjects()->Add(first);
+    scene.GetObjects()->Add(second);
+    GRPFILE3DKXF saver;
+    saver.Ini();
+    saver.SetScene(&scene);
+    const bool saved = saver.Save(U16(path).c_str());
+    // The objects stay the test's.
+    scene.GetObjects()->DeleteAll();
+    ASSERT_TRUE(saved);
+  }
+  if (HavePython())
+  {
+    EXPECT_EQ(Walk(path).substr(0, 2), "OK") << Walk(path);
+  }
+  Release(first);
+  Release(second);
+  FreshLibrary();
+
+  trace->lines.clear();
+  GRPOBJECT* loaded = Load(path);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(Traced("stack 0 is taken in the object's animation"));
+  std::multiset<std::string> elementsback, nodesback;
+  meshes(loaded, elementsback);
+  for (uint32_t c = 0; c < loaded->GetNodes()->GetSize(); c++) nodesback.insert(Name(loaded->GetNodes()->Get(c)));
+  EXPECT_EQ(elementsback, elements);
+  for (const std::string& name : nodes) EXPECT_GT(nodesback.count(name), 0u) << name;
+  ASSERT_EQ(loaded->GetAnimationControl()->GetStacks()->GetSize(), 1u);
+  EXPECT_EQ(Name(loaded->GetAnimationControl()->GetStack(0)), firststack);
+}
+
+// The root node is saved with its object: a root that is moved, scaled and
+// holds user data (as the XML scene build stores its strings there) gives
+// the same world matrix for every node and the same root user data after a
+// save and a load; the reloaded scene saves the same bytes.
+TEST_F(KXFFILE, RootNodeSurvivesSaveAndLoad)
+{
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  GRPNODE* root = object->GetNode();
+  ASSERT_NE(root, nullptr);
+  root->SetPosition(1.0f, -2.0f, 0.5f);
+  root->SetRotation(0.0f, 30.0f, 0.0f);
+  root->SetScale(2.0f, 2.0f, 3.0f);
+  root->UpdateLocalMatrix();
+  ASSERT_TRUE(root->GetUserData()->Set(u"Title", u"Cubo giratorio"));
+  ASSERT_TRUE(root->GetUserData()->Set(u"Lang", u"es"));
+  const std::multimap<std::string, std::string> worlds = Worlds(object);
+  const std::string userdata = UserData(root);
+  ASSERT_GT(worlds.size(), 2u);
+
+  GRPOBJECT* loaded = nullptr;
+  RoundTrip(object, folder.path, &loaded);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->GetNode(), nullptr);
+  EXPECT_EQ(UserData(loaded->GetNode()), userdata);
+  EXPECT_EQ(Worlds(loaded), worlds);
 }
 
 // What the fields cannot hold is refused, and no file is left behind.
