@@ -9,28 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "Platforms/Windows/INPTestScreen.h"
 #include "Platforms/Windows/INPWindowsFactory.h"
 #include "UITestTools.h"
 #include "input/XTestDisplay.h"
 #include "ui/UIWidgetButton.h"
-
-namespace
-{
-// Stands in for a screen: the test's display and window.
-struct FAKESCREEN
-{
-  Display* display = nullptr;
-  Window window = 0;
-};
-
-bool QueryFakeScreen(GRPSCREEN* screen, INPWINDOWSSCREENWINDOW* out)
-{
-  FAKESCREEN* fake = reinterpret_cast<FAKESCREEN*>(screen);
-  out->display = fake->display;
-  out->window = fake->window;
-  return fake->window != 0;
-}
-}  // namespace
 
 class UIRealPointerTest : public ::testing::Test
 {
@@ -38,9 +21,7 @@ class UIRealPointerTest : public ::testing::Test
   void SetUp() override
   {
     if (!x.Ready()) GTEST_SKIP() << "no X display with XTest";
-    screen.display = x.display;
-    screen.window = x.window;
-    INPWINDOWSFACTORY::SetScreenQuery(QueryFakeScreen);
+    InstallFakeScreen(screen, x.display, x.window);
     inputmanager = INPMANAGER::GetInstance();
     ASSERT_NE(inputmanager, nullptr);
     INPWINDOWSFACTORY factory;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platforms/PlatformFactory.h"
+#include "Platforms/Windows/INPTestScreen.h"
 #include "Platforms/Windows/INPWindowsDeviceKeyboard.h"
 #include "Platforms/Windows/INPWindowsDeviceMouse.h"
 #include "Platforms/Windows/INPWindowsFactory.h"
@@ -22,21 +23,6 @@
 
 namespace
 {
-// Stands in for a screen: the test's display and window.
-struct FAKESCREEN
-{
-  Display* display = nullptr;
-  Window window = 0;
-};
-
-bool QueryFakeScreen(GRPSCREEN* screen, INPWINDOWSSCREENWINDOW* out)
-{
-  FAKESCREEN* fake = reinterpret_cast<FAKESCREEN*>(screen);
-  out->display = fake->display;
-  out->window = fake->window;
-  return fake->window != 0;
-}
-
 std::unique_ptr<INPDEVICE> Create(const XCHAR* name, FAKESCREEN* screen)
 {
   INPWINDOWSFACTORY factory;
@@ -144,9 +130,7 @@ class INPWindowsDevicesX11Test : public ::testing::Test
   void SetUp() override
   {
     if (!x.Ready()) GTEST_SKIP() << "no X display with XTest";
-    screen.display = x.display;
-    screen.window = x.window;
-    INPWINDOWSFACTORY::SetScreenQuery(QueryFakeScreen);
+    InstallFakeScreen(screen, x.display, x.window);
     keyboard = Create(u"keyboard", &screen);
     mouse = Create(u"mouse", &screen);
     ASSERT_TRUE(keyboard && mouse);
