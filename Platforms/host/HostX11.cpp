@@ -27,6 +27,7 @@ struct WindowRecord
 {
   X11WindowProc proc = nullptr;
   Colormap colormap = 0;
+  bool fixedsize = false;  // the window manager may not resize it
 };
 
 Display* display = nullptr;
@@ -70,6 +71,22 @@ void FillMessage(const XEvent& event, X11Message& message)
     default:
       message.kind = X11MESSAGE_OTHER;
       break;
+  }
+}
+
+// The client size for the window manager's hints and, for a window without
+// a sizing border, the same size as its smallest and largest, so that a
+// desktop offers no way to resize it.
+void HintSize(XSizeHints* hints, int width, int height, bool fixedsize)
+{
+  hints->flags |= USSize | PSize;
+  hints->width = width;
+  hints->height = height;
+  if (fixedsize)
+  {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
   }
 }
 
@@ -161,6 +178,8 @@ X11Window X11CreateWindow(int x, int y, int width, int height, bool fullscreen, 
 
   WindowRecord record;
   record.proc = proc;
+  // A full-screen window takes the size the window manager gives it.
+  record.fixedsize = !fullscreen;
   record.colormap = XCreateColormap(display, root, visual, AllocNone);
 
   XSetWindowAttributes attributes = {};
@@ -186,11 +205,10 @@ X11Window X11CreateWindow(int x, int y, int width, int height, bool fullscreen, 
   XSizeHints* hints = XAllocSizeHints();
   if (hints)
   {
-    hints->flags = USPosition | USSize | PPosition | PSize;
+    hints->flags = USPosition | PPosition;
     hints->x = x;
     hints->y = y;
-    hints->width = width;
-    hints->height = height;
+    HintSize(hints, width, height, record.fixedsize);
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
   }
@@ -262,7 +280,19 @@ bool X11ShowWindow(X11Window window)
 
 bool X11ResizeWindow(X11Window window, int width, int height)
 {
-  if (!display || windows.find(window) == windows.end() || width <= 0 || height <= 0) return false;
+  auto found = windows.find(window);
+  if (!display || found == windows.end() || width <= 0 || height <= 0) return false;
+  // The new size hints first: a window manager holds the window to them,
+  // and would keep it at the old size. The position hints stay.
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints)
+  {
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, window, hints, &supplied)) hints->flags = 0;
+    HintSize(hints, width, height, found->second.fixedsize);
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+  }
   XResizeWindow(display, window, (unsigned)width, (unsigned)height);
   return X11Sync();
 }

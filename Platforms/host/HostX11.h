@@ -49,8 +49,9 @@ bool X11DisplaySize(int& width, int& height);
 
 // Creates an unmapped top-level window on the visual with that id (0: the
 // default visual). Full screen: a borderless window at (0, 0) asking the
-// window manager for the full-screen state. The window asks to be told of
-// close requests. 0 on failure.
+// window manager for the full-screen state. Otherwise the window has no
+// sizing border: the window manager is told that its size is fixed. The
+// window asks to be told of close requests. 0 on failure.
 X11Window X11CreateWindow(int x, int y, int width, int height, bool fullscreen, unsigned long visualid,
                           X11WindowProc proc);
 // Destroys the window and its colour map; false for an unknown window.
@@ -61,7 +62,8 @@ bool X11SetWindowProc(X11Window window, X11WindowProc proc);
 // Maps the window, waits (at most about two seconds) until it is viewable,
 // raises it and gives it the keyboard focus. False when it never showed.
 bool X11ShowWindow(X11Window window);
-// Sets the client size; false for an unknown window or an X error.
+// Sets the client size (and the fixed size the window manager is told of);
+// false for an unknown window or an X error.
 bool X11ResizeWindow(X11Window window, int width, int height);
 // The client size as the server reports it.
 bool X11GetClientSize(X11Window window, int& width, int& height);

@@ -82,6 +82,16 @@ bool IsInside(Display* display, Window inner, Window outer)
   return false;
 }
 
+// Follows a press or release of a key or button. A press of one that is up
+// is a press of its own, handed out at a read of its own; a press of one
+// that is down (the server's repeats of a held key, with detectable repeat)
+// is not.
+void RecordPress(bool press, bool& down, uint8_t& presses)
+{
+  if (press && !down && presses < 255) presses++;
+  down = press;
+}
+
 // The child of the root window that holds the window.
 Window TopLevelOf(Display* display, Window window)
 {
@@ -217,7 +227,7 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
   if (watched.display)
   {
     for (int code = 0; code < kKeyCodes; code++)
-      down[code] = HandOutPress(code, watched.keydown[code], watched.presses[code], newpress);
+      down[code] = HandOutPress(watched.keydown[code], watched.presses[code], previouskey[code], newpress[code]);
     return !watched.gone;
   }
   if (!connection) return false;
@@ -244,13 +254,7 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
     unsigned int code = event.xkey.keycode;
     if (code >= static_cast<unsigned int>(kKeyCodes)) continue;
     touched[code] = true;
-    if (event.type == KeyRelease)
-      walked[code] = false;
-    else
-    {
-      if (!walked[code] && pendingpresses[code] < 255) pendingpresses[code]++;
-      walked[code] = true;
-    }
+    RecordPress(event.type == KeyPress, walked[code], pendingpresses[code]);
   }
 
   for (int code = 0; code < kKeyCodes; code++)
@@ -259,17 +263,17 @@ bool X11InputConnection::QueryKeys(bool down[kKeyCodes], bool newpress[kKeyCodes
     // Events read with the key map's answer may run past it: the next walk
     // starts where the last event left the key.
     previousphysical[code] = touched[code] ? walked[code] : now;
-    down[code] = HandOutPress(code, now, pendingpresses[code], newpress);
+    down[code] = HandOutPress(now, pendingpresses[code], previouskey[code], newpress[code]);
   }
   return true;
 }
 
-bool X11InputConnection::HandOutPress(int code, bool now, uint8_t& presses, bool newpress[kKeyCodes])
+bool X11InputConnection::HandOutPress(bool now, uint8_t& presses, bool& previous, bool& newpress)
 {
   bool down = now;
   if (presses > 0)
   {
-    if (previouskey[code])
+    if (previous)
       // A new press of a key reported down: one read shows it up first.
       down = false;
     else
@@ -278,8 +282,8 @@ bool X11InputConnection::HandOutPress(int code, bool now, uint8_t& presses, bool
       presses--;
     }
   }
-  newpress[code] = down && !previouskey[code];
-  previouskey[code] = down;
+  newpress = down && !previous;
+  previous = down;
   return down;
 }
 
@@ -295,11 +299,8 @@ bool X11InputConnection::QueryPointer(unsigned long window, X11PointerState& out
     out.width = watched.width;
     out.height = watched.height;
     for (int button = 1; button < 4; button++)
-    {
-      out.down[button] = watched.buttondown[button];
-      out.newpress[button] = out.down[button] && !previousbutton[button];
-      previousbutton[button] = out.down[button];
-    }
+      out.down[button] = HandOutPress(watched.buttondown[button], watched.buttonpresses[button],
+                                      previousbutton[button], out.newpress[button]);
     return true;
   }
   if (!connection) return false;
@@ -324,12 +325,13 @@ bool X11InputConnection::QueryPointer(unsigned long window, X11PointerState& out
     out.width = attributes.width;
     out.height = attributes.height;
   }
+  // Without events only the state now is known.
   const unsigned int masks[4] = {0, Button1Mask, Button2Mask, Button3Mask};
   for (int button = 1; button < 4; button++)
   {
-    out.down[button] = (mask & masks[button]) != 0;
-    out.newpress[button] = out.down[button] && !previousbutton[button];
-    previousbutton[button] = out.down[button];
+    uint8_t nopresses = 0;
+    out.down[button] =
+        HandOutPress((mask & masks[button]) != 0, nopresses, previousbutton[button], out.newpress[button]);
   }
   return true;
 }
@@ -418,13 +420,7 @@ bool Record(X11InputConnection::WATCHED& w, const XEvent& event)
     {
       const unsigned int code = event.xkey.keycode;
       if (code < static_cast<unsigned int>(X11InputConnection::kKeyCodes))
-      {
-        // A press of a key that is up is a press of its own, handed out at
-        // a read of its own; the server's repeats of a held key come as
-        // presses of a key that is down (detectable repeat) and are not.
-        if (event.type == KeyPress && !w.keydown[code] && w.presses[code] < 255) w.presses[code]++;
-        w.keydown[code] = event.type == KeyPress;
-      }
+        RecordPress(event.type == KeyPress, w.keydown[code], w.presses[code]);
       w.rootx = event.xkey.x_root - event.xkey.x;
       w.rooty = event.xkey.y_root - event.xkey.y;
       return true;
@@ -432,7 +428,8 @@ bool Record(X11InputConnection::WATCHED& w, const XEvent& event)
     case ButtonPress:
     case ButtonRelease:
       if (event.xbutton.button >= 1 && event.xbutton.button <= 3)
-        w.buttondown[event.xbutton.button] = event.type == ButtonPress;
+        RecordPress(event.type == ButtonPress, w.buttondown[event.xbutton.button],
+                    w.buttonpresses[event.xbutton.button]);
       PointerFrom(w, event.xbutton);
       return true;
     case MotionNotify:
@@ -604,8 +601,9 @@ X11Focus X11InputConnection::PollWindow(void* display, unsigned long window)
   if (watched.gone) return X11Focus::Gone;
   if (!watched.focuswindow && !watched.pointerfocus)
   {
-    // In the background nothing typed counts later.
+    // In the background nothing typed or clicked counts later.
     std::memset(watched.presses, 0, sizeof(watched.presses));
+    std::memset(watched.buttonpresses, 0, sizeof(watched.buttonpresses));
     return X11Focus::NotFocused;
   }
   return X11Focus::Focused;

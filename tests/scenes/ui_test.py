@@ -3,7 +3,9 @@ X pointer and key events: the board's background covers the window; a press
 on a cell before any chip is selected places nothing; chip 2 and then cell
 "0" put chip 2's colour in the middle of that cell (and not on the rest of
 it); in delete mode a press on the placed chip brings the background back;
-F2 and F1 leave the board drawn and working; Escape ends the program with
+F2 and F1 leave the board drawn and working; clicks whose press and release
+come together (a touchpad's taps) leave delete mode, pick chip 3 and put a
+chip on cell "0"; Escape ends the program with
 exit code 0 (the leak checker finds nothing). Without "GOTHICB.TTF" the
 start fails with "TTF file not loaded!" and exit code 1."""
 
@@ -26,6 +28,7 @@ GRAPHICS = os.path.join("resources", "UI", "graphics")
 CELL0 = (88, 594)
 CELL0_TOP = (88, 430)
 CHIP2 = (896, 301)
+CHIP3 = (1024, 301)
 DELETE = (600, 314)
 
 
@@ -66,6 +69,15 @@ def press(run, point, hold=0.4):
     time.sleep(0.4)
 
 
+def tap(run, point):
+    """The pointer to a board point, then a click whose press and release
+    arrive together, between two frames."""
+    run.pointer_to(point[0] / UIWIDTH, 1.0 - point[1] / UIHEIGHT)
+    time.sleep(0.3)
+    run.click(1)
+    time.sleep(0.3)
+
+
 run = scene.RUN(vantrel, resources, 9, config="%d %d 0 0" % (WIDTH, HEIGHT))
 try:
     graphics = os.path.join(run.work, GRAPHICS)
@@ -95,6 +107,15 @@ try:
         run.key(key, hold=0.4)
         time.sleep(0.5)
         check(run.running() and shows(run, CELL0, background), "after %s the board is still drawn" % key)
+
+    # Taps: the delete switch goes off, chip 3 is picked, and a tap on the
+    # cell places a chip there (always with chip 2's picture).
+    tap(run, DELETE)
+    tap(run, CHIP3)
+    tap(run, CELL0)
+    seen = wait_colour(run, CELL0, chip2, timeout=20)
+    check(near(seen, chip2), "taps leave delete mode, pick chip 3 and place a chip on cell 0 (%s, wanted %s)"
+          % (seen, chip2))
 
     run.key("Escape")
     code = run.wait_exit()

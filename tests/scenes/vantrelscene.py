@@ -563,6 +563,29 @@ class RUN:
         watch = self.frames()
         watch.wait(watch.mark(), fallback=0, alive=self.running)
 
+    def click(self, button=1):
+        """A click whose press and release reach the server together, as a
+        touchpad's tap sends them: both fall between two of the program's
+        frames. Returns once three frames have run after it (the press is
+        handed out at one, the release at the next)."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtest = ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        display = x11.XOpenDisplay(None)
+        if not display:
+            raise RuntimeError("no X display to click on")
+        watch = self.frames()
+        mark = watch.mark()
+        xtest.XTestFakeButtonEvent(display, button, 1, 0)
+        xtest.XTestFakeButtonEvent(display, button, 0, 0)
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
+        watch.wait(mark, frames=3, alive=self.running)
+
     def close_window(self):
         """Sends the window the close request a window manager sends."""
         window = self.window_id()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "GLFixture.h"
 #include "TraceRecorder.h"
@@ -128,6 +129,35 @@ TEST_F(GRPWindowsScreenTest, ResizeSetsClientSizeViewportsAndPostsTheScreenEvent
   EXPECT_EQ((std::array<int, 3>{0x2004, 400, 300}), observer.sizes[0]);
   observer.UnSubscribeEvent(GRPXEVENT_TYPE_SCREEN_CHANGESIZE, &screen);
   screen.RemoveViewport(&viewport);
+}
+
+// The window has no sizing border: the window manager is told that its
+// smallest and largest size are its client size, also after the program
+// resizes it.
+TEST_F(GRPWindowsScreenTest, TheWindowManagerIsToldTheSizeIsFixed)
+{
+  ASSERT_TRUE(Make(320, 240, 0));
+  Display* display = (Display*)host::X11Display();
+  const int sizes[][2] = {{320, 240}, {400, 300}, {200, 150}};
+  for (const auto& size : sizes)
+  {
+    if (size[0] != screen.width)
+    {
+      ASSERT_TRUE(screen.Resize(size[0], size[1]));
+    }
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, screen.GetWindow(), &hints, &supplied));
+    EXPECT_EQ(PMinSize | PMaxSize, hints.flags & (PMinSize | PMaxSize)) << size[0];
+    EXPECT_EQ(size[0], hints.min_width);
+    EXPECT_EQ(size[1], hints.min_height);
+    EXPECT_EQ(size[0], hints.max_width);
+    EXPECT_EQ(size[1], hints.max_height);
+    int width = 0, height = 0;
+    ASSERT_TRUE(host::X11GetClientSize(screen.GetWindow(), width, height));
+    EXPECT_EQ(size[0], width);
+    EXPECT_EQ(size[1], height);
+  }
 }
 
 TEST_F(GRPWindowsScreenTest, CloseRequestPostsQuitCodeThree)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platforms/PlatformFactory.h"
+#include "Platforms/Windows/INPTestScreen.h"
 #include "Platforms/Windows/INPWindowsDeviceKeyboard.h"
 #include "Platforms/Windows/INPWindowsDeviceMouse.h"
 #include "Platforms/Windows/INPWindowsFactory.h"
@@ -22,21 +23,6 @@
 
 namespace
 {
-// Stands in for a screen: the test's display and window.
-struct FAKESCREEN
-{
-  Display* display = nullptr;
-  Window window = 0;
-};
-
-bool QueryFakeScreen(GRPSCREEN* screen, INPWINDOWSSCREENWINDOW* out)
-{
-  FAKESCREEN* fake = reinterpret_cast<FAKESCREEN*>(screen);
-  out->display = fake->display;
-  out->window = fake->window;
-  return fake->window != 0;
-}
-
 std::unique_ptr<INPDEVICE> Create(const XCHAR* name, FAKESCREEN* screen)
 {
   INPWINDOWSFACTORY factory;
@@ -144,9 +130,7 @@ class INPWindowsDevicesX11Test : public ::testing::Test
   void SetUp() override
   {
     if (!x.Ready()) GTEST_SKIP() << "no X display with XTest";
-    screen.display = x.display;
-    screen.window = x.window;
-    INPWINDOWSFACTORY::SetScreenQuery(QueryFakeScreen);
+    InstallFakeScreen(screen, x.display, x.window);
     keyboard = Create(u"keyboard", &screen);
     mouse = Create(u"mouse", &screen);
     ASSERT_TRUE(keyboard && mouse);
@@ -438,13 +422,74 @@ TEST_F(INPWindowsDevicesX11Test, HeldButtonRecordsItsPath)
   x.Button(3, false);
   x.Button(2, false);
   EXPECT_TRUE(mouse->Update());
+}
 
-  // A click that falls between two polls is not seen.
+TEST_F(INPWindowsDevicesX11Test, EveryClickBetweenTwoPollsIsAPressOfItsOwn)
+{
+  // A tap on a touchpad sends the press and the release at once: each
+  // click is handed out at a poll of its own, down and then up, as a key
+  // tapped between two polls is.
+  INPBUTTON* left = mouse->GetButtonByIndex(1);
+  INPCURSOR* leftcursor = mouse->GetCursorByIndex(1);
+  x.Move(40, 50);
+  EXPECT_TRUE(mouse->Update());
+
   x.Button(1, true);
   x.Button(1, false);
   EXPECT_TRUE(mouse->Update());
-  EXPECT_EQ(left->GetState(), INPBUTTON_STATE_UP);
+  EXPECT_EQ(left->PeekState(), INPBUTTON_STATE_PRESSED);
+  EXPECT_TRUE(leftcursor->GetMotion()->IsActive());
+  EXPECT_TRUE(mouse->Update());
+  EXPECT_EQ(left->PeekState(), INPBUTTON_STATE_RELEASED);
+  EXPECT_FALSE(leftcursor->GetMotion()->IsActive());
+  // Nobody read the press before the release: the first read sees it once.
+  EXPECT_TRUE(left->IsPressed());
   EXPECT_FALSE(left->IsPressed());
+  EXPECT_TRUE(mouse->Update());
+  EXPECT_EQ(left->PeekState(), INPBUTTON_STATE_UP);
+
+  // Two clicks of the right button while one slow frame is drawn.
+  INPBUTTON* right = mouse->GetButtonByIndex(0);
+  for (int click = 0; click < 2; click++)
+  {
+    x.Button(3, true);
+    x.Button(3, false);
+  }
+  const INPBUTTON_STATE twice[] = {INPBUTTON_STATE_PRESSED, INPBUTTON_STATE_RELEASED, INPBUTTON_STATE_PRESSED,
+                                   INPBUTTON_STATE_RELEASED, INPBUTTON_STATE_UP};
+  for (INPBUTTON_STATE state : twice)
+  {
+    EXPECT_TRUE(mouse->Update());
+    EXPECT_EQ(right->GetState(), state);
+  }
+
+  // Let go and pressed again while the button is reported held: one poll
+  // shows it up, the next pressed anew.
+  x.Button(1, true);
+  EXPECT_TRUE(mouse->Update());
+  x.Button(1, false);
+  x.Button(1, true);
+  const INPBUTTON_STATE again[] = {INPBUTTON_STATE_RELEASED, INPBUTTON_STATE_PRESSED, INPBUTTON_STATE_HOLD};
+  for (INPBUTTON_STATE state : again)
+  {
+    EXPECT_TRUE(mouse->Update());
+    EXPECT_EQ(left->GetState(), state);
+  }
+  x.Button(1, false);
+  EXPECT_TRUE(mouse->Update());
+  EXPECT_EQ(left->GetState(), INPBUTTON_STATE_RELEASED);
+
+  // A click on the window while another window holds the focus does not
+  // count once the window is in front again.
+  Window other = x.Create(250, 180, 50, 40);
+  x.Focus(other);
+  x.Button(1, true);
+  x.Button(1, false);
+  EXPECT_FALSE(mouse->Update());
+  XDestroyWindow(x.display, other);
+  x.Focus(x.window);
+  EXPECT_TRUE(mouse->Update());
+  EXPECT_EQ(left->GetState(), INPBUTTON_STATE_UP);
 }
 
 TEST_F(INPWindowsDevicesX11Test, WithoutAScreenTheKeyboardReadsTheDisplay)
