@@ -45,6 +45,35 @@ class XMAP
     return values.GetUnchecked(static_cast<uint32_t>(index));
   }
 
+  // Replaces the value stored under the key (the entry Find gives). False
+  // when the key is absent, or when the value is already stored under
+  // another key and the values refuse duplicates.
+  bool Set(const K& key, const V& value)
+  {
+    int index = Find(key);
+    if (index == -1) return false;
+    if (!values.GetAllowDuplicates())
+    {
+      int stored = values.Find(value);
+      if (stored != -1 && stored != index) return false;
+    }
+    return values.Set(static_cast<uint32_t>(index), value);
+  }
+
+  // Removes every entry stored under the key; false when there is none.
+  bool Delete(const K& key)
+  {
+    return DeleteMatching([&](uint32_t index) { return keys.GetUnchecked(index) == key; });
+  }
+
+  // Removes every entry holding both this key and this value; false when
+  // there is none.
+  bool Delete(const K& key, const V& value)
+  {
+    return DeleteMatching([&](uint32_t index)
+                          { return keys.GetUnchecked(index) == key && values.GetUnchecked(index) == value; });
+  }
+
   K GetKey(uint32_t index) const { return keys.Get(index); }
   V GetElement(uint32_t index) const { return values.Get(index); }
 
@@ -76,8 +105,25 @@ class XMAP
     values.SetAllowDuplicates(allow);
   }
 
-  // The two parallel vectors: one entry is removed by calling DeleteIndex
-  // with its index on both.
+  // The two parallel vectors; an entry removed by index is removed from
+  // both with DeleteIndex.
   XVECTOR<K> keys;
   XVECTOR<V> values;
+
+ private:
+  // Removes the entries whose index the test accepts, from the last one down
+  // so that the indexes still to be tested do not move.
+  template <typename TEST>
+  bool DeleteMatching(TEST matches)
+  {
+    bool removed = false;
+    for (uint32_t c = keys.GetSize(); c > 0; c--)
+    {
+      if (!matches(c - 1)) continue;
+      keys.DeleteIndex(c - 1);
+      values.DeleteIndex(c - 1);
+      removed = true;
+    }
+    return removed;
+  }
 };

@@ -89,6 +89,15 @@ class XVECTOR
     return true;
   }
 
+  // Exchanges the elements at two indexes; false when either is not below
+  // the count.
+  bool Swap(uint32_t first, uint32_t second)
+  {
+    if (first >= count || second >= count) return false;
+    if (first != second) std::swap(storage[first], storage[second]);
+    return true;
+  }
+
   uint32_t GetSize() const { return count; }
 
   bool IsEmpty() const { return count == 0; }

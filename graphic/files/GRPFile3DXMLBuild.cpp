@@ -246,7 +246,9 @@ bool GRPFILE3DXML::BuildOverlays()
       if (!overlay) continue;
       made = true;
     }
+    overlay->SetID(record->id);
     overlay->SetStatus(record->status);
+    overlay->SetInitialStatus(record->status);
     overlay->SetName(record->name.Get());
     for (uint32_t r = 0; r < record->requirements.GetSize(); r++)
       overlay->GetRequirements()->Add(record->requirements.Get(r));

@@ -138,6 +138,8 @@ class GRPFONTMANAGER
   void Clean();
   int GetLastError() const { return lasterror; }
 
+  XSTRING GetDefaultFontName() const { return defaultfontname; }
+
   XSTRING defaultfontname;
   // 0 none, 1 out of memory, 2 no font of the name, else a font's status.
   int32_t lasterror;

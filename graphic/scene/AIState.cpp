@@ -344,6 +344,7 @@ void OVERLAY::Clean()
   GRPSUBJECT::Clean();
   id = 0;
   status = 0;
+  initialstatus = 0;
   controller = nullptr;
 }
 }  // namespace AI

@@ -180,8 +180,12 @@ class OVERLAY : public TRANSITION
   void Clean() override;
 
   unsigned int GetID() const { return id; }
+  void SetID(unsigned int value) { id = value; }
   int GetStatus() const { return status; }
   void SetStatus(int value) { status = value; }
+  // The status the scene file gave; commands change only the current one.
+  int GetInitialStatus() const { return initialstatus; }
+  void SetInitialStatus(int value) { initialstatus = value; }
   XVECTOR<unsigned int>* GetRequirements() { return &requirements; }
   XMAP<unsigned int, unsigned int>* GetAttachments() { return &attachments; }
   CONTROLLER* GetController() { return controller; }
@@ -192,6 +196,7 @@ class OVERLAY : public TRANSITION
   XMAP<unsigned int, unsigned int> attachments;
   unsigned int id;
   int status;
+  int initialstatus;
   CONTROLLER* controller;
 };
 }  // namespace AI

@@ -102,11 +102,7 @@ bool GRPANIMATIONCONTROL::RemoveTarget(GRPINTERFACEANIMABLE* target)
     return true;
   }
 
-  while ((index = targets.Find(target)) >= 0)
-  {
-    targets.keys.DeleteIndex(static_cast<uint32_t>(index));
-    targets.values.DeleteIndex(static_cast<uint32_t>(index));
-  }
+  targets.Delete(target);
   return true;
 }
 

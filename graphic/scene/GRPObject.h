@@ -75,6 +75,7 @@ class GRPOBJECT : public GRPOBSERVER, public GRPSUBJECT, public virtual GRPNAMED
   void SetLogic(AI::LOGIC* newlogic) { logic = newlogic; }
   GRPSHADERPROGRAM* GetProgram() { return program; }
   GRPMATERIAL* GetMaterial() { return material; }
+  int GetCameraIndex() const { return activecamera; }
   void SetCameraIndex(int index) { activecamera = index; }
   GRPCAMERA* GetActiveCamera();
   GRPBB* GetBoundingBox() { return &boundingbox; }

@@ -15,8 +15,19 @@ enum GRPXEVENT_TYPE
 class GRPXEVENT : public XEVENT
 {
  public:
-  GRPXEVENT(XSUBJECT* subject, unsigned int type) : XEVENT(subject, type) {}
+  GRPXEVENT(XSUBJECT* subject, unsigned int type) : XEVENT(subject, type) { Clean(); }
   ~GRPXEVENT() override = default;
+
+  // Puts the event's own fields back to their construction values; the
+  // subject and type stay.
+  void Clean()
+  {
+    for (uint32_t& field : reserved) field = 0;
+    reservedflag = true;
+    for (uint32_t& field : reservedafter) field = 0;
+    width = 0;
+    height = 0;
+  }
 
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
@@ -24,11 +35,11 @@ class GRPXEVENT : public XEVENT
   void SetHeight(int value) { height = value; }
 
   // Reserved fields; no publisher sets them.
-  uint32_t reserved[5] = {0, 0, 0, 0, 0};
-  bool reservedflag = true;
-  uint32_t reservedafter[2] = {0, 0};
+  uint32_t reserved[5];
+  bool reservedflag;
+  uint32_t reservedafter[2];
 
  private:
-  int width = 0;
-  int height = 0;
+  int width;
+  int height;
 };

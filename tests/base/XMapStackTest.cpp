@@ -59,6 +59,63 @@ TEST(XMap, LookupsAndRemovalThroughBothVectors)
   EXPECT_EQ(m.GetSize(), 2u);
 }
 
+TEST(XMap, SetReplacesTheValueOfAPresentKey)
+{
+  // Each row runs on a fresh map of 1:10, 2:20, 3:30.
+  struct { unsigned key, value; bool set; unsigned after[3]; } table[] = {
+    {2, 25, true, {10, 25, 30}},
+    {1, 10, true, {10, 20, 30}},   // the value it already holds
+    {4, 40, false, {10, 20, 30}},  // absent key: nothing added
+    {1, 30, false, {10, 20, 30}},  // value stored under key 3: values stay unique
+  };
+  for (auto& row : table)
+  {
+    XMAP<unsigned, unsigned> m;
+    m.Add(1, 10); m.Add(2, 20); m.Add(3, 30);
+    EXPECT_EQ(m.Set(row.key, row.value), row.set) << row.key << "=" << row.value;
+    ASSERT_EQ(m.GetSize(), 3u);
+    ASSERT_EQ(m.values.GetSize(), 3u);
+    for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(m.GetElement(c), row.after[c]) << row.key << "=" << row.value;
+  }
+
+  // With equal keys the entry a look-up gives is the one replaced.
+  XMAP<int, int> d;
+  d.SetAllowDuplicates(true);
+  d.Add(1, 5); d.Add(1, 6);
+  EXPECT_TRUE(d.Set(1, 5));
+  EXPECT_EQ(d.GetElement(0), 5);
+  EXPECT_EQ(d.GetElement(1), 5);
+}
+
+TEST(XMap, DeleteRemovesMatchingPairsFromBothVectors)
+{
+  // Each row runs on a fresh map (duplicates allowed) of
+  // 1:5, 1:6, 2:5, 1:5, 3:7.
+  struct { int key; int value; bool withvalue; bool deleted; const char* after; } table[] = {
+    {1, 5, true, true, "1:6 2:5 3:7 "},
+    {1, 0, false, true, "2:5 3:7 "},
+    {3, 7, true, true, "1:5 1:6 2:5 1:5 "},
+    {2, 6, true, false, "1:5 1:6 2:5 1:5 3:7 "},
+    {9, 0, false, false, "1:5 1:6 2:5 1:5 3:7 "},
+  };
+  for (auto& row : table)
+  {
+    XMAP<int, int> m;
+    m.SetAllowDuplicates(true);
+    m.Add(1, 5); m.Add(1, 6); m.Add(2, 5); m.Add(1, 5); m.Add(3, 7);
+    EXPECT_EQ(row.withvalue ? m.Delete(row.key, row.value) : m.Delete(row.key), row.deleted) << row.key;
+    ASSERT_EQ(m.keys.GetSize(), m.values.GetSize());
+    std::string pairs;
+    for (uint32_t c = 0; c < m.GetSize(); c++)
+      pairs += std::to_string(m.GetKey(c)) + ":" + std::to_string(m.GetElement(c)) + " ";
+    EXPECT_EQ(pairs, row.after) << row.key;
+  }
+
+  XMAP<int, int> empty;
+  EXPECT_FALSE(empty.Delete(1));
+  EXPECT_FALSE(empty.Delete(1, 1));
+}
+
 TEST(XMap, DeleteAllAndContents)
 {
   XMAP<int, int> empty;

@@ -126,6 +126,24 @@ TEST(XVector, DeleteIndexAndShiftDown)
   EXPECT_EQ(v.GetSize(), 2u);
 }
 
+TEST(XVector, SwapExchangesTwoEntriesInRange)
+{
+  struct { uint32_t first, second; bool swapped; const char* expected; } table[] = {
+    {0, 2, true, "cba"},  {2, 0, true, "cba"},  {1, 1, true, "abc"},
+    {0, 3, false, "abc"}, {3, 0, false, "abc"}, {static_cast<uint32_t>(-1), 1, false, "abc"}};
+  for (auto& row : table)
+  {
+    XVECTOR<std::string> v;
+    v.Add("a"); v.Add("b"); v.Add("c");
+    EXPECT_EQ(v.Swap(row.first, row.second), row.swapped) << row.first << "," << row.second;
+    ASSERT_EQ(v.GetSize(), 3u);
+    EXPECT_EQ(v.Get(0) + v.Get(1) + v.Get(2), row.expected) << row.first << "," << row.second;
+  }
+
+  XVECTOR<int> empty;
+  EXPECT_FALSE(empty.Swap(0, 0));
+}
+
 TEST(XVector, DeleteAllFreesStorageOnly)
 {
   XVECTOR<int> v;

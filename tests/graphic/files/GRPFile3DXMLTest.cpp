@@ -368,7 +368,16 @@ TEST_F(XMLSCENE, CommandsAndOverlays)
   ASSERT_EQ(over->GetAttachments()->GetSize(), 2u);
   EXPECT_EQ(over->GetAttachments()->Get(0), 6u);
   EXPECT_EQ(over->GetAttachments()->Get(1), 5u);
-  EXPECT_EQ(controller->GetOverlays()->Get(100)->GetStatus(), 4);
+  AI::OVERLAY* idle = controller->GetOverlays()->Get(100);
+  ASSERT_NE(idle, nullptr);
+  // Each overlay keeps the status it loaded with beside its current one.
+  struct { AI::OVERLAY* overlay; unsigned int id; int status; } loaded[] = {{over, 2, 0}, {idle, 100, 4}};
+  for (auto& row : loaded)
+  {
+    EXPECT_EQ(row.overlay->GetID(), row.id);
+    EXPECT_EQ(row.overlay->GetStatus(), row.status) << row.id;
+    EXPECT_EQ(row.overlay->GetInitialStatus(), row.status) << row.id;
+  }
 
   XMAP<unsigned int, AI::COMMAND*>* commands = controller->GetCommands();
   ASSERT_EQ(commands->GetSize(), 4u);
@@ -383,6 +392,12 @@ TEST_F(XMLSCENE, CommandsAndOverlays)
   EXPECT_EQ(overlay->GetOverlayStatuses()->Get(2), 5u);
   EXPECT_EQ(overlay->GetOverlayStatuses()->Get(100), 0u);
   EXPECT_EQ(overlay->GetOverlayStatuses()->Get(0), 3u);
+  // The command changes the current statuses only.
+  EXPECT_TRUE(controller->SendCommand(100));
+  EXPECT_EQ(idle->GetStatus(), 0);
+  EXPECT_EQ(idle->GetInitialStatus(), 4);
+  EXPECT_EQ(over->GetStatus(), 5);
+  EXPECT_EQ(over->GetInitialStatus(), 0);
 
   AI::COMMAND* alter = commands->Get(7);
   ASSERT_NE(alter, nullptr);

@@ -43,6 +43,16 @@ TEST_F(GRPFontTest, ManagerRegistersByNameOnceAndCaseSensitively)
   EXPECT_EQ(3u, fonts->GetFonts()->GetSize());
 }
 
+TEST_F(GRPFontTest, DefaultFontNameAfterConstructionAndClean)
+{
+  GRPFONTMANAGER manager;
+  EXPECT_EQ(0, manager.GetDefaultFontName().Compare(u"arial.ttf"));
+  manager.defaultfontname = u"other.ttf";
+  EXPECT_EQ(0, manager.GetDefaultFontName().Compare(u"other.ttf"));
+  manager.Clean();
+  EXPECT_EQ(0, manager.GetDefaultFontName().Compare(u"arial.ttf"));
+}
+
 TEST_F(GRPFontTest, DefaultGlyphIsFrontAndWallsWithItsMetrics)
 {
   GRPFONT* font = Font(FONT_DEJAVU, "DejaVu");

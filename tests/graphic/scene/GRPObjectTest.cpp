@@ -157,10 +157,15 @@ TEST_F(GRPObjectTest, OwnershipAndLookUps)
     EXPECT_EQ(light, object.FindLight(u"Default Light Name"));
     GRPCAMERA* camera = new GRPCAMERA();
     object.GetCameras()->Add(camera);
-    object.SetCameraIndex(0);
-    EXPECT_EQ(camera, object.GetActiveCamera());
-    object.SetCameraIndex(3);
-    EXPECT_EQ(nullptr, object.GetActiveCamera());
+    EXPECT_EQ(0, object.GetCameraIndex());
+    // The index is stored as given; only the look-up checks the range.
+    struct { int index; GRPCAMERA* active; } cameras[] = {{0, camera}, {3, nullptr}, {-1, nullptr}, {1, nullptr}};
+    for (auto& row : cameras)
+    {
+      object.SetCameraIndex(row.index);
+      EXPECT_EQ(row.index, object.GetCameraIndex());
+      EXPECT_EQ(row.active, object.GetActiveCamera()) << row.index;
+    }
 
     FAKEPROGRAM* program = services.AddProgram("OBJ", 9);
     twice->SetProgram(program->Get());

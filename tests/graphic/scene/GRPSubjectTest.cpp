@@ -256,6 +256,18 @@ TEST(GRPXEVENT, CarriesASize)
   event.SetHeight(480);
   EXPECT_EQ(event.GetWidth(), 639);
   EXPECT_EQ(event.GetHeight(), 480);
+
+  // Clean restores every field of its own; the type stays.
+  event.reserved[4] = 9;
+  event.reservedflag = false;
+  event.reservedafter[1] = 9;
+  event.Clean();
+  EXPECT_EQ(event.GetEventType(), 0x2011u);
+  EXPECT_EQ(event.GetWidth(), 0);
+  EXPECT_EQ(event.GetHeight(), 0);
+  EXPECT_EQ(event.reserved[4], 0u);
+  EXPECT_TRUE(event.reservedflag);
+  EXPECT_EQ(event.reservedafter[1], 0u);
 }
 
 TEST(GRPSUBJECT, ANodeAnnouncesItsEndTwice)
