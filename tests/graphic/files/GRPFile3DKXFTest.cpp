@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -371,6 +372,65 @@ TEST_F(KXFFILE, DamagedFixturesFailWithATrace)
   EXPECT_EQ(Load(Write("short.kxf", "KXF")), nullptr);
   EXPECT_EQ(Load(folder / "missing.kxf"), nullptr);
   EXPECT_TRUE(Traced("Unable to open file for reading :"));
+}
+
+// The factor that sizes a light's shadow map comes from the file: one that
+// is not finite, not positive or beyond the largest factor fails the load
+// with a trace, before any map is sized with it.
+TEST_F(KXFFILE, LightWithAnUnusableShadowMapFactorFails)
+{
+  // A file found by fuzzing: its light's last floats are NaN.
+  trace->lines.clear();
+  EXPECT_EQ(Load(std::string(VANTREL_FILES_DATA) + "/kxf-light-nan-shadow.kxf"), nullptr);
+  EXPECT_TRUE(Traced("KXF_SECTION_LIGHT at 727: shadow map factor"));
+
+  // A spot light (it gets its shadow map as it is read) saved, then its
+  // factor changed in the bytes.
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  GRPLIGHT* light = object->CreateLight();
+  ASSERT_NE(light, nullptr);
+  light->SetName(u"Lamp");
+  light->SetType(2);
+  const std::string path = folder / "lamp.kxf";
+  ASSERT_TRUE(Save(object, path));
+  const std::string saved = Bytes(path);
+  // The light section: type 15, size 105 + 2L, id, then the name "Lamp".
+  const std::string head = std::string("\x0F") + std::string("\x71\0\0\0", 4);
+  size_t section = std::string::npos;
+  for (size_t at = saved.find(head); at != std::string::npos; at = saved.find(head, at + 1))
+    if (saved.compare(at + 9, 10, std::string("\x04\0L\0a\0m\0p\0", 10)) == 0) section = at;
+  ASSERT_NE(section, std::string::npos);
+  const size_t factorat = section + 97 + 2 * 4;
+
+  const struct
+  {
+    float factor;
+    bool loads;
+  } rows[] = {{2.0f, true},
+              {GRPLIGHT_SHADOWMAP_MAXFACTOR, true},
+              {std::nanf(""), false},
+              {INFINITY, false},
+              {-INFINITY, false},
+              {-1.0f, false},
+              {0.0f, false},
+              {GRPLIGHT_SHADOWMAP_MAXFACTOR * 1.5f, false},
+              {1e30f, false}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.factor);
+    std::string bytes = saved;
+    std::memcpy(&bytes[factorat], &row.factor, 4);
+    trace->lines.clear();
+    GRPOBJECT* loaded = LoadBytes(bytes);
+    EXPECT_EQ(loaded != nullptr, row.loads);
+    EXPECT_EQ(Traced("shadow map factor"), !row.loads);
+    if (!loaded) continue;
+    GRPLIGHT* back = loaded->FindLight(u"Lamp");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->GetShadowMapFactor(), row.factor);
+    Release(loaded);
+  }
 }
 
 class KXFROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std::string>
