@@ -28,14 +28,10 @@
 #include "graphic/render/GRPScene.h"
 #include "graphic/render/GRPSceneServices.h"
 #include "graphic/render/GRPShader.h"
-#include "graphic/scene/AILogic.h"
-#include "graphic/scene/AIState.h"
-#include "graphic/scene/GRPAnimationControl.h"
-#include "graphic/scene/GRPAnimationStack.h"
-#include "graphic/scene/GRPAnimationStackMilestone.h"
 #include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
 #include "graphic/scene/GRPObject.h"
+#include "tests/graphic/files/KXFSampleLogic.h"
 #include "tests/graphic/files/LoadedObject.h"
 
 namespace
@@ -85,51 +81,6 @@ bool Save(GRPOBJECT* object, GRPSCENE* scene, const std::string& path)
   else
     saver.SetObject(object);
   return saver.Save(Text(path).Get());
-}
-
-// A stack with a milestone and a controller with states, an overlay and
-// commands, as the behaviour sections carry them.
-void AddLogic(GRPOBJECT* object)
-{
-  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
-  stack->SetName(u"walk");
-  if (!object->GetAnimationControl()->AddStack(stack, 7))
-  {
-    delete stack;
-    return;
-  }
-  GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
-  milestone->SetType(GRPANIMATIONSTACKMILESTONE_TYPE_NOTIFY);
-  milestone->SetStartFrame(3);
-  milestone->SetEndFrame(9);
-  if (!stack->AddMilestone(milestone)) delete milestone;
-
-  AI::LOGIC* logic = new AI::LOGIC();
-  logic->SetName(u"brain");
-  AI::CONTROLLER* controller = new AI::CONTROLLER();
-  controller->SetName(u"c");
-  controller->SetDefaultState(1);
-  AI::COMMAND* change = new AI::COMMAND(AI::COMMAND_TYPE_CHANGESTATE, 40, 2, u"go");
-  AI::COMMAND* overlays = new AI::COMMAND(AI::COMMAND_TYPE_CHANGEOVERLAY, 41, 0, u"ov");
-  overlays->GetOverlayStatuses()->Add(10, AI::OVERLAY_STATUS_PAUSED);
-  controller->GetCommands()->Add(40, change);
-  controller->GetCommands()->Add(41, overlays);
-  for (unsigned int id : {1u, 2u})
-  {
-    AI::STATE* state = new AI::STATE(id, id == 1 ? u"idle" : u"run");
-    state->GetTransitions()->Add(3 - id);
-    AI::ANIMATION* entry = new AI::ANIMATION(7, 2, -1);
-    if (id == 2) entry->AddAttached(new AI::ANIMATION(7, 5, 5));
-    state->AddAnimation(entry);
-    controller->AddState(id, state);
-  }
-  AI::OVERLAY* overlay = new AI::OVERLAY(10, u"wave");
-  overlay->SetStatus(AI::OVERLAY_STATUS_PAUSED);
-  overlay->GetRequirements()->Add(2);
-  overlay->GetAttachments()->Add(1, AI::OVERLAY_STATUS_PLAYING);
-  controller->AddOverlay(10, overlay);
-  logic->AddController(controller);
-  object->SetLogic(logic);
 }
 
 }  // namespace
@@ -183,7 +134,7 @@ int main(int argc, char** argv)
       fail(std::string("cannot read the scene ") + name);
       continue;
     }
-    if (std::string(name) == "testcube") AddLogic(object);
+    if (std::string(name) == "testcube" && !AddSampleLogic(object)) fail("cannot add the logic");
     if (!Save(object, nullptr, out + "/" + name + ".kxf")) fail(std::string("cannot save ") + name);
     DeleteLoadedObject(object);
   }

@@ -18,6 +18,7 @@
 #include "FBXGenWriter.h"
 #include "FBXGenXMLScene.h"
 #include "FBXTestTools.h"
+#include "KXFSampleLogic.h"
 #include "Platforms/files/Python.h"
 #include "base/XPathsManager.h"
 #include "graphic/files/GRPFile3DKXF.h"
@@ -457,44 +458,7 @@ TEST_F(KXFFILE, LogicAndMilestonesSurviveSaveAndLoad)
 {
   GRPOBJECT* object = LoadGenerated("testcube");
   ASSERT_NE(object, nullptr);
-  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
-  stack->SetName(u"walk");
-  ASSERT_TRUE(object->GetAnimationControl()->AddStack(stack, 7));
-  GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
-  milestone->SetType(GRPANIMATIONSTACKMILESTONE_TYPE_NOTIFY);
-  milestone->SetStartFrame(3);
-  milestone->SetEndFrame(9);
-  ASSERT_TRUE(stack->AddMilestone(milestone));
-
-  AI::LOGIC* logic = new AI::LOGIC();
-  logic->SetName(u"brain");
-  AI::CONTROLLER* controller = new AI::CONTROLLER();
-  controller->SetName(u"c");
-  controller->SetDefaultState(1);
-  AI::COMMAND* change = new AI::COMMAND(AI::COMMAND_TYPE_CHANGESTATE, 40, 2, u"go");
-  AI::COMMAND* overlays = new AI::COMMAND(AI::COMMAND_TYPE_CHANGEOVERLAY, 41, 0, u"ov");
-  for (unsigned int k = 0; k < 3; k++) overlays->GetOverlayStatuses()->Add(10 + k, AI::OVERLAY_STATUS_PAUSED);
-  controller->GetCommands()->Add(40, change);
-  controller->GetCommands()->Add(41, overlays);
-  for (unsigned int id : {1u, 2u})
-  {
-    AI::STATE* state = new AI::STATE(id, id == 1 ? u"idle" : u"run");
-    state->GetTransitions()->Add(3 - id);
-    state->GetRejections()->Add(9);
-    AI::ANIMATION* entry = new AI::ANIMATION(5 + id, 2, -1);
-    entry->SetAccept(AI::ANIMATION_ACCEPT_FINISHED);
-    if (id == 2)
-      for (unsigned int a : {11u, 12u}) entry->AddAttached(new AI::ANIMATION(a, 5, 5));
-    state->AddAnimation(entry);
-    ASSERT_TRUE(controller->AddState(id, state));
-  }
-  AI::OVERLAY* overlay = new AI::OVERLAY(10, u"wave");
-  overlay->SetStatus(AI::OVERLAY_STATUS_PAUSED);
-  overlay->GetRequirements()->Add(2);
-  overlay->GetAttachments()->Add(11, AI::OVERLAY_STATUS_PLAYING);
-  ASSERT_TRUE(controller->AddOverlay(10, overlay));
-  logic->AddController(controller);
-  object->SetLogic(logic);
+  ASSERT_TRUE(AddSampleLogic(object));
 
   const std::string path = folder / "logic.kxf";
   ASSERT_TRUE(Save(object, path));
