@@ -401,6 +401,11 @@ bool KXFLIGHT_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint64
   float tail[5];
   for (float& value : tail) value = c.F32();
   if (c.Failed()) return CutShort(file, u"KXF_SECTION_LIGHT", start);
+  // The factor sizes the light's shadow map: a value that is not a finite,
+  // positive and bounded scale would ask for a map of any size.
+  if (!GRPLIGHT::IsShadowMapFactorValid(tail[3]))
+    return file->Damaged(u"KXF: KXF_SECTION_LIGHT at %lld: shadow map factor %f out of range",
+                         static_cast<long long>(start), static_cast<double>(tail[3]));
   position = c.GetPosition();
 
   GRPLIGHT* light = new (std::nothrow) GRPLIGHT();

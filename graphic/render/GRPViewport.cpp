@@ -4,6 +4,7 @@
 
 #include "GRPOpenGL.h"
 #include "GRPScreen.h"
+#include "base/XDebugCtrl.h"
 #include "graphic/scene/GRPXEvent.h"
 
 // The six values of the last glViewport call made by any viewport.
@@ -84,8 +85,15 @@ void GRPVIEWPORT::GetSize(float& outwidth, float& outheight) const
   outheight = height;
 }
 
-void GRPVIEWPORT::SetWindowSize(float newwidth, float newheight)
+bool GRPVIEWPORT::SetWindowSize(float newwidth, float newheight)
 {
+  auto fits = [](float side) { return std::isfinite(side) && side >= 0.0f && side <= GRPVIEWPORT_MAXWINDOWSIZE; };
+  if (!fits(newwidth) || !fits(newheight))
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPVIEWPORT::SetWindowSize: window size %f x %f refused", static_cast<double>(newwidth),
+                      static_cast<double>(newheight));
+    return false;
+  }
   windowwidth = newwidth;
   windowheight = newheight;
   aspect = windowwidth / windowheight;
@@ -95,6 +103,7 @@ void GRPVIEWPORT::SetWindowSize(float newwidth, float newheight)
   event.SetHeight((int)windowheight);
   needsupdate = true;
   PostEvent(&event);
+  return true;
 }
 
 void GRPVIEWPORT::GetWindowSize(float& outwidth, float& outheight) const

@@ -10,6 +10,10 @@
 
 class GRPSCREEN;
 
+// The largest window side a viewport takes, in pixels: beyond any screen or
+// render target, and a whole number an int holds exactly.
+inline constexpr float GRPVIEWPORT_MAXWINDOWSIZE = 16777216.0f;
+
 enum GRPPROJECTIONTYPE
 {
   GRPPROJECTIONTYPE_ORTHO = 1,
@@ -28,7 +32,10 @@ class GRPVIEWPORT : public XSUBJECT, public virtual GRPNAMED
   void GetPosition(float& x, float& y) const;
   void GetSize(float& width, float& height) const;
 
-  void SetWindowSize(float width, float height);
+  // The window size in pixels. A size that is not finite, negative or above
+  // GRPVIEWPORT_MAXWINDOWSIZE is refused with a trace (false): the viewport
+  // keeps its size and posts nothing.
+  bool SetWindowSize(float width, float height);
   // Placement (0, 0) x (1, 1) and the window size of the screen.
   void FitScreen(GRPSCREEN* screen);
   void GetWindowSize(float& width, float& height) const;

@@ -1,6 +1,9 @@
 #include "GRPLight.h"
 
+#include <cmath>
+
 #include "GRPRenderServices.h"
+#include "base/XDebugCtrl.h"
 
 GRPLIGHT::GRPLIGHT() : datamatrix(1), colourmatrix(1), lightspacematrix(1)
 {
@@ -126,17 +129,43 @@ bool GRPLIGHT::SetAnimatedValue(int property, int channel, double value, double 
   return result;
 }
 
+bool GRPLIGHT::IsShadowMapFactorValid(float factor)
+{
+  return std::isfinite(factor) && factor > 0.0f && factor <= GRPLIGHT_SHADOWMAP_MAXFACTOR;
+}
+
+// The viewport's window scaled by the shadow-map factor, when a shadow map
+// can have that size: finite, not negative and at most the largest map (a
+// window of no size yet gives no map, and no trace). The factor is applied
+// again on every call, so a repeated scaling ends here too instead of
+// growing the map without bound.
+bool GRPLIGHT::ScaledWindowSize(float& width, float& height)
+{
+  const float scaledwidth = width * shadowmapfactor;
+  const float scaledheight = height * shadowmapfactor;
+  auto fits = [](float side) { return std::isfinite(side) && side >= 0.0f && side <= GRPLIGHT_SHADOWMAP_MAXSIZE; };
+  if (!fits(scaledwidth) || !fits(scaledheight))
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPLIGHT <%s>: no shadow map of %f x %f (window %f x %f, factor %f)", GetName()->Get(),
+                      static_cast<double>(scaledwidth), static_cast<double>(scaledheight),
+                      static_cast<double>(width), static_cast<double>(height), static_cast<double>(shadowmapfactor));
+    return false;
+  }
+  width = scaledwidth;
+  height = scaledheight;
+  return true;
+}
+
 bool GRPLIGHT::CreateShadowMap()
 {
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
-  services->DeleteRenderTarget(rendertarget);
-  rendertarget = nullptr;
   float width = 0.0f;
   float height = 0.0f;
   GRPVIEWPORT* own = GetViewport();
   services->GetWindowSize(own, &width, &height);
-  width *= shadowmapfactor;
-  height *= shadowmapfactor;
+  if (!ScaledWindowSize(width, height)) return false;
+  services->DeleteRenderTarget(rendertarget);
+  rendertarget = nullptr;
   services->SetWindowSize(own, width, height);
   CreateDepthRenderTexture(static_cast<int>(width), static_cast<int>(height));
   return true;
@@ -150,7 +179,7 @@ bool GRPLIGHT::SetViewport(GRPVIEWPORT* other)
   float width = 0.0f;
   float height = 0.0f;
   services->GetWindowSize(own, &width, &height);
-  services->SetWindowSize(own, width * shadowmapfactor, height * shadowmapfactor);
+  if (ScaledWindowSize(width, height)) services->SetWindowSize(own, width, height);
   services->UpdateProjection(own);
   fov = 45.0f;
   return true;

@@ -16,6 +16,11 @@ inline constexpr int GRPLIGHT_SUBJECTTYPE = 22;
 inline constexpr int GRPLIGHT_PROPERTY_COLOR = 5;
 inline constexpr int GRPLIGHT_PROPERTY_INTENSITY = 16;
 
+// Bounds of a shadow map: the factor that scales the viewport's window into
+// the map, and the largest side, in pixels, a map is made with.
+inline constexpr float GRPLIGHT_SHADOWMAP_MAXFACTOR = 16.0f;
+inline constexpr float GRPLIGHT_SHADOWMAP_MAXSIZE = 16384.0f;
+
 class GRPLIGHT : public GRPCAMERA
 {
  public:
@@ -27,7 +32,8 @@ class GRPLIGHT : public GRPCAMERA
   int GetSubjectType() override { return GRPLIGHT_SUBJECTTYPE; }
   void Clean() override;
   // Copies the viewport, scales its window by the shadow-map factor and
-  // rebuilds its projection; the field of view becomes 45.
+  // rebuilds its projection; the field of view becomes 45. A scaled window
+  // that no shadow map could have keeps the copied size (traced).
   bool SetViewport(GRPVIEWPORT* viewport) override;
 
   // Fills the data and colour matrices; a type-2 light without render
@@ -37,7 +43,12 @@ class GRPLIGHT : public GRPCAMERA
   // the scaled intensity, and with a target the light-space matrix.
   void UpdateEyeSpace(GRPMATRIX* view);
   // A new depth target of the viewport's window x the shadow-map factor.
+  // A size that is not finite, negative or above the largest map is
+  // refused with a trace (false): the viewport and the current map stay.
   bool CreateShadowMap();
+  // A factor a shadow map can be sized with: finite, above 0, at most
+  // GRPLIGHT_SHADOWMAP_MAXFACTOR.
+  static bool IsShadowMapFactorValid(float factor);
   // Takes colours, attenuation and decay, type, intensity, cone angles, scale
   // factor and the up node of another light; false only for null.
   bool CopyFrom(GRPLIGHT* other);
@@ -58,6 +69,11 @@ class GRPLIGHT : public GRPCAMERA
     attenuationquadratic = quadratic;
     fourthdecay = fourth;
   }
+  // Each term alone: the cubic term is the fourth decay value.
+  void SetConstantAttenuation(float value) { attenuationconstant = value; }
+  void SetLinearAttenuation(float value) { attenuationlinear = value; }
+  void SetQuadraticAttenuation(float value) { attenuationquadratic = value; }
+  void SetCubicAttenuation(float value) { fourthdecay = value; }
   float GetAttenuationConstant() const { return attenuationconstant; }
   float GetAttenuationLinear() const { return attenuationlinear; }
   float GetAttenuationQuadratic() const { return attenuationquadratic; }
@@ -115,4 +131,8 @@ class GRPLIGHT : public GRPCAMERA
   float strength;
   float shadowmapfactor;
   float shadowbias;
+
+  // Scales the window by the shadow-map factor; false (traced, sizes kept)
+  // when no shadow map can have the scaled size.
+  bool ScaledWindowSize(float& width, float& height);
 };

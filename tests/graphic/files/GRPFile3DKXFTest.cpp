@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "FBXGenWriter.h"
 #include "FBXGenXMLScene.h"
 #include "FBXTestTools.h"
+#include "KXFSampleLogic.h"
 #include "Platforms/files/Python.h"
 #include "base/XPathsManager.h"
 #include "graphic/files/GRPFile3DKXF.h"
@@ -441,6 +443,65 @@ TEST_F(KXFFILE, DamagedFixturesFailWithATrace)
   EXPECT_TRUE(Traced("Unable to open file for reading :"));
 }
 
+// The factor that sizes a light's shadow map comes from the file: one that
+// is not finite, not positive or beyond the largest factor fails the load
+// with a trace, before any map is sized with it.
+TEST_F(KXFFILE, LightWithAnUnusableShadowMapFactorFails)
+{
+  // A file found by fuzzing: its light's last floats are NaN.
+  trace->lines.clear();
+  EXPECT_EQ(Load(std::string(VANTREL_FILES_DATA) + "/kxf-light-nan-shadow.kxf"), nullptr);
+  EXPECT_TRUE(Traced("KXF_SECTION_LIGHT at 727: shadow map factor"));
+
+  // A spot light (it gets its shadow map as it is read) saved, then its
+  // factor changed in the bytes.
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  GRPLIGHT* light = object->CreateLight();
+  ASSERT_NE(light, nullptr);
+  light->SetName(u"Lamp");
+  light->SetType(2);
+  const std::string path = folder / "lamp.kxf";
+  ASSERT_TRUE(Save(object, path));
+  const std::string saved = Bytes(path);
+  // The light section: type 15, size 105 + 2L, id, then the name "Lamp".
+  const std::string head = std::string("\x0F") + std::string("\x71\0\0\0", 4);
+  size_t section = std::string::npos;
+  for (size_t at = saved.find(head); at != std::string::npos; at = saved.find(head, at + 1))
+    if (saved.compare(at + 9, 10, std::string("\x04\0L\0a\0m\0p\0", 10)) == 0) section = at;
+  ASSERT_NE(section, std::string::npos);
+  const size_t factorat = section + 97 + 2 * 4;
+
+  const struct
+  {
+    float factor;
+    bool loads;
+  } rows[] = {{2.0f, true},
+              {GRPLIGHT_SHADOWMAP_MAXFACTOR, true},
+              {std::nanf(""), false},
+              {INFINITY, false},
+              {-INFINITY, false},
+              {-1.0f, false},
+              {0.0f, false},
+              {GRPLIGHT_SHADOWMAP_MAXFACTOR * 1.5f, false},
+              {1e30f, false}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.factor);
+    std::string bytes = saved;
+    std::memcpy(&bytes[factorat], &row.factor, 4);
+    trace->lines.clear();
+    GRPOBJECT* loaded = LoadBytes(bytes);
+    EXPECT_EQ(loaded != nullptr, row.loads);
+    EXPECT_EQ(Traced("shadow map factor"), !row.loads);
+    if (!loaded) continue;
+    GRPLIGHT* back = loaded->FindLight(u"Lamp");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->GetShadowMapFactor(), row.factor);
+    Release(loaded);
+  }
+}
+
 class KXFROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -465,44 +526,7 @@ TEST_F(KXFFILE, LogicAndMilestonesSurviveSaveAndLoad)
 {
   GRPOBJECT* object = LoadGenerated("testcube");
   ASSERT_NE(object, nullptr);
-  GRPANIMATIONSTACK* stack = new GRPANIMATIONSTACK();
-  stack->SetName(u"walk");
-  ASSERT_TRUE(object->GetAnimationControl()->AddStack(stack, 7));
-  GRPANIMATIONSTACKMILESTONE* milestone = new GRPANIMATIONSTACKMILESTONE();
-  milestone->SetType(GRPANIMATIONSTACKMILESTONE_TYPE_NOTIFY);
-  milestone->SetStartFrame(3);
-  milestone->SetEndFrame(9);
-  ASSERT_TRUE(stack->AddMilestone(milestone));
-
-  AI::LOGIC* logic = new AI::LOGIC();
-  logic->SetName(u"brain");
-  AI::CONTROLLER* controller = new AI::CONTROLLER();
-  controller->SetName(u"c");
-  controller->SetDefaultState(1);
-  AI::COMMAND* change = new AI::COMMAND(AI::COMMAND_TYPE_CHANGESTATE, 40, 2, u"go");
-  AI::COMMAND* overlays = new AI::COMMAND(AI::COMMAND_TYPE_CHANGEOVERLAY, 41, 0, u"ov");
-  for (unsigned int k = 0; k < 3; k++) overlays->GetOverlayStatuses()->Add(10 + k, AI::OVERLAY_STATUS_PAUSED);
-  controller->GetCommands()->Add(40, change);
-  controller->GetCommands()->Add(41, overlays);
-  for (unsigned int id : {1u, 2u})
-  {
-    AI::STATE* state = new AI::STATE(id, id == 1 ? u"idle" : u"run");
-    state->GetTransitions()->Add(3 - id);
-    state->GetRejections()->Add(9);
-    AI::ANIMATION* entry = new AI::ANIMATION(5 + id, 2, -1);
-    entry->SetAccept(AI::ANIMATION_ACCEPT_FINISHED);
-    if (id == 2)
-      for (unsigned int a : {11u, 12u}) entry->AddAttached(new AI::ANIMATION(a, 5, 5));
-    state->AddAnimation(entry);
-    ASSERT_TRUE(controller->AddState(id, state));
-  }
-  AI::OVERLAY* overlay = new AI::OVERLAY(10, u"wave");
-  overlay->SetStatus(AI::OVERLAY_STATUS_PAUSED);
-  overlay->GetRequirements()->Add(2);
-  overlay->GetAttachments()->Add(11, AI::OVERLAY_STATUS_PLAYING);
-  ASSERT_TRUE(controller->AddOverlay(10, overlay));
-  logic->AddController(controller);
-  object->SetLogic(logic);
+  ASSERT_TRUE(AddSampleLogic(object));
 
   const std::string path = folder / "logic.kxf";
   ASSERT_TRUE(Save(object, path));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GLFixture.h"
+#include "TraceRecorder.h"
 #include "base/XObserver.h"
 #include "base/XPublisher.h"
 #include "graphic/render/GRPScreen.h"
@@ -65,6 +66,43 @@ TEST(GRPViewportTest, NewViewportIsOrthographicAndWindowSizePostsEvent)
   Project(viewport.GetProjectionMatrix(), -1.0f, -0.75f, -1.0f, cx, cy);
   EXPECT_NEAR(-1.0f, cx, 1e-5);
   EXPECT_NEAR(-1.0f, cy, 1e-5);
+}
+
+// A window size is a number of pixels: one that is not finite, negative or
+// beyond the largest side is refused with a trace; the viewport keeps its
+// size and posts nothing.
+TEST(GRPViewportTest, WindowSizeRefusesWhatNoWindowCanBe)
+{
+  TRACERECORDER trace;
+  GRPVIEWPORT viewport;
+  ASSERT_TRUE(viewport.SetWindowSize(640, 480));
+  SIZEOBSERVER observer;
+  ASSERT_TRUE(observer.SubscribeEvent(GRPXEVENT_TYPE_VIEWPORT_CHANGESIZE, &viewport));
+  const struct
+  {
+    float width, height;
+  } rows[] = {{std::nanf(""), 480.0f}, {640.0f, std::nanf("")},  {INFINITY, 480.0f},
+              {640.0f, -INFINITY},     {-1.0f, 480.0f},          {1e30f, 1e30f},
+              {GRPVIEWPORT_MAXWINDOWSIZE * 2.0f, 480.0f}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    trace.lines.clear();
+    EXPECT_FALSE(viewport.SetWindowSize(row.width, row.height));
+    ASSERT_EQ(1u, trace.lines.size());
+    EXPECT_NE(std::u16string::npos, trace.lines[0].find(u"GRPVIEWPORT::SetWindowSize: window size "));
+    float width = 0.0f, height = 0.0f;
+    viewport.GetWindowSize(width, height);
+    EXPECT_EQ(640.0f, width);
+    EXPECT_EQ(480.0f, height);
+    EXPECT_NEAR(1.3333f, viewport.GetAspectRatio(), 1e-4);
+  }
+  EXPECT_TRUE(observer.types.empty());
+  // The largest side itself is a size.
+  EXPECT_TRUE(viewport.SetWindowSize(GRPVIEWPORT_MAXWINDOWSIZE, 0.0f));
+  ASSERT_EQ(1u, observer.widths.size());
+  EXPECT_EQ(16777216, observer.widths[0]);
+  observer.UnSubscribeEvent(GRPXEVENT_TYPE_VIEWPORT_CHANGESIZE, &viewport);
 }
 
 TEST(GRPViewportTest, FrustumHalfWidthFollowsFieldOfView)

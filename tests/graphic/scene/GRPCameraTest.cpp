@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FakeRenderServices.h"
+#include "TraceRecorder.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
@@ -223,6 +224,96 @@ TEST_F(GRPLightTest, AnimatedColourAndShadowMap)
   EXPECT_EQ(64, depth->height);
   EXPECT_TRUE(depth->cubemap);
   light.BuildLightData();
+  EXPECT_EQ(1, services.livetargets);
+}
+
+// Each attenuation term set alone changes that term only; the set of four
+// at once gives the same data. Column 1 of the data matrix carries the
+// constant term + 1, the linear and the quadratic term.
+TEST_F(GRPLightTest, AttenuationTermsOneByOneAndTogether)
+{
+  const struct
+  {
+    const char* setter;
+    void (GRPLIGHT::*set)(float);
+    float value;
+    float constant, linear, quadratic, cubic;
+  } rows[] = {{"constant", &GRPLIGHT::SetConstantAttenuation, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f},
+              {"linear", &GRPLIGHT::SetLinearAttenuation, 0.25f, 1.0f, 0.25f, 0.0f, 0.0f},
+              {"quadratic", &GRPLIGHT::SetQuadraticAttenuation, 0.125f, 1.0f, 0.0f, 0.125f, 0.0f},
+              {"cubic", &GRPLIGHT::SetCubicAttenuation, 9.0f, 1.0f, 0.0f, 0.0f, 9.0f}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.setter);
+    GRPLIGHT light;
+    (light.*row.set)(row.value);
+    EXPECT_FLOAT_EQ(row.constant, light.GetAttenuationConstant());
+    EXPECT_FLOAT_EQ(row.linear, light.GetAttenuationLinear());
+    EXPECT_FLOAT_EQ(row.quadratic, light.GetAttenuationQuadratic());
+    EXPECT_FLOAT_EQ(row.cubic, light.GetFourthDecay());
+    light.BuildLightData();
+    ExpectColumn(light.GetLightDataMatrix(), 1, row.constant + 1.0f, row.linear, row.quadratic, 100.0f);
+
+    GRPLIGHT together;
+    together.SetAttenuation(row.constant, row.linear, row.quadratic, row.cubic);
+    together.BuildLightData();
+    for (int c = 0; c < 16; c++)
+      EXPECT_FLOAT_EQ(light.GetLightDataMatrix()->m[c], together.GetLightDataMatrix()->m[c]) << c;
+    EXPECT_FLOAT_EQ(light.GetFourthDecay(), together.GetFourthDecay());
+  }
+}
+
+// A shadow map is only made at a size a map can have: a factor that is not
+// finite, negative or too large is refused with a trace, and the
+// viewport and the map already made stay as they were. Making the map again
+// multiplies the window again, so a repeated scaling stops at the largest
+// map too.
+TEST_F(GRPLightTest, ShadowMapRefusesSizesNoMapCanHave)
+{
+  TRACERECORDER trace;
+  GRPLIGHT light;
+  light.SetName(u"spot");
+  services.SetWindowSize(light.GetViewport(), 64.0f, 32.0f);
+  ASSERT_TRUE(light.CreateShadowMap());
+  GRPRENDERTARGET* first = light.GetRenderTarget();
+  ASSERT_NE(nullptr, first);
+
+  const float rows[] = {std::nanf(""), INFINITY, -INFINITY, -1.0f, 1e30f,
+                        GRPLIGHT_SHADOWMAP_MAXSIZE / 16.0f};
+  for (float factor : rows)
+  {
+    SCOPED_TRACE(factor);
+    trace.lines.clear();
+    light.SetShadowMapFactor(factor);
+    EXPECT_FALSE(light.CreateShadowMap());
+    ASSERT_EQ(1u, trace.lines.size());
+    EXPECT_NE(std::u16string::npos, trace.lines[0].find(u"GRPLIGHT <spot>: no shadow map of "));
+    EXPECT_EQ(first, light.GetRenderTarget());
+    EXPECT_EQ(1, services.livetargets);
+    float width = 0.0f, height = 0.0f;
+    services.GetWindowSize(light.GetViewport(), &width, &height);
+    EXPECT_EQ(64.0f, width);
+    EXPECT_EQ(32.0f, height);
+    // Taking the factor with a copied viewport keeps the copied window.
+    GRPVIEWPORT* other = services.CreateViewport();
+    services.SetWindowSize(other, 40.0f, 20.0f);
+    EXPECT_TRUE(light.SetViewport(other));
+    services.GetWindowSize(light.GetViewport(), &width, &height);
+    EXPECT_EQ(40.0f, width);
+    EXPECT_EQ(20.0f, height);
+    services.SetWindowSize(light.GetViewport(), 64.0f, 32.0f);
+    services.DeleteViewport(other);
+  }
+
+  // A factor of 2 doubles the window on each call, up to the largest map.
+  light.SetShadowMapFactor(2.0f);
+  int made = 0;
+  while (light.CreateShadowMap() && made < 64) made++;
+  EXPECT_EQ(8, made);  // 64 x 2^8 = 16384
+  float width = 0.0f, height = 0.0f;
+  services.GetWindowSize(light.GetViewport(), &width, &height);
+  EXPECT_EQ(GRPLIGHT_SHADOWMAP_MAXSIZE, width);
+  EXPECT_EQ(GRPLIGHT_SHADOWMAP_MAXSIZE / 2.0f, height);
   EXPECT_EQ(1, services.livetargets);
 }
 
