@@ -104,8 +104,7 @@ bool GRPWINDOWSSCREEN::Resize(int newwidth, int newheight)
   SetViewportsSize(newwidth, newheight);
 
   GRPXEVENT event(this, GRPXEVENT_TYPE_SCREEN_CHANGESIZE);
-  event.SetWidth(newwidth);
-  event.SetHeight(newheight);
+  event.SetSize(newwidth, newheight);
   PostEvent(&event);
   return true;
 }

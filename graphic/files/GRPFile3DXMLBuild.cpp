@@ -276,8 +276,8 @@ bool GRPFILE3DXML::ApplyLights()
     GRPLIGHT* light = object->FindLight(name.Get());
     if (!light) continue;
     if (record->present & LIGHTBIT_MULTIPLIER) light->SetMultiplier(light->GetMultiplier() * record->multiplier);
-    float constant = light->GetAttenuationConstant(), linear = light->GetAttenuationLinear();
-    float quadratic = light->GetAttenuationQuadratic(), cubic = light->GetFourthDecay();
+    float constant = light->GetConstantAttenuation(), linear = light->GetLinearAttenuation();
+    float quadratic = light->GetQuadraticAttenuation(), cubic = light->GetCubicAttenuation();
     if (record->present & LIGHTBIT_CONSTANT) constant += record->constant;
     if (record->present & LIGHTBIT_LINEAR) linear += record->linear;
     if (record->present & LIGHTBIT_QUADRATIC) quadratic += record->quadratic;

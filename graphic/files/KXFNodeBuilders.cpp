@@ -365,10 +365,10 @@ KXFSECTIONBLOCK* KXFLIGHT_BUILDER::CreateBlock(GRPFILE3DKXF* file, void* pointer
   w.U8(static_cast<uint32_t>(light->GetType()));
   w.F32(light->GetIntensity());
   w.F32(light->GetMultiplier());
-  w.F32(light->GetAttenuationConstant());
-  w.F32(light->GetAttenuationLinear());
-  w.F32(light->GetAttenuationQuadratic());
-  w.F32(light->GetFourthDecay());
+  w.F32(light->GetConstantAttenuation());
+  w.F32(light->GetLinearAttenuation());
+  w.F32(light->GetQuadraticAttenuation());
+  w.F32(light->GetCubicAttenuation());
   colour(w, light->GetDiffuse());
   colour(w, light->GetAmbient());
   colour(w, light->GetSpecular());

@@ -99,8 +99,7 @@ bool GRPVIEWPORT::SetWindowSize(float newwidth, float newheight)
   aspect = windowwidth / windowheight;
 
   GRPXEVENT event(this, GRPXEVENT_TYPE_VIEWPORT_CHANGESIZE);
-  event.SetWidth((int)windowwidth);
-  event.SetHeight((int)windowheight);
+  event.SetSize((int)windowwidth, (int)windowheight);
   needsupdate = true;
   PostEvent(&event);
   return true;

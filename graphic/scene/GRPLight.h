@@ -74,10 +74,10 @@ class GRPLIGHT : public GRPCAMERA
   void SetLinearAttenuation(float value) { attenuationlinear = value; }
   void SetQuadraticAttenuation(float value) { attenuationquadratic = value; }
   void SetCubicAttenuation(float value) { fourthdecay = value; }
-  float GetAttenuationConstant() const { return attenuationconstant; }
-  float GetAttenuationLinear() const { return attenuationlinear; }
-  float GetAttenuationQuadratic() const { return attenuationquadratic; }
-  float GetFourthDecay() const { return fourthdecay; }
+  float GetConstantAttenuation() const { return attenuationconstant; }
+  float GetLinearAttenuation() const { return attenuationlinear; }
+  float GetQuadraticAttenuation() const { return attenuationquadratic; }
+  float GetCubicAttenuation() const { return fourthdecay; }
   GRPCOLOR* GetDiffuse() { return &diffuse; }
   GRPCOLOR* GetAmbient() { return &ambient; }
   GRPCOLOR* GetSpecular() { return &specular; }

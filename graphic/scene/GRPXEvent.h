@@ -33,6 +33,12 @@ class GRPXEVENT : public XEVENT
   int GetHeight() const { return height; }
   void SetWidth(int value) { width = value; }
   void SetHeight(int value) { height = value; }
+  // The two integers of a size event.
+  void SetSize(int newwidth, int newheight)
+  {
+    width = newwidth;
+    height = newheight;
+  }
 
   // Reserved fields; no publisher sets them.
   uint32_t reserved[5];

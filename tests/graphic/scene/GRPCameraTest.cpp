@@ -247,10 +247,10 @@ TEST_F(GRPLightTest, AttenuationTermsOneByOneAndTogether)
     SCOPED_TRACE(row.setter);
     GRPLIGHT light;
     (light.*row.set)(row.value);
-    EXPECT_FLOAT_EQ(row.constant, light.GetAttenuationConstant());
-    EXPECT_FLOAT_EQ(row.linear, light.GetAttenuationLinear());
-    EXPECT_FLOAT_EQ(row.quadratic, light.GetAttenuationQuadratic());
-    EXPECT_FLOAT_EQ(row.cubic, light.GetFourthDecay());
+    EXPECT_FLOAT_EQ(row.constant, light.GetConstantAttenuation());
+    EXPECT_FLOAT_EQ(row.linear, light.GetLinearAttenuation());
+    EXPECT_FLOAT_EQ(row.quadratic, light.GetQuadraticAttenuation());
+    EXPECT_FLOAT_EQ(row.cubic, light.GetCubicAttenuation());
     light.BuildLightData();
     ExpectColumn(light.GetLightDataMatrix(), 1, row.constant + 1.0f, row.linear, row.quadratic, 100.0f);
 
@@ -259,7 +259,7 @@ TEST_F(GRPLightTest, AttenuationTermsOneByOneAndTogether)
     together.BuildLightData();
     for (int c = 0; c < 16; c++)
       EXPECT_FLOAT_EQ(light.GetLightDataMatrix()->m[c], together.GetLightDataMatrix()->m[c]) << c;
-    EXPECT_FLOAT_EQ(light.GetFourthDecay(), together.GetFourthDecay());
+    EXPECT_FLOAT_EQ(light.GetCubicAttenuation(), together.GetCubicAttenuation());
   }
 }
 
@@ -337,7 +337,7 @@ TEST_F(GRPLightTest, CopyFromTakesValuesAndUpNode)
   EXPECT_FLOAT_EQ(7.0f, light.GetIntensity());
   EXPECT_EQ(1, light.GetType());
   EXPECT_FLOAT_EQ(0.2f, light.GetAmbient()->GetGreen());
-  EXPECT_FLOAT_EQ(5.0f, light.GetFourthDecay());
+  EXPECT_FLOAT_EQ(5.0f, light.GetCubicAttenuation());
   // The spot cone, decay and distance scale travel with the rest.
   EXPECT_FLOAT_EQ(10.0f, light.GetInnerCone());
   EXPECT_FLOAT_EQ(20.0f, light.GetOuterCone());

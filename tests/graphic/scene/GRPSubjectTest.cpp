@@ -256,6 +256,9 @@ TEST(GRPXEVENT, CarriesASize)
   event.SetHeight(480);
   EXPECT_EQ(event.GetWidth(), 639);
   EXPECT_EQ(event.GetHeight(), 480);
+  event.SetSize(1024, 768);
+  EXPECT_EQ(event.GetWidth(), 1024);
+  EXPECT_EQ(event.GetHeight(), 768);
 
   // Clean restores every field of its own; the type stays.
   event.reserved[4] = 9;
