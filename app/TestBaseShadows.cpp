@@ -53,11 +53,12 @@ bool TESTBASESHADOWS::ManageInput()
   if (!keyboard || !scene) return TESTBASE::ManageInput();
 
   // A shadow key acts once, at the poll that sees its press (the first one
-  // in this order when several come together): each new map multiplies the
-  // light's viewport by the factor again, so a held digit makes no map after
-  // the first. The arrows are also the base's camera keys: a bias arrow
-  // keeps every poll for itself while it is held, so a slow frame that still
-  // sees a tapped arrow down does not move the camera.
+  // in this order when several come together), and that poll ends here,
+  // without the base's navigation: each new map multiplies the light's
+  // viewport by the factor again, so a held digit makes no map after the
+  // first. In every other poll the base runs, so an arrow, which is also
+  // one of the base's camera keys, changes the bias once when it goes down
+  // and then, held, moves the camera as it does in every test.
   static const float factors[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f};
   const struct
   {
@@ -84,8 +85,5 @@ bool TESTBASESHADOWS::ManageInput()
     if (GRPLIGHT* light = LastLight(scene->GetLights())) light->SetShadowBias(light->GetShadowBias() + bias.step);
     return true;
   }
-
-  for (const auto& bias : biases)
-    if (KeyDown(bias.button)) return true;
   return TESTBASE::ManageInput();
 }

@@ -2,8 +2,9 @@
 // shadow pass (a light with a target: the directional map; otherwise the
 // point-light cube map). Keys 1 to 7 set the shadow-map size factor (0.25
 // to 1.75) and make the map again; the arrows change the shadow bias. The
-// first of those keys pressed acts; the camera navigation of the base runs
-// only in frames where none did.
+// first of those keys pressed acts, once per press, and keeps that frame
+// from the camera navigation of the base, which runs in every other frame
+// (a held arrow moves the camera after its first frame).
 #pragma once
 
 #include "TestBase.h"

@@ -1,7 +1,7 @@
 // The shadow test's keys without a window: the first shadow key pressed in
 // a poll acts on the scene's last light and keeps the camera navigation of
-// the base from running in that poll and, for an arrow, in every poll while
-// it is held; in a poll without one the base runs.
+// the base from running in that poll only; in a poll without a new press
+// the base runs, so a held arrow moves the camera after its first poll.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -106,19 +106,20 @@ TEST(TestBaseShadowsTest, TheFirstShadowKeyActsAndKeepsTheCameraStillInItsPoll)
   EXPECT_FLOAT_EQ(0.0f, first->GetShadowBias());
   EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->z);
 
-  // Held on, none is a new press: the bias stays, and the held arrows keep
-  // the poll from the base, so Page Up does not move the camera either.
+  // Held on, none is a new press: the bias stays and the base moves the
+  // camera by Page Up and the arrows (one unit each per poll); Up and Down
+  // cancel out along y.
   keys.Poll({TESTBASE_BUTTON_PAGEUP, TESTBASE_BUTTON_UP, TESTBASE_BUTTON_DOWN});
   EXPECT_TRUE(test.ManageInput());
   EXPECT_FLOAT_EQ(0.00001f, last->GetShadowBias());
-  EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->z);
+  EXPECT_FLOAT_EQ(1.0f, camera->GetPosition()->z);
   EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->y);
 
-  // The arrows let go, Page Up still held: now the base moves the camera.
+  // The arrows let go, Page Up still held: the camera goes on.
   keys.Poll({TESTBASE_BUTTON_PAGEUP});
   EXPECT_TRUE(test.ManageInput());
   EXPECT_FLOAT_EQ(0.00001f, last->GetShadowBias());
-  EXPECT_FLOAT_EQ(1.0f, camera->GetPosition()->z);
+  EXPECT_FLOAT_EQ(2.0f, camera->GetPosition()->z);
   EXPECT_FLOAT_EQ(0.0f, camera->GetPosition()->y);
 
   // Right and Left alone: the smaller steps, Left (first in the table) only.
@@ -127,4 +128,49 @@ TEST(TestBaseShadowsTest, TheFirstShadowKeyActsAndKeepsTheCameraStillInItsPoll)
   keys.Poll({TESTBASE_BUTTON_RIGHT, TESTBASE_BUTTON_LEFT});
   EXPECT_TRUE(test.ManageInput());
   EXPECT_FLOAT_EQ(0.00001f + 0.0000001f, last->GetShadowBias());
+}
+
+TEST(TestBaseShadowsTest, AHeldArrowChangesTheBiasOnceThenMovesTheCameraAsTheBaseDoes)
+{
+  // Each arrow held for five polls, from the camera at the origin: its
+  // first poll changes the bias and leaves the camera; the four after it
+  // leave the bias and move the camera one unit each along the arrow's axis.
+  const struct
+  {
+    int button;
+    float step, x, y;
+  } arrows[] = {{TESTBASE_BUTTON_UP, 0.00001f, 0, 1},
+                {TESTBASE_BUTTON_LEFT, 0.0000001f, -1, 0},
+                {TESTBASE_BUTTON_DOWN, -0.00001f, 0, -1},
+                {TESTBASE_BUTTON_RIGHT, -0.0000001f, 1, 0}};
+  PlatformFactory platform;
+  for (const auto& arrow : arrows)
+  {
+    SCOPED_TRACE(arrow.button);
+    OWNER owner;
+    GRPCAMERA* camera = owner.scene.CreateCamera();
+    ASSERT_NE(nullptr, camera);
+    camera->SetPosition(0.0f, 0.0f, 0.0f);
+    owner.scene.SelectCamera(0);
+    GRPLIGHT* light = owner.scene.CreateLight();
+    ASSERT_NE(nullptr, light);
+    light->SetShadowBias(0.0f);
+    KEYBOARD keys;
+    SHADOWS test(&owner, &keys);
+
+    for (int poll = 0; poll < 5; poll++)
+    {
+      keys.Poll({arrow.button});
+      EXPECT_TRUE(test.ManageInput());
+      EXPECT_FLOAT_EQ(arrow.step, light->GetShadowBias()) << "poll " << poll;
+      EXPECT_FLOAT_EQ(arrow.x * poll, camera->GetPosition()->x) << "poll " << poll;
+      EXPECT_FLOAT_EQ(arrow.y * poll, camera->GetPosition()->y) << "poll " << poll;
+    }
+    // Let go, the camera stays where the held arrow took it.
+    keys.Poll({});
+    EXPECT_TRUE(test.ManageInput());
+    EXPECT_FLOAT_EQ(arrow.step, light->GetShadowBias());
+    EXPECT_FLOAT_EQ(arrow.x * 4, camera->GetPosition()->x);
+    EXPECT_FLOAT_EQ(arrow.y * 4, camera->GetPosition()->y);
+  }
 }
