@@ -201,11 +201,6 @@ bool TESTBASE::KeyPressed(int id)
   return ButtonIs(keyboard, id, INPBUTTON_STATE_PRESSED);
 }
 
-bool TESTBASE::KeyDown(int id)
-{
-  return ButtonIs(keyboard, id, INPBUTTON_STATE_PRESSED) || ButtonIs(keyboard, id, INPBUTTON_STATE_HOLD);
-}
-
 GRPSCENE* TESTBASE::MainScene()
 {
   return owner ? owner->GetMainScene() : nullptr;

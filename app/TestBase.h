@@ -80,8 +80,6 @@ class TESTBASE : public GRPOBSERVER
   // Whether the keyboard's button went down at the last poll: a key acts
   // once per press, however long it is held.
   bool KeyPressed(int id);
-  // Whether the keyboard's button is down: pressed at the last poll or held.
-  bool KeyDown(int id);
 
   // The main scene, null without the application or its scene.
   GRPSCENE* MainScene();
