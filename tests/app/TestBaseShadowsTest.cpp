@@ -70,6 +70,16 @@ class OWNER : public GRPAPPLICATION
   }
   GRPSCREEN windowscreen;
   GRPSCENE scene;
+
+  // The scene's selected camera, made at the origin.
+  GRPCAMERA* CameraAtOrigin()
+  {
+    GRPCAMERA* camera = scene.CreateCamera();
+    if (!camera) return nullptr;
+    camera->SetPosition(0.0f, 0.0f, 0.0f);
+    scene.SelectCamera(0);
+    return camera;
+  }
 };
 
 class SHADOWS : public TESTBASESHADOWS
@@ -84,10 +94,8 @@ TEST(TestBaseShadowsTest, TheFirstShadowKeyActsAndKeepsTheCameraStillInItsPoll)
 {
   PlatformFactory platform;
   OWNER owner;
-  GRPCAMERA* camera = owner.scene.CreateCamera();
+  GRPCAMERA* camera = owner.CameraAtOrigin();
   ASSERT_NE(nullptr, camera);
-  camera->SetPosition(0.0f, 0.0f, 0.0f);
-  owner.scene.SelectCamera(0);
   GRPLIGHT* first = owner.scene.CreateLight();
   GRPLIGHT* last = owner.scene.CreateLight();
   ASSERT_NE(nullptr, last);
@@ -148,10 +156,8 @@ TEST(TestBaseShadowsTest, AHeldArrowChangesTheBiasOnceThenMovesTheCameraAsTheBas
   {
     SCOPED_TRACE(arrow.button);
     OWNER owner;
-    GRPCAMERA* camera = owner.scene.CreateCamera();
+    GRPCAMERA* camera = owner.CameraAtOrigin();
     ASSERT_NE(nullptr, camera);
-    camera->SetPosition(0.0f, 0.0f, 0.0f);
-    owner.scene.SelectCamera(0);
     GRPLIGHT* light = owner.scene.CreateLight();
     ASSERT_NE(nullptr, light);
     light->SetShadowBias(0.0f);
