@@ -78,8 +78,8 @@ bool GRPWINDOWSSCREEN::ShowWindow()
 {
   if (!window) return false;
   if (host::X11ShowWindow(window)) return true;
-  // Destroyed by another client as soon as it showed: the program goes on
-  // to its main loop, which takes the loss as a message like any other.
+  // Destroyed by another client while it was being shown: the program goes
+  // on to its main loop, which takes the loss as a message like any other.
   if (host::X11WindowGone(window)) return true;
   Delete();
   return false;
