@@ -46,7 +46,11 @@ bool GRPWINDOWSCONTEXT::Create(void* handle)
   }
 
   platformscreen->SetConfig(config);
-  if (!platformscreen->Create(handle)) return false;
+  // The window is shown once the context is current on it and ready: while
+  // it is on show any other client can destroy it, and making a context
+  // current on a window that is gone cannot be done safely (the driver asks
+  // for the window's size and would go on with sizes it never got).
+  if (!platformscreen->MakeWindow()) return false;
 
   glcontext = host::GLXCreateContext(config);
   if (!glcontext || !host::GLXMakeCurrent(platformscreen->GetWindow(), glcontext))
@@ -77,6 +81,12 @@ bool GRPWINDOWSCONTEXT::Create(void* handle)
   grpopenglstate.statechanges = statechanges;
   grpopenglstate.programswitches = programswitches;
   GLSetDefaultState();
+
+  if (!platformscreen->ShowWindow())
+  {
+    Delete();
+    return false;
+  }
   return true;
 }
 
@@ -92,7 +102,15 @@ bool GRPWINDOWSCONTEXT::Delete()
 
 bool GRPWINDOWSCONTEXT::IsLost()
 {
-  return !host::GLXHasCurrentContext();
+  if (!host::GLXHasCurrentContext()) return true;
+  // The renderer asks just before it draws a frame: a window that another
+  // client destroyed since the messages were taken is found here, and its
+  // context released, before any GL call of the frame reaches it.
+  GRPWINDOWSSCREEN* platformscreen = dynamic_cast<GRPWINDOWSSCREEN*>(screen);
+  const host::X11Window drawable = host::GLXCurrentDrawable();
+  if (platformscreen && drawable && drawable == platformscreen->GetWindow() && host::X11CheckWindowGone(drawable))
+    return true;
+  return false;
 }
 
 bool GRPWINDOWSCONTEXT::MakeCurrent()

@@ -5,7 +5,8 @@
 #include "host/HostX11.h"
 
 // The program's message procedure: a close request or the loss of the
-// window asks the main loop to end with exit type 3 (closed by the user).
+// window (destroyed by another client) asks the main loop to end with exit
+// type 3 (closed by the user).
 static void ProgramWindowProc(const host::X11Message& message)
 {
   if (message.kind == host::X11MESSAGE_CLOSE || message.kind == host::X11MESSAGE_DESTROY)
@@ -33,6 +34,11 @@ GRPWINDOWSSCREEN::~GRPWINDOWSSCREEN()
 }
 
 bool GRPWINDOWSSCREEN::Create(void* handle)
+{
+  return MakeWindow() && ShowWindow();
+}
+
+bool GRPWINDOWSSCREEN::MakeWindow()
 {
   if (window) Delete();
   int displaywidth = 0;
@@ -63,29 +69,35 @@ bool GRPWINDOWSSCREEN::Create(void* handle)
 
   window = host::X11CreateWindow(x, y, width, height, fullscreen, visual, ProgramWindowProc);
   if (!window) return false;
-  if (!host::X11ShowWindow(window))
-  {
-    host::X11DestroyWindow(window);
-    window = 0;
-    return false;
-  }
   SetHandle((void*)window);
   haswindow = true;
   return true;
 }
 
-bool GRPWINDOWSSCREEN::Update()
+bool GRPWINDOWSSCREEN::ShowWindow()
 {
   if (!window) return false;
-  host::GLXSwapBuffers(window);
-  return true;
+  if (host::X11ShowWindow(window)) return true;
+  // Destroyed by another client while it was being shown: the program goes
+  // on to its main loop, which takes the loss as a message like any other.
+  if (host::X11WindowGone(window)) return true;
+  Delete();
+  return false;
+}
+
+bool GRPWINDOWSSCREEN::Update()
+{
+  // No swap into a window that is gone.
+  if (!window || host::X11WindowGone(window)) return false;
+  return host::GLXSwapBuffers(window);
 }
 
 bool GRPWINDOWSSCREEN::Delete()
 {
   if (window)
   {
-    // The context must not stay current on a window that is going away.
+    // The context must not stay current on a window that is going away (nor
+    // on one that is gone, which the host layer has released already).
     if (host::GLXCurrentDrawable() == window) host::GLXMakeCurrent(0, nullptr);
     host::X11SetWindowProc(window, nullptr);
     host::X11DestroyWindow(window);

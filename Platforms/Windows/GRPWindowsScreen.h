@@ -14,11 +14,19 @@ class GRPWINDOWSSCREEN : public GRPSCREEN
   GRPWINDOWSSCREEN();
   ~GRPWINDOWSSCREEN() override;
 
-  // Makes and shows the window at the stored size (the handle is not used).
-  // Full screen is a borderless window of the display's size; a size larger
-  // than the display fails, as a display mode the display cannot show.
+  // Makes and shows the window at the stored size (the handle is not used):
+  // MakeWindow, then ShowWindow.
   bool Create(void* handle) override;
-  // Swaps the buffers; false without a window.
+  // Makes the window, not shown yet. Full screen is a borderless window of
+  // the display's size; a size larger than the display fails, as a display
+  // mode the display cannot show.
+  bool MakeWindow();
+  // Shows the window made. A window destroyed by another client meanwhile
+  // still counts as shown: its loss comes to the main loop as a message.
+  // Any other failure deletes the window.
+  bool ShowWindow();
+  // Swaps the buffers; false without a window or when the window is known
+  // to be gone (destroyed by another client).
   bool Update() override;
   bool Delete() override;
   // Sets the client size, keeps it, resizes the viewports and posts 0x2004.

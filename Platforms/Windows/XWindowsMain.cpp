@@ -23,6 +23,7 @@
 #include "dataio/DIODebugCtrlNetLookup.h"
 #include "dataio/DIOFactory.h"
 #include "graphic/images/GRPFactory.h"
+#include "host/HostGLX.h"
 #include "host/HostSignal.h"
 #include "host/HostX11.h"
 #include "input/INPFactory.h"
@@ -149,7 +150,7 @@ bool WINDOWSMAIN::Update()
   }
 
   host::X11Message message;
-  if (host::X11PeekMessage(message))
+  while (host::X11PeekMessage(message))
   {
     if (message.kind == host::X11MESSAGE_QUIT) TakeQuitCode(message.code);
     host::X11DispatchMessage(message);
@@ -175,6 +176,9 @@ bool WINDOWSMAIN::End()
   // renderer that draws its plane is still there.
   VIDEOPLAYER::DelInstance();
 
+  // The application's end still draws (it clears the screen): a window
+  // destroyed after the last frame must not be drawn into.
+  host::X11CheckWindowGone(host::GLXCurrentDrawable());
   if (application) application->EndApplication();
 
   delete grpfactory;

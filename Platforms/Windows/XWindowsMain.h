@@ -1,9 +1,13 @@
 // WINDOWSMAIN: the platform main of the windowed program. The entry function
 // WinMain drives the one global object: Ini creates every platform factory
 // (base, sleep, system, language, graphics, data I/O, sound, input) and the
-// application, Update runs one pass of the main loop (at most one window
-// message, then one application frame), End takes everything down again in
+// application, Update runs one pass of the main loop (every window message
+// waiting, then one application frame), End takes everything down again in
 // a fixed order and reports the files left open.
+//
+// Every waiting message is handed out before a frame is drawn: a window
+// destroyed by another client sends its loss behind an unmap, and a frame
+// drawn between the two would draw into a window that no longer exists.
 //
 // The window's quit message carries the exit type in bits 0 to 3 and a
 // shutdown kind in bits 16 to 31. The program never reboots, logs off or
@@ -36,8 +40,8 @@ class WINDOWSMAIN : public MAIN
   // once and leaves what exists for End. exefolder (may be null) becomes
   // the root path section.
   bool Ini(XPATH* exefolder);
-  // One pass: at most one message, then one application frame; true while
-  // the application has no exit type.
+  // One pass: every message waiting, then one application frame; true
+  // while the application has no exit type.
   bool Update() override;
   // Shut-down of whatever exists, in the fixed order; always true.
   bool End() override;

@@ -131,6 +131,9 @@ bool GLXMakeCurrent(X11Window window, void* context)
 {
   Display* display = TheDisplay();
   if (!display) return false;
+  // Making a context current asks the server for the window's size, and the
+  // driver goes on with sizes it never got when the window is gone.
+  if (context && window && X11CheckWindowGone(window)) return false;
   const Bool done = glXMakeCurrent(display, context ? window : None, (GLXContext)context);
   return X11Sync() && done;
 }
@@ -153,7 +156,7 @@ void GLXDestroyAllContexts()
 bool GLXSwapBuffers(X11Window window)
 {
   Display* display = TheDisplay();
-  if (!display || !window) return false;
+  if (!display || !window || X11WindowGone(window)) return false;
   glXSwapBuffers(display, window);
   return true;
 }

@@ -33,7 +33,8 @@ int GLXConfigAttribute(void* config, int attribute);
 // server offers profiles, else a legacy one. Null on failure.
 void* GLXCreateContext(void* config);
 // Makes the context current on the window; window 0 and a null context
-// release the current one.
+// release the current one. False for one of our windows that is gone
+// (as far as the server has told, see X11CheckWindowGone).
 bool GLXMakeCurrent(X11Window window, void* context);
 // Destroys the context, releasing it first when it is current; a context
 // already destroyed (or ended with its display connection) is left alone.
@@ -41,7 +42,8 @@ void GLXDestroyContext(void* context);
 // Destroys every context still alive (done before the display connection
 // closes).
 void GLXDestroyAllContexts();
-// Shows the back buffer of the window.
+// Shows the back buffer of the window; false, and nothing done, for one of
+// our windows known to be gone.
 bool GLXSwapBuffers(X11Window window);
 // True when the calling thread has a current context.
 bool GLXHasCurrentContext();

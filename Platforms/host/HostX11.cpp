@@ -28,6 +28,10 @@ struct WindowRecord
   X11WindowProc proc = nullptr;
   Colormap colormap = 0;
   bool fixedsize = false;  // the window manager may not resize it
+  // Destroyed by someone else: its DestroyNotify came, or a request on it
+  // failed because it no longer exists.
+  bool gone = false;
+  bool goneannounced = false;  // its X11MESSAGE_DESTROY has been handed out
 };
 
 Display* display = nullptr;
@@ -39,11 +43,57 @@ int lasterror = 0;
 
 // Records the error instead of letting Xlib end the process: a request on a
 // window that is already gone, or a focus change the server refuses, is
-// reported by the call's own result.
+// reported by the call's own result. An error that names one of our windows
+// as a window or drawable that does not exist marks it gone (the handler
+// makes no request itself: the window is dealt with by whoever asks next).
 int CatchError(Display*, XErrorEvent* event)
 {
   lasterror = event->error_code;
+  if (event->error_code == BadWindow || event->error_code == BadDrawable)
+  {
+    auto found = windows.find(event->resourceid);
+    if (found != windows.end()) found->second.gone = true;
+  }
   return 0;
+}
+
+// No GL call may reach a window that is gone: the software driver asks the
+// server for the size of the window it draws into, and when that request
+// fails it goes on with sizes it never got. The context current on the
+// window is released (a release touches no drawable).
+void StopDrawingInto(X11Window window)
+{
+  if (GLXCurrentDrawable() == window) GLXMakeCurrent(0, nullptr);
+}
+
+// Marks one of our windows gone when its DestroyNotify is in the queue;
+// takes no event out.
+Bool NoteDestroyed(Display*, XEvent* event, XPointer)
+{
+  if (event->type == DestroyNotify)
+  {
+    auto found = windows.find(event->xdestroywindow.window);
+    if (found != windows.end()) found->second.gone = true;
+  }
+  return False;
+}
+
+// Hands out the loss of a window found gone without its DestroyNotify being
+// taken (a failed request, or the event seen in the queue), once, as if the
+// event had come.
+bool AnnounceGoneWindow(X11Message& message)
+{
+  for (auto& entry : windows)
+  {
+    if (!entry.second.gone || entry.second.goneannounced) continue;
+    entry.second.goneannounced = true;
+    StopDrawingInto(entry.first);
+    message = X11Message();
+    message.kind = X11MESSAGE_DESTROY;
+    message.window = entry.first;
+    return true;
+  }
+  return false;
 }
 
 void FillMessage(const XEvent& event, X11Message& message)
@@ -133,7 +183,7 @@ void X11CloseDisplay()
   KeepDriversLoaded();
   for (auto& entry : windows)
   {
-    XDestroyWindow(display, entry.first);
+    if (!entry.second.gone) XDestroyWindow(display, entry.first);
     if (entry.second.colormap) XFreeColormap(display, entry.second.colormap);
   }
   windows.clear();
@@ -232,7 +282,8 @@ bool X11DestroyWindow(X11Window window)
 {
   auto found = windows.find(window);
   if (!display || found == windows.end()) return false;
-  XDestroyWindow(display, window);
+  // A window that someone else destroyed is not destroyed again.
+  if (!found->second.gone) XDestroyWindow(display, window);
   if (found->second.colormap) XFreeColormap(display, found->second.colormap);
   windows.erase(found);
   X11Sync();
@@ -269,6 +320,8 @@ bool X11ShowWindow(X11Window window)
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
       viewable = true;
+    else if (X11WindowGone(window))
+      break;  // destroyed by someone else: it never shows
     else
       SleepMilliSeconds(2);
   }
@@ -323,12 +376,29 @@ bool X11PeekMessage(X11Message& message)
     posted.pop_front();
     return true;
   }
-  if (!display || !XPending(display)) return false;
+  if (!display) return false;
+  // Reads what the server has sent; its errors go through the handler.
+  const int pending = XPending(display);
+  if (AnnounceGoneWindow(message)) return true;
+  if (!pending) return false;
   XEvent event;
   XNextEvent(display, &event);
   // The input devices read key and pointer state from the window's events.
   X11RecordInputEvent(display, &event);
   FillMessage(event, message);
+  if (message.kind == X11MESSAGE_DESTROY)
+  {
+    auto found = windows.find(message.window);
+    if (found != windows.end())
+    {
+      found->second.gone = true;
+      StopDrawingInto(message.window);
+      // A loss already handed out (found by a failed request) is not
+      // handed out twice.
+      if (found->second.goneannounced) message.kind = X11MESSAGE_OTHER;
+      found->second.goneannounced = true;
+    }
+  }
   return true;
 }
 
@@ -337,6 +407,26 @@ bool X11DispatchMessage(const X11Message& message)
   auto found = windows.find(message.window);
   if (found == windows.end() || !found->second.proc) return false;
   found->second.proc(message);
+  return true;
+}
+
+bool X11WindowGone(X11Window window)
+{
+  auto found = windows.find(window);
+  return found != windows.end() && found->second.gone;
+}
+
+bool X11CheckWindowGone(X11Window window)
+{
+  auto found = windows.find(window);
+  if (!display || found == windows.end()) return false;
+  // What the server has sent so far, read without waiting (no round trip):
+  // its errors go through the handler, and the scan of the queue marks the
+  // windows whose DestroyNotify waits there, leaving the queue as it is.
+  XEvent event;
+  if (!found->second.gone) XCheckIfEvent(display, &event, NoteDestroyed, nullptr);
+  if (!found->second.gone) return false;
+  StopDrawingInto(window);
   return true;
 }
 

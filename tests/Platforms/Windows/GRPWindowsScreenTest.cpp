@@ -190,6 +190,78 @@ TEST_F(GRPWindowsScreenTest, CloseRequestPostsQuitCodeThree)
   EXPECT_TRUE(quit);
 }
 
+// A window destroyed by another client, its loss found from its
+// DestroyNotify, from the event still waiting in the queue when the renderer
+// asks before a frame, or from a request on the window that fails: from
+// then on no context is current on it and no swap goes to it, its loss is
+// handed out once and asks the program to quit with code 3, and the screen
+// and context are taken down without an X error ending the process.
+TEST_F(GRPWindowsScreenTest, WindowDestroyedByAnotherClientIsNoLongerDrawnInto)
+{
+  enum FOUND
+  {
+    BYTHEMESSAGES,
+    BEFOREAFRAME,
+    BYAFAILEDREQUEST
+  };
+  for (FOUND found : {BYTHEMESSAGES, BEFOREAFRAME, BYAFAILEDREQUEST})
+  {
+    SCOPED_TRACE(found);
+    ASSERT_TRUE(Make(64, 48, 0));
+    const unsigned long window = screen.GetWindow();
+    EXPECT_FALSE(context.IsLost());
+    EXPECT_TRUE(screen.Update());
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, other);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    int width = 0, height = 0;
+    switch (found)
+    {
+      case BYTHEMESSAGES:
+        // The server has sent the window's events before it answers this.
+        host::X11Sync();
+        break;
+      case BEFOREAFRAME:
+        host::X11Sync();
+        EXPECT_TRUE(context.IsLost());
+        EXPECT_EQ(nullptr, host::GLXCurrentContext());
+        break;
+      case BYAFAILEDREQUEST:
+        EXPECT_FALSE(host::X11GetClientSize(window, width, height));
+        EXPECT_TRUE(host::X11WindowGone(window));
+        break;
+    }
+
+    // Every message waiting, as the main loop takes them before a frame.
+    int losses = 0;
+    int quits = 0;
+    host::X11Message message;
+    while (host::X11PeekMessage(message))
+    {
+      if (message.kind == host::X11MESSAGE_DESTROY && message.window == window) losses++;
+      if (message.kind == host::X11MESSAGE_QUIT && message.code == 3) quits++;
+      host::X11DispatchMessage(message);
+    }
+    EXPECT_EQ(1, losses);
+    EXPECT_EQ(1, quits);
+    EXPECT_TRUE(host::X11WindowGone(window));
+    EXPECT_EQ(nullptr, host::GLXCurrentContext());
+    EXPECT_TRUE(context.IsLost());
+    EXPECT_FALSE(screen.Update());
+    // Not current again on a window that is gone.
+    EXPECT_FALSE(context.MakeCurrent());
+
+    context.Delete();
+    EXPECT_TRUE(screen.Delete());
+    EXPECT_FALSE(screen.HasWindow());
+    EXPECT_FALSE(host::X11WindowGone(window));
+  }
+}
+
 TEST_F(GRPWindowsScreenTest, FullScreenTakesTheDisplaySizeAndRefusesLarger)
 {
   int displaywidth = 0, displayheight = 0;
