@@ -407,7 +407,9 @@ bool KXFLIGHT_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint64
   for (float& value : tail) value = c.F32();
   if (c.Failed()) return CutShort(file, u"KXF_SECTION_LIGHT", start);
   // The factor sizes the light's shadow map: a value that is not a finite,
-  // positive and bounded scale would ask for a map of any size.
+  // positive and bounded scale would ask for a map of any size. The light's
+  // setter refuses the same values, so no light saves a factor that fails
+  // here.
   if (!GRPLIGHT::IsShadowMapFactorValid(tail[3]))
     return file->Damaged(u"KXF: KXF_SECTION_LIGHT at %lld: shadow map factor %f out of range",
                          static_cast<long long>(start), static_cast<double>(tail[3]));

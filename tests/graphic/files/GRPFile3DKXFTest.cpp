@@ -550,6 +550,49 @@ TEST_F(KXFFILE, LightWithAnUnusableShadowMapFactorFails)
   }
 }
 
+// A light holds only factors its file can carry: one at either edge of the
+// range (the largest factor and the smallest positive float) saves and
+// reads back as it was; one the light refused leaves the factor it had,
+// which saves and reads back, so the file loads.
+TEST_F(KXFFILE, ALightSavesAndReadsBackEveryFactorItHolds)
+{
+  const struct
+  {
+    float factor;
+    bool taken;
+  } rows[] = {{GRPLIGHT_SHADOWMAP_MAXFACTOR, true},
+              {std::numeric_limits<float>::denorm_min(), true},
+              {0.0f, false},
+              {20.0f, false},
+              {std::nanf(""), false}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.factor);
+    GRPOBJECT* object = LoadGenerated("testcube");
+    ASSERT_NE(object, nullptr);
+    GRPLIGHT* light = object->CreateLight();
+    ASSERT_NE(light, nullptr);
+    light->SetName(u"Lamp");
+    light->SetType(2);
+    ASSERT_TRUE(light->SetShadowMapFactor(0.5f));
+    EXPECT_EQ(light->SetShadowMapFactor(row.factor), row.taken);
+    const float held = row.taken ? row.factor : 0.5f;
+    EXPECT_EQ(light->GetShadowMapFactor(), held);
+    const std::string path = folder / "lamp.kxf";
+    ASSERT_TRUE(Save(object, path));
+    Release(object);
+    FreshLibrary();
+
+    trace->lines.clear();
+    GRPOBJECT* loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    GRPLIGHT* back = loaded->FindLight(u"Lamp");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetShadowMapFactor(), held);
+    Release(loaded);
+  }
+}
+
 class KXFROUNDTRIP : public KXFFILE, public ::testing::WithParamInterface<std::string>
 {
 };
