@@ -201,6 +201,7 @@ UIMANAGER::~UIMANAGER()
 
   // What is left was kept outside the tree (taken out of it, or never put
   // in): it stays the application's to delete, with no manager to call.
+  detached.DeleteAll();
   while (widgets)
   {
     UIWIDGET* widget = widgets;
@@ -294,12 +295,31 @@ void UIMANAGER::WidgetGone(UIWIDGET* widget)
   if (opencombobox == widget) opencombobox = nullptr;
   if (capture == widget) capture = nullptr;
   // A child taken out of the list by index or by name keeps its parent
-  // pointer; once queued it must not reach that parent after it is gone.
+  // pointer; queued or not, it must not reach that parent after it is gone.
   for (uint32_t c = 0; c < deletequeue.GetSize(); c++)
   {
     UIWIDGET* queued = deletequeue.GetUnchecked(c);
     if (queued && queued->GetParent() == widget) queued->SetParentOnly(nullptr);
   }
+  for (uint32_t c = detached.GetSize(); c-- > 0;)
+  {
+    UIWIDGET* former = detached.GetUnchecked(c);
+    if (former != widget && former->GetParent() != widget) continue;
+    if (former != widget) former->SetParentOnly(nullptr);
+    detached.DeleteIndex(c);
+  }
+}
+
+void UIMANAGER::WidgetLeftTree(UIWIDGET* widget, bool keepsparent)
+{
+  if (!widget) return;
+  if (keepsparent && widget->GetParent() && detached.Find(widget) < 0) detached.Add(widget);
+  for (UIWIDGET* above = opencombobox; above; above = above->GetParent())
+    if (above == widget)
+    {
+      opencombobox = nullptr;
+      break;
+    }
 }
 
 bool UIMANAGER::TakeSlot(UIWIDGET*& slot, UIWIDGET* widget)

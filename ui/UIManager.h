@@ -140,6 +140,12 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   bool SetOpenComboBox(UIWIDGET* combobox) { return TakeSlot(opencombobox, combobox); }
   bool CloseComboBox(UIWIDGET* combobox) { return FreeSlot(opencombobox, combobox); }
   UIWIDGET* GetOpenComboBox() { return opencombobox; }
+  // A container took the widget out of its child list. An open combo box
+  // that is the widget or lies below it can no longer be hit, so it could
+  // never close: the slot is emptied. A child taken out by index or by name
+  // (keepsparent) keeps its parent pointer: the manager remembers it, and
+  // clears that pointer when the former parent is deleted.
+  void WidgetLeftTree(UIWIDGET* widget, bool keepsparent);
   bool SetCapture(UIWIDGET* widget) { return TakeSlot(capture, widget); }
   bool ReleaseCapture(UIWIDGET* widget) { return FreeSlot(capture, widget); }
   UIWIDGET* GetCapture() { return capture; }
@@ -162,8 +168,8 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   void DeleteQueued();
   // Forgets a widget that is being deleted, however it goes: it leaves the
   // deletion queue, the root, hovered, open combo box and capture slots
-  // that name it are emptied, and queued widgets that still name it as
-  // their parent lose that parent.
+  // that name it are emptied, and queued widgets and children taken out by
+  // index or by name that still name it as their parent lose that parent.
   void WidgetGone(UIWIDGET* widget);
   // Links a new widget into the manager's list of live widgets, whose
   // survivors learn at the manager's end that it is gone.
@@ -177,6 +183,9 @@ class UIMANAGER : public XOBSERVER, public XSUBJECT
   INPMANAGER* inputmanager;
   GRPSCREEN* screen;
   XVECTOR<UIWIDGET*> deletequeue;
+  // Children taken out of a container by index or by name: they keep their
+  // parent pointer until the parent goes.
+  XVECTOR<UIWIDGET*> detached;
   uint32_t uiwidth;
   uint32_t uiheight;
   float uiaspect;

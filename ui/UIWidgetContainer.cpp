@@ -242,27 +242,43 @@ bool UIWIDGETCONTAINER::InsertChild(int index, UIWIDGET* widget)
   return true;
 }
 
+// A child taken out of the list is out of the tree: the manager learns it
+// (an open combo box out of the tree can no longer be hit). Taken out by
+// index or by name, or all at once, a child keeps its parent pointer.
+
 bool UIWIDGETCONTAINER::RemoveChild(XSTRING& name)
 {
   UIWIDGET* child = FindChild(name);
-  if (!child) return false;
-  return children.Delete(child);
+  if (!child || !children.Delete(child)) return false;
+  if (manager) manager->WidgetLeftTree(child, true);
+  return true;
 }
 
 bool UIWIDGETCONTAINER::RemoveChild(int index)
 {
-  if (index < 0) return false;
-  return children.DeleteIndex((uint32_t)index);
+  if (index < 0 || (uint32_t)index >= children.GetSize()) return false;
+  UIWIDGET* child = children.GetUnchecked((uint32_t)index);
+  if (!children.DeleteIndex((uint32_t)index)) return false;
+  if (manager) manager->WidgetLeftTree(child, true);
+  return true;
 }
 
 bool UIWIDGETCONTAINER::RemoveChild(UIWIDGET* child)
 {
   if (!child || !children.Delete(child)) return false;
   child->SetParent(nullptr);
+  if (manager) manager->WidgetLeftTree(child, false);
   return true;
 }
 
-bool UIWIDGETCONTAINER::RemoveAllChildren() { return children.DeleteAll(); }
+bool UIWIDGETCONTAINER::RemoveAllChildren()
+{
+  XVECTOR<UIWIDGET*> removed;
+  for (uint32_t c = 0; c < children.GetSize(); c++) removed.Add(children.GetUnchecked(c));
+  if (!children.DeleteAll()) return false;
+  for (uint32_t c = 0; manager && c < removed.GetSize(); c++) manager->WidgetLeftTree(removed.GetUnchecked(c), true);
+  return true;
+}
 
 void UIWIDGETCONTAINER::DeleteChildren()
 {

@@ -309,8 +309,9 @@ class GRPFILE3DKXF : public GRPFILE3D
   void SetObjectRoot(uint32_t objectid);
   // The node a locator of the id is read into when it is the object's root:
   // the root this load made, once; null for any other locator, and for a
-  // root when the target object had its own (it then reads as a node below
-  // that root).
+  // root when the target object had its own or for the root of a later
+  // object of the file. Such a root reads as a new node, which the link
+  // naming its parent 0 hangs below the target object's root.
   GRPNODE* TakeRoot(uint32_t id);
   // Keeps a stack that no control took (its id was taken in the object's
   // animation); the file deletes it when it is cleared.

@@ -139,13 +139,18 @@ KXFSECTIONBLOCK* KXFLOCATOR_BUILDER::CreateBlock(GRPFILE3DKXF* file, void* point
   WriteVector(w, node->GetGeometricScaling());
 
   // A parent the object does not save is named by id 0, the root of the
-  // object the file is read into. A node without parent keeps none when its
-  // object's root is saved too (the root is then named by its own id), so
-  // the reader does not hang it below that root.
+  // object the file is read into. The saved root without parent is named
+  // that root's child the same way: read into an object that has a root of
+  // its own (or as the second object of a file), it and every node below it
+  // then follow that root; read as the root of the object, the reader sees
+  // a node named as its own parent and ignores the link. Any other node
+  // without parent keeps none when its object's root is saved too, so the
+  // reader does not hang it below that root (a parentless camera is not
+  // moved by a scaled root).
   GRPNODE* parent = node->GetParent();
   const uint32_t parentid = file->NodeRef(parent);
   GRPOBJECT* object = file->GetObject();
-  if (parent || !object || !object->GetNode())
+  if (parent || !object || !object->GetNode() || node == object->GetNode())
     file->AddLink(KXF_SECTION_LOCATOR, KXF_SECTION_LOCATOR, id,
                   parentid ? KXF_TargetType(parent) : uint32_t(KXF_SECTION_LOCATOR), parentid);
   // Only a material of the library is written, so only such a one is named.
@@ -402,7 +407,9 @@ bool KXFLIGHT_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint64
   for (float& value : tail) value = c.F32();
   if (c.Failed()) return CutShort(file, u"KXF_SECTION_LIGHT", start);
   // The factor sizes the light's shadow map: a value that is not a finite,
-  // positive and bounded scale would ask for a map of any size.
+  // positive and bounded scale would ask for a map of any size. The light's
+  // setter refuses the same values, so no light saves a factor that fails
+  // here.
   if (!GRPLIGHT::IsShadowMapFactorValid(tail[3]))
     return file->Damaged(u"KXF: KXF_SECTION_LIGHT at %lld: shadow map factor %f out of range",
                          static_cast<long long>(start), static_cast<double>(tail[3]));

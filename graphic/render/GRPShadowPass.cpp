@@ -50,7 +50,9 @@ bool GRPSHADOWPASS::OnAdded()
     if (viewport)
     {
       // The light's map is made at the base size times its factor; its
-      // previous map, if any, goes with it.
+      // previous map, if any, goes with it. The light holds only factors
+      // up to GRPLIGHT_SHADOWMAP_MAXFACTOR, so a map of that size can be
+      // made and the pass's size is the size of the map the light holds.
       viewport->SetWindowSize(GRPSHADOWPASS_MAPSIZE, GRPSHADOWPASS_MAPSIZE);
       viewport->SetPosition(0.0f, 0.0f);
       viewport->SetSize(1.0f, 1.0f);

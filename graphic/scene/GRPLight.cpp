@@ -134,6 +134,19 @@ bool GRPLIGHT::IsShadowMapFactorValid(float factor)
   return std::isfinite(factor) && factor > 0.0f && factor <= GRPLIGHT_SHADOWMAP_MAXFACTOR;
 }
 
+bool GRPLIGHT::SetShadowMapFactor(float value)
+{
+  if (!IsShadowMapFactorValid(value))
+  {
+    XTRACE_PRINTCOLOR(0x84, u"GRPLIGHT <%s>: shadow map factor %f refused (above 0 and at most %f), %f kept",
+                      GetName()->Get(), static_cast<double>(value), static_cast<double>(GRPLIGHT_SHADOWMAP_MAXFACTOR),
+                      static_cast<double>(shadowmapfactor));
+    return false;
+  }
+  shadowmapfactor = value;
+  return true;
+}
+
 // The viewport's window scaled by the shadow-map factor, when a shadow map
 // can have that size: finite, not negative and at most the largest map (a
 // window of no size yet gives no map, and no trace). The factor is applied

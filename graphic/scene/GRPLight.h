@@ -100,7 +100,10 @@ class GRPLIGHT : public GRPCAMERA
   float GetStrength() const { return strength; }
   void SetStrength(float value) { strength = value; }
   float GetShadowMapFactor() const { return shadowmapfactor; }
-  void SetShadowMapFactor(float value) { shadowmapfactor = value; }
+  // Takes a factor that IsShadowMapFactorValid accepts (the range a scene
+  // file can carry); any other is refused with a trace (false) and the
+  // light keeps its factor.
+  bool SetShadowMapFactor(float value);
   float GetShadowBias() const { return shadowbias; }
   void SetShadowBias(float value) { shadowbias = value; }
 

@@ -9,13 +9,19 @@ the format's description with python's struct module.
 The walker checks that the sections end exactly at the file's length, that
 the header's counts are the sections found, that the dictionary lists exactly
 the ids of the sections it covers, that every link names a section of the
-stated type, and that an object's root link (object -> locator) names one
-locator of that object's own.
+stated type, that an object's root link (object -> locator) names one
+locator of that object's own, that no locator has more than one parent link
+and that a root's locator has one (id 0, the root of the object the file is
+read into, for a root without parent).
 """
 import struct
 import sys
 
 DICTIONARY_KINDS = {43, 54, 13, 10, 14, 15, 9, 41, 42}
+# The section types a locator's parent link (kind 13, source type 13) may
+# name; a link of that kind to an element (10) or a data section (53) names
+# no parent.
+PARENT_TYPES = {13, 14, 15, 16, 17, 41, 42}
 
 
 class Fault(Exception):
@@ -360,19 +366,30 @@ def walk(data):
     written = {(kind, ident) for kind, ident in r.ids if kind in DICTIONARY_KINDS}
     if listed != written or len(dictionary) != len(listed):
         raise Fault('dictionary %s differs from the sections %s' % (sorted(listed ^ written)[:5], len(written)))
-    roots = set()
+    roots = {}
+    parents = {}
     for kind, source_type, source, target_type, target in links:
         if source_type == 9 and target_type == 13:
             # An object names its root node's locator, one of its own.
             if target not in r.locators.get(source, ()) or source in roots:
                 raise Fault('root link %d -> %d names no locator of that object, or a second root' % (source, target))
-            roots.add(source)
+            roots[source] = target
+        if kind == 13 and source_type == 13 and target_type in PARENT_TYPES:
+            parents[source] = parents.get(source, 0) + 1
         if source_type == 32:
             continue  # logic-animation links name stack ids
         if source and (source_type, source) not in r.ids:
             raise Fault('link source %d:%d names no section' % (source_type, source))
         if target and (target_type, target) not in r.ids:
             raise Fault('link %d %d:%d -> %d:%d names no section' % (kind, source_type, source, target_type, target))
+    for source, count in parents.items():
+        if count > 1:
+            raise Fault('locator %d has %d parent links' % (source, count))
+    for source, target in roots.items():
+        # Read into an object with a root of its own, or as a later object
+        # of the file, the root hangs below that root by this link.
+        if parents.get(target, 0) != 1:
+            raise Fault('the root locator %d of object %d has %d parent links' % (target, source, parents.get(target, 0)))
     return {'size': len(data), 'version': (major, minor), 'sections': sum(r.counts.values()) + 1,
             'objects': objects, 'links': len(links), 'dictionary': len(dictionary), 'counts': r.counts}
 
@@ -461,7 +478,9 @@ def fixture_triangle():
 def fixture_rooted():
     """The triangle whose object saves its root: a locator "RootObject"
     scaled by 2 with the user-data pair Title = "Hola", named the object's
-    root by the link (13, 9, 1, 13, 6); "Tri" hangs below it."""
+    root by the link (13, 9, 1, 13, 6) and, having no parent, the child of
+    the target's root by (13, 13, 6, 13, 0), as the writer saves a root;
+    "Tri" hangs below it."""
     links = [(13, 9, 1, 13, 6), (13, 13, 6, 13, 0), (13, 13, 6, 53, 1006), (13, 13, 2, 13, 6),
              (13, 13, 2, 10, 3), (10, 10, 3, 11, 4), (13, 13, 2, 53, 1002)]
     entries = [(6, 13), (2, 13), (3, 10), (1, 9)]

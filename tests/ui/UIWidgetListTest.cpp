@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "UITestTools.h"
@@ -212,8 +213,9 @@ TEST_F(UIWidgetListTest, AMenuLetsOnlyItsTextEntriesPressesThrough)
 class UIWidgetComboBoxTest : public UIWidgetListTest
 {
  protected:
-  // A 200 x 40 box at (100, 100) over the items given.
-  UIWIDGETCOMBOBOX* Box(int count)
+  // A 200 x 40 box at (100, 100) of the parent (the root when none is
+  // given) over the items given.
+  UIWIDGETCOMBOBOX* Box(int count, UIWIDGETCONTAINER* parent = nullptr)
   {
     adapter = std::make_unique<UILISTADAPTERTEXT>(manager);
     for (int n = 0; n < count; n++)
@@ -228,7 +230,7 @@ class UIWidgetComboBoxTest : public UIWidgetListTest
     box->SetSize(200, 40);
     box->SetAdapter(adapter.get());
     box->Populate();
-    EXPECT_TRUE(root->AddChild(box));
+    EXPECT_TRUE((parent ? parent : root)->AddChild(box));
     Frame();
     return box;
   }
@@ -358,14 +360,62 @@ TEST_F(UIWidgetComboBoxTest, TwoEntriesStayHiddenAndANewDropButtonReplacesTheOld
   EXPECT_EQ(manager->GetOpenComboBox(), nullptr);
 }
 
+// An open box taken out of its container by index or by name, whose former
+// container is then deleted, is out of the tree for good: the manager's
+// slot no longer names it, so a click reaches a button of the tree again;
+// the box no longer names the deleted container and can be deleted. Taken
+// out with the container that holds it, the box leaves the slot as well.
+TEST_F(UIWidgetComboBoxTest, AnOpenBoxTakenOutOfTheTreeLeavesTheOthersHittable)
+{
+  UIWIDGETBUTTON* button = Place(new UIWIDGETBUTTON(u"button", manager), root, 500, 500, 100, 100);
+  for (const char* how : {"by index", "by name", "with its container"})
+  {
+    SCOPED_TRACE(how);
+    UIWIDGETCONTAINER* holder = Place(new UIWIDGETCONTAINER(u"holder", manager), root, 0, 0, 400, 400);
+    UIWIDGETCOMBOBOX* box = Box(3, holder);
+    Click(280, 120);
+    ASSERT_EQ(manager->GetOpenComboBox(), box);
+    const std::string way(how);
+    UIWIDGET* taken = box;
+    if (way == "by index")
+      ASSERT_TRUE(holder->RemoveChild(holder->GetChildren()->Find(box)));
+    else if (way == "by name")
+    {
+      XSTRING name(u"box");
+      ASSERT_TRUE(holder->RemoveChild(name));
+    }
+    else
+    {
+      ASSERT_TRUE(root->RemoveChild(root->GetChildren()->Find(holder)));
+      taken = holder;
+    }
+    // Taken out so, a widget keeps its parent pointer.
+    EXPECT_EQ(taken->GetParent(), way == "with its container" ? root : holder);
+    EXPECT_EQ(manager->GetOpenComboBox(), nullptr);
+    if (taken == box) delete holder;
+    EXPECT_EQ(box->GetParent(), taken == box ? nullptr : holder);
+
+    recorder.events.clear();
+    Click(550, 550);
+    bool pressed = false;
+    for (const UIRECORDED& event : recorder.Of(UIEVENT_SUBTYPE_FLAGS))
+      if (event.widget == button && (event.flags & UIWIDGET_FLAG_PRESSSTART)) pressed = true;
+    EXPECT_TRUE(pressed);
+    delete taken;
+  }
+}
+
 TEST_F(UIWidgetComboBoxTest, AnOpenBoxDeletedAfterItsManagerLeavesTheManagerAlone)
 {
-  // Open, then taken out of the tree: the manager's end does not delete it
-  // and its slot still names it.
+  // Open, then taken out of the tree, which empties the slot, and named
+  // the open box again: the manager's end does not delete it although its
+  // slot names it.
   UIWIDGETCOMBOBOX* box = Box(3);
   Click(280, 120);
   ASSERT_EQ(manager->GetOpenComboBox(), box);
   ASSERT_TRUE(root->RemoveChild(static_cast<UIWIDGET*>(box)));
+  EXPECT_EQ(manager->GetOpenComboBox(), nullptr);
+  ASSERT_TRUE(manager->SetOpenComboBox(box));
   UIWIDGETCOMBOBOX* loose = new UIWIDGETCOMBOBOX(u"loose", manager);
 
   delete manager;

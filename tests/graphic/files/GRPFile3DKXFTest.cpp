@@ -4,11 +4,13 @@
 // and damaged files fail cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <random>
@@ -91,17 +93,43 @@ GRPMATRIX World(GRPNODE* node)
   return node->GetParent() ? World(node->GetParent()) * local : local;
 }
 
+// A matrix as text, rounded to four decimals.
+std::string M(const GRPMATRIX& matrix)
+{
+  std::string text;
+  for (float value : matrix.m) text += F(value) + " ";
+  return text;
+}
+
+// True when the root is the node or one of its ancestors.
+bool Below(GRPNODE* node, GRPNODE* root)
+{
+  for (; node; node = node->GetParent())
+    if (node == root) return true;
+  return false;
+}
+
+// Every node of an object once: its node list, its root, and its cameras
+// and lights the list does not hold.
+std::vector<GRPNODE*> AllNodes(GRPOBJECT* object)
+{
+  std::vector<GRPNODE*> out;
+  auto add = [&out](GRPNODE* node) {
+    if (node && std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
+  };
+  for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++) add(object->GetNodes()->Get(c));
+  add(object->GetNode());
+  for (uint32_t c = 0; c < object->GetCameras()->GetSize(); c++) add(object->GetCameras()->Get(c));
+  for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++) add(object->GetLights()->Get(c));
+  return out;
+}
+
 // The world matrix of every node of an object (its node list, with the root,
 // then its lights), by name, rounded to four decimals.
 std::multimap<std::string, std::string> Worlds(GRPOBJECT* object)
 {
   std::multimap<std::string, std::string> out;
-  auto add = [&out](GRPNODE* node) {
-    const GRPMATRIX world = World(node);
-    std::string text;
-    for (float value : world.m) text += F(value) + " ";
-    out.emplace(Name(node), text);
-  };
+  auto add = [&out](GRPNODE* node) { out.emplace(Name(node), M(World(node))); };
   for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++) add(object->GetNodes()->Get(c));
   for (uint32_t c = 0; c < object->GetLights()->GetSize(); c++)
     if (object->GetNodes()->Find(object->GetLights()->Get(c)) < 0) add(object->GetLights()->Get(c));
@@ -110,12 +138,14 @@ std::multimap<std::string, std::string> Worlds(GRPOBJECT* object)
 
 // A canonical text of what a scene object holds: the root node, nodes,
 // transforms, meshes, materials, cameras, lights, deformers, skins, stacks,
-// curves and logic. Other nodes name the root node "root".
+// curves and logic. Other nodes name the root node "root" and a missing
+// node (no parent) "none".
 std::string Dump(GRPOBJECT* object)
 {
   std::ostringstream out;
-  // A node without parent hangs below the root once read back.
-  auto nodename = [object](GRPNODE* node) { return !node || node == object->GetNode() ? std::string("root") : Name(node); };
+  auto nodename = [object](GRPNODE* node) {
+    return !node ? std::string("none") : node == object->GetNode() ? std::string("root") : Name(node);
+  };
   out << "object " << Name(object) << "\n";
   if (GRPNODE* root = object->GetNode())
     out << "root " << Name(root) << " t " << V(root->GetPosition()) << " r " << V(root->GetRotation()) << " s "
@@ -416,6 +446,24 @@ TEST_F(KXFFILE, ReadsTheWalkersFixtures)
   world = World(node).TransformPoint(0, 0, 0);
   EXPECT_EQ(V(&world), "2.0000,4.0000,6.0000");
   EXPECT_TRUE(Traced("Loaded 2/2 Locators"));
+
+  // Read into an object with a root of its own, the saved root becomes a
+  // node below that root by its parent link to id 0.
+  GRPOBJECT* target = new GRPOBJECT();
+  objects.push_back(target);
+  GRPNODE* own = target->CreateNode();
+  ASSERT_NE(own, nullptr);
+  target->SetNode(own);
+  own->SetPosition(10.0f, 0.0f, 0.0f);
+  ASSERT_EQ(Load(Fixture("rooted"), 0x1FD, target), target);
+  EXPECT_EQ(target->GetNode(), own);
+  root = target->FindNode(u"RootObject");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetParent(), own);
+  node = target->FindNode(u"Tri");
+  ASSERT_NE(node, nullptr);
+  world = World(node).TransformPoint(0, 0, 0);
+  EXPECT_EQ(V(&world), "12.0000,4.0000,6.0000");
 }
 
 TEST_F(KXFFILE, DamagedFixturesFailWithATrace)
@@ -498,6 +546,49 @@ TEST_F(KXFFILE, LightWithAnUnusableShadowMapFactorFails)
     GRPLIGHT* back = loaded->FindLight(u"Lamp");
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->GetShadowMapFactor(), row.factor);
+    Release(loaded);
+  }
+}
+
+// A light holds only factors its file can carry: one at either edge of the
+// range (the largest factor and the smallest positive float) saves and
+// reads back as it was; one the light refused leaves the factor it had,
+// which saves and reads back, so the file loads.
+TEST_F(KXFFILE, ALightSavesAndReadsBackEveryFactorItHolds)
+{
+  const struct
+  {
+    float factor;
+    bool taken;
+  } rows[] = {{GRPLIGHT_SHADOWMAP_MAXFACTOR, true},
+              {std::numeric_limits<float>::denorm_min(), true},
+              {0.0f, false},
+              {20.0f, false},
+              {std::nanf(""), false}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.factor);
+    GRPOBJECT* object = LoadGenerated("testcube");
+    ASSERT_NE(object, nullptr);
+    GRPLIGHT* light = object->CreateLight();
+    ASSERT_NE(light, nullptr);
+    light->SetName(u"Lamp");
+    light->SetType(2);
+    ASSERT_TRUE(light->SetShadowMapFactor(0.5f));
+    EXPECT_EQ(light->SetShadowMapFactor(row.factor), row.taken);
+    const float held = row.taken ? row.factor : 0.5f;
+    EXPECT_EQ(light->GetShadowMapFactor(), held);
+    const std::string path = folder / "lamp.kxf";
+    ASSERT_TRUE(Save(object, path));
+    Release(object);
+    FreshLibrary();
+
+    trace->lines.clear();
+    GRPOBJECT* loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    GRPLIGHT* back = loaded->FindLight(u"Lamp");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetShadowMapFactor(), held);
     Release(loaded);
   }
 }
@@ -606,12 +697,16 @@ TEST_F(KXFFILE, ObjectsSharingAStackIdLoadWhole)
       out.insert(Name(element) + " " + (element->GetMesh() ? std::to_string(element->GetMesh()->GetNVertex()) : "-"));
     }
   };
-  std::multiset<std::string> elements, nodes;
+  std::multiset<std::string> elements, nodes, rooted;
   for (GRPOBJECT* object : {first, second})
   {
     meshes(object, elements);
     for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
       if (object->GetNodes()->Get(c) != object->GetNode()) nodes.insert(Name(object->GetNodes()->Get(c)));
+    // The nodes below each object's root, and the root itself.
+    for (uint32_t c = 0; c < object->GetNodes()->GetSize(); c++)
+      if (Below(object->GetNodes()->Get(c), object->GetNode())) rooted.insert(Name(object->GetNodes()->Get(c)));
+    if (object->GetNodes()->Find(object->GetNode()) < 0) rooted.insert(Name(object->GetNode()));
   }
   ASSERT_GT(elements.size(), 2u);
 
@@ -645,6 +740,12 @@ TEST_F(KXFFILE, ObjectsSharingAStackIdLoadWhole)
   for (uint32_t c = 0; c < loaded->GetNodes()->GetSize(); c++) nodesback.insert(Name(loaded->GetNodes()->Get(c)));
   EXPECT_EQ(elementsback, elements);
   for (const std::string& name : nodes) EXPECT_GT(nodesback.count(name), 0u) << name;
+  // Both objects' nodes hang below the target's root: the first object's
+  // root became it, and the second's is its child.
+  std::multiset<std::string> rootedback;
+  for (uint32_t c = 0; c < loaded->GetNodes()->GetSize(); c++)
+    if (Below(loaded->GetNodes()->Get(c), loaded->GetNode())) rootedback.insert(Name(loaded->GetNodes()->Get(c)));
+  EXPECT_EQ(rootedback, rooted);
   ASSERT_EQ(loaded->GetAnimationControl()->GetStacks()->GetSize(), 1u);
   EXPECT_EQ(Name(loaded->GetAnimationControl()->GetStack(0)), firststack);
 }
@@ -675,6 +776,94 @@ TEST_F(KXFFILE, RootNodeSurvivesSaveAndLoad)
   ASSERT_NE(loaded->GetNode(), nullptr);
   EXPECT_EQ(UserData(loaded->GetNode()), userdata);
   EXPECT_EQ(Worlds(loaded), worlds);
+}
+
+// A saved scene read into an object that has a root of its own hangs below
+// that root: the saved root becomes a node whose parent is the target's
+// root, so every node saved below it follows the target root's position,
+// rotation, scale and visibility. A node saved without parent stays
+// without one.
+TEST_F(KXFFILE, ASceneReadIntoARootedObjectFollowsThatRoot)
+{
+  GRPOBJECT* object = LoadGenerated("testcube");
+  ASSERT_NE(object, nullptr);
+  GRPNODE* savedroot = object->GetNode();
+  ASSERT_NE(savedroot, nullptr);
+  savedroot->SetName(u"SavedRoot");
+  savedroot->SetPosition(0.0f, 1.0f, 0.0f);
+  savedroot->SetScale(2.0f, 2.0f, 2.0f);
+  GRPCAMERA* loose = new GRPCAMERA();
+  ASSERT_TRUE(object->GetCameras()->Add(loose));
+  loose->SetName(u"LooseCamera");
+  loose->SetPosition(0.0f, 0.0f, 9.0f);
+
+  // The target's root: moved, turned, scaled and hidden.
+  GRPOBJECT* target = new GRPOBJECT();
+  objects.push_back(target);
+  GRPNODE* root = target->CreateNode();
+  ASSERT_NE(root, nullptr);
+  target->SetNode(root);
+  root->SetName(u"TargetRoot");
+  root->SetPosition(5.0f, -1.0f, 2.0f);
+  root->SetRotation(0.0f, 0.0f, 30.0f);
+  root->SetScale(3.0f, 3.0f, 3.0f);
+  const GRPMATRIX placed = World(root);
+
+  // Each saved node's world matrix and visibility as they must read back:
+  // below the saved root, the target root's placement times the node's
+  // world, and hidden where hiding the saved root hides it; the others as
+  // they are.
+  struct PLACE
+  {
+    GRPMATRIX world;
+    bool visible;
+  };
+  std::multimap<std::string, PLACE> expected;
+  const std::vector<GRPNODE*> saved = AllNodes(object);
+  savedroot->SetVisible(false);
+  size_t below = 0;
+  for (GRPNODE* node : saved)
+  {
+    const bool follows = Below(node, savedroot);
+    below += follows;
+    expected.emplace(Name(node), PLACE{follows ? placed * World(node) : World(node), node->IsVisible()});
+  }
+  savedroot->SetVisible(true);
+  ASSERT_GT(below, 2u);
+  ASSERT_LT(below, saved.size());
+
+  const std::string path = folder / "rooted.kxf";
+  ASSERT_TRUE(Save(object, path));
+  Release(object);
+  FreshLibrary();
+
+  root->SetVisible(false);
+  ASSERT_EQ(Load(path, 0x1FD, target), target);
+  ASSERT_EQ(target->GetNode(), root);
+  std::multimap<std::string, PLACE> read;
+  for (GRPNODE* node : AllNodes(target))
+    if (node != root) read.emplace(Name(node), PLACE{World(node), node->IsVisible()});
+  ASSERT_EQ(read.size(), expected.size());
+  for (auto was = expected.begin(), is = read.begin(); was != expected.end(); ++was, ++is)
+  {
+    SCOPED_TRACE(was->first);
+    ASSERT_EQ(is->first, was->first);
+    EXPECT_EQ(is->second.visible, was->second.visible);
+    for (int c = 0; c < 16; c++)
+      EXPECT_NEAR(is->second.world.m[c], was->second.world.m[c], 1e-4 * (1.0 + std::fabs(was->second.world.m[c])))
+          << "element " << c;
+  }
+  GRPNODE* back = target->FindNode(u"SavedRoot");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetParent(), root);
+  GRPCAMERA* camera = target->FindCamera(u"LooseCamera");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->GetParent(), nullptr);
+  // The dump tells the two apart.
+  const std::string dump = Dump(target);
+  EXPECT_NE(dump.find("node SavedRoot parent root "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("camera LooseCamera "), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" parent none\n"), std::string::npos) << dump;
 }
 
 // What the fields cannot hold is refused, and no file is left behind.

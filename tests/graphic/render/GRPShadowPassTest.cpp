@@ -174,6 +174,10 @@ TEST_F(GRPShadowPassTest, TheGroundUnderALitCubeIsDarkerThanBesideItAndTheMapIsM
 TEST_F(GRPShadowPassTest, AFactorOfTwoGivesA1024MapAndASceneWithoutCastersNone)
 {
   GRPLIGHT* light = Light(4.0f, 6.0f, 0.0f, true, 2.0f);
+  // Factors no map can be sized with are refused by the light, which keeps
+  // 2: the pass's size is the size of the map the light then holds.
+  EXPECT_FALSE(light->SetShadowMapFactor(40.0f));
+  EXPECT_FALSE(light->SetShadowMapFactor(0.0f));
   Ground();
   ASSERT_TRUE(scene->AddObject(object));
   GRPSHADOWPASS* shadow = new GRPSHADOWPASS(u"shadow", light);

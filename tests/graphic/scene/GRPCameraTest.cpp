@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "FakeRenderServices.h"
 #include "TraceRecorder.h"
@@ -263,28 +264,84 @@ TEST_F(GRPLightTest, AttenuationTermsOneByOneAndTogether)
   }
 }
 
-// A shadow map is only made at a size a map can have: a factor that is not
-// finite, negative or too large is refused with a trace, and the
-// viewport and the map already made stay as they were. Making the map again
-// multiplies the window again, so a repeated scaling stops at the largest
-// map too.
+// A light takes only a shadow-map factor its scene file can carry: finite,
+// above 0 and at most GRPLIGHT_SHADOWMAP_MAXFACTOR, the range the file
+// reader accepts. Any other is refused with a trace and the light keeps the
+// factor it had.
+TEST_F(GRPLightTest, ShadowMapFactorTakesOnlyWhatItsFileCanCarry)
+{
+  TRACERECORDER trace;
+  GRPLIGHT light;
+  light.SetName(u"spot");
+  EXPECT_EQ(1.0f, light.GetShadowMapFactor());
+  const struct
+  {
+    float factor;
+    bool taken;
+  } rows[] = {{0.25f, true},
+              {GRPLIGHT_SHADOWMAP_MAXFACTOR, true},
+              {std::numeric_limits<float>::denorm_min(), true},
+              {2.0f, true},
+              {0.0f, false},
+              {-0.0f, false},
+              {-1.0f, false},
+              {std::nextafter(GRPLIGHT_SHADOWMAP_MAXFACTOR, INFINITY), false},
+              {20.0f, false},
+              {1e30f, false},
+              {std::nanf(""), false},
+              {INFINITY, false},
+              {-INFINITY, false}};
+  float held = 1.0f;
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.factor);
+    trace.lines.clear();
+    EXPECT_EQ(row.taken, GRPLIGHT::IsShadowMapFactorValid(row.factor));
+    EXPECT_EQ(row.taken, light.SetShadowMapFactor(row.factor));
+    if (row.taken) held = row.factor;
+    EXPECT_EQ(held, light.GetShadowMapFactor());
+    if (row.taken)
+    {
+      EXPECT_TRUE(trace.lines.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, trace.lines.size());
+    EXPECT_NE(std::u16string::npos, trace.lines[0].find(u"GRPLIGHT <spot>: shadow map factor "));
+  }
+}
+
+// A shadow map is only made at a size a map can have: a window that is not
+// finite, is negative or is too large for the factor is refused with a
+// trace, and the viewport and the map already made stay as they were.
+// Making the map again multiplies the window again, so a repeated scaling
+// stops at the largest map too.
 TEST_F(GRPLightTest, ShadowMapRefusesSizesNoMapCanHave)
 {
   TRACERECORDER trace;
   GRPLIGHT light;
   light.SetName(u"spot");
+  ASSERT_TRUE(light.SetShadowMapFactor(GRPLIGHT_SHADOWMAP_MAXFACTOR));
   services.SetWindowSize(light.GetViewport(), 64.0f, 32.0f);
   ASSERT_TRUE(light.CreateShadowMap());
   GRPRENDERTARGET* first = light.GetRenderTarget();
   ASSERT_NE(nullptr, first);
 
-  const float rows[] = {std::nanf(""), INFINITY, -INFINITY, -1.0f, 1e30f,
-                        GRPLIGHT_SHADOWMAP_MAXSIZE / 16.0f};
-  for (float factor : rows)
+  // The same float, NaN included.
+  auto same = [](float a, float b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+  const struct
   {
-    SCOPED_TRACE(factor);
+    float width, height;
+  } rows[] = {{std::nanf(""), 32.0f},
+              {INFINITY, 32.0f},
+              {64.0f, -INFINITY},
+              {-1.0f, 32.0f},
+              {1e30f, 32.0f},
+              {GRPLIGHT_SHADOWMAP_MAXSIZE / GRPLIGHT_SHADOWMAP_MAXFACTOR + 1.0f, 32.0f}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
     trace.lines.clear();
-    light.SetShadowMapFactor(factor);
+    services.SetWindowSize(light.GetViewport(), row.width, row.height);
     EXPECT_FALSE(light.CreateShadowMap());
     ASSERT_EQ(1u, trace.lines.size());
     EXPECT_NE(std::u16string::npos, trace.lines[0].find(u"GRPLIGHT <spot>: no shadow map of "));
@@ -292,21 +349,19 @@ TEST_F(GRPLightTest, ShadowMapRefusesSizesNoMapCanHave)
     EXPECT_EQ(1, services.livetargets);
     float width = 0.0f, height = 0.0f;
     services.GetWindowSize(light.GetViewport(), &width, &height);
-    EXPECT_EQ(64.0f, width);
-    EXPECT_EQ(32.0f, height);
-    // Taking the factor with a copied viewport keeps the copied window.
+    EXPECT_TRUE(same(row.width, width) && same(row.height, height)) << width << " x " << height;
+    // Taking a viewport of that window keeps the copied window.
     GRPVIEWPORT* other = services.CreateViewport();
-    services.SetWindowSize(other, 40.0f, 20.0f);
+    services.SetWindowSize(other, row.width, row.height);
     EXPECT_TRUE(light.SetViewport(other));
     services.GetWindowSize(light.GetViewport(), &width, &height);
-    EXPECT_EQ(40.0f, width);
-    EXPECT_EQ(20.0f, height);
-    services.SetWindowSize(light.GetViewport(), 64.0f, 32.0f);
+    EXPECT_TRUE(same(row.width, width) && same(row.height, height)) << width << " x " << height;
     services.DeleteViewport(other);
   }
 
   // A factor of 2 doubles the window on each call, up to the largest map.
-  light.SetShadowMapFactor(2.0f);
+  services.SetWindowSize(light.GetViewport(), 64.0f, 32.0f);
+  ASSERT_TRUE(light.SetShadowMapFactor(2.0f));
   int made = 0;
   while (light.CreateShadowMap() && made < 64) made++;
   EXPECT_EQ(8, made);  // 64 x 2^8 = 16384
