@@ -93,7 +93,10 @@ def failed_load():
     os.remove(os.path.join(graphics(run), "layers.xml"))
     run.start()
     try:
-        code = run.wait_exit(timeout=120)
+        # A loading screen shown for ever never ends; the limit leaves room
+        # for a start-up that takes minutes, as the ThreadSanitizer program
+        # among many copies side by side does.
+        code = run.wait_exit(timeout=300)
         check(code == 1, "a failed load ends with exit code 1 (got %s)" % code)
         check(run.has_line("Unable to open XML file"), "the reader says it cannot open the document")
         check("Application closed by a serious error." in run.log(), "the log tells the serious error")
