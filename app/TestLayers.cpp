@@ -70,14 +70,19 @@ bool TESTLAYERS::Load()
   loader = new (std::nothrow) GRPLOADERINTERFACE(scene, u"qor_logo.jpg", shaders ? shaders->GetProgramByKey("LDB") : nullptr, 1);
   if (!loader) return false;
   loader->AddObserver(this);
-  loader->Ini();
+  // The loading screen takes the loader it starts below: without it (no
+  // logo) nothing would ever start the load, and the test would wait for
+  // ever.
+  if (!loader->Ini()) return false;
   if (!loader->AddTask(path.Get())) return false;
 
   CreateConsole(0.12f);
   loader->SetConsole(console);
-  if (XLOADER* tasks = loader->GetLoader()) tasks->Start();
+  // Loading before the start: the task's thread may report its outcome
+  // before Start returns, and a later store would overwrite it.
   loadstate.store(TESTLAYERS_STATE_LOADING);
   SetState(TESTLAYERS_STATE_LOADING);
+  if (XLOADER* tasks = loader->GetLoader()) tasks->Start();
   return true;
 }
 

@@ -124,7 +124,8 @@ TESTBASE* VANTREL::CreateTest(uint32_t index, GRPAPPLICATION* owner)
     case 32:
       return new (std::nothrow) TESTBASESHADERLOADER(owner);
     default:
-      // The other test cases of the table are not part of this program yet.
+      // 4, 18, 30 and every number above 32 are numbers without a test: the
+      // table has no test case for them.
       return nullptr;
   }
 }

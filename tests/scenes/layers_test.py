@@ -5,12 +5,17 @@ lines; then the scene is drawn, the loading screen is gone and the keys J and
 K change the scene's behaviour state visibly. Escape during a slow load ends
 the program at once as closed by the user; a missing layer is traced and
 the rest still shows; a missing document ends the program as a serious
-error."""
+error.
+
+"--failed-load" runs the last case alone: many copies of it side by side
+(each on its own display and network) show whether a failure reported by
+the loader's thread at once is ever lost."""
 
 import os
 import re
 import signal
 import subprocess
+import sys
 import time
 import xml.etree.ElementTree as ET
 
@@ -81,6 +86,27 @@ def held_frame(run, watch, start):
         watch.wait(watch.mark(), frames=1, timeout=5)
     return None
 
+
+def failed_load():
+    """Without the document the task fails: a serious error, exit code 1."""
+    run = scene.RUN(vantrel, resources, 28)
+    os.remove(os.path.join(graphics(run), "layers.xml"))
+    run.start()
+    try:
+        # A loading screen shown for ever never ends; the limit leaves room
+        # for a start-up that takes minutes, as the ThreadSanitizer program
+        # among many copies side by side does.
+        code = run.wait_exit(timeout=300)
+        check(code == 1, "a failed load ends with exit code 1 (got %s)" % code)
+        check(run.has_line("Unable to open XML file"), "the reader says it cannot open the document")
+        check("Application closed by a serious error." in run.log(), "the log tells the serious error")
+    finally:
+        run.close()
+
+
+if "--failed-load" in sys.argv[3:]:
+    failed_load()
+    scene.finish(failures)
 
 # The document is well formed for an independent parser and names the files
 # that were generated beside it.
@@ -182,16 +208,6 @@ try:
 finally:
     run.close()
 
-# Without the document the task fails: a serious error, exit code 1.
-run = scene.RUN(vantrel, resources, 28)
-os.remove(os.path.join(graphics(run), "layers.xml"))
-run.start()
-try:
-    code = run.wait_exit(timeout=120)
-    check(code == 1, "a failed load ends with exit code 1 (got %s)" % code)
-    check(run.has_line("Unable to open XML file"), "the reader says it cannot open the document")
-    check("Application closed by a serious error." in run.log(), "the log tells the serious error")
-finally:
-    run.close()
+failed_load()
 
 scene.finish(failures)
