@@ -112,6 +112,7 @@ void GRPFILE3DFBX::Reset()
   parseerror = false;
   contentbroken = false;
   skippedgeometries.clear();
+  builtCurves.clear();
   root = nullptr;
   connectionsnode = nullptr;
   objectsnode = nullptr;
@@ -916,7 +917,7 @@ bool GRPFILE3DFBX::Setup(GRPOBJECT* target)
   if (GRPANIMATIONCONTROL* control = target->GetAnimationControl())
   {
     for (auto& entry : animationCurves.Entries())
-      if (entry.second) entry.second->CreateSegments();
+      if (entry.second && !builtCurves.count(entry.second)) entry.second->CreateSegments();
     control->Prepare();
   }
 
@@ -1162,6 +1163,7 @@ void GRPFILE3DFBX::ReleaseCreated(bool failed)
   animationLayers.Clear();
   animationNodes.Clear();
   animationCurves.Clear();
+  builtCurves.clear();
 
   // Attribute objects only lend their values to the models.
   for (auto* entry_ : cameraAttributes.All()) release(entry_);

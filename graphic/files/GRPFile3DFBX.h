@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -287,6 +288,10 @@ class GRPFILE3DFBX : public GRPFILE3D
   FBXMAP<GRPANIMATIONLAYER*> animationLayers;
   FBXMAP<GRPANIMATIONCURVE*> animationCurves;
   FBXMAP<GRPANIMATIONNODE*> animationNodes;
+  // Curves whose segments the connection phase built (for their time
+  // window): their keys do not change after, so the set-up phase does not
+  // build them a second time.
+  std::unordered_set<GRPANIMATIONCURVE*> builtCurves;
 
  private:
   void Reset();

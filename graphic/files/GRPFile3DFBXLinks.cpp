@@ -566,6 +566,7 @@ bool GRPFILE3DFBX::ProcessPropertyLinks()
         {
           // The curve's time window from its first and last key.
           curve->CreateSegments();
+          builtCurves.insert(curve);
         }
         node->AddCurve((unsigned int)channel, curve);
         break;

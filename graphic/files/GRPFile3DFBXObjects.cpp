@@ -320,13 +320,17 @@ bool GRPFILE3DFBX::LoadMorpherShapeNode(uint64_t id, FBXNode* node)
   FBXNode* indexes = nullptr;
   if (!Find(u"Indexes", node, &indexes)) return false;
   if (indexes->data->integers)
+  {
+    shape->vertexindices.SetGrowStep(indexes->data->integers->GetSize() + 1);
     for (uint32_t c = 0; c < indexes->data->integers->GetSize(); c++)
       shape->vertexindices.Add(indexes->data->integers->GetUnchecked(c));
+  }
   FBXNode* vertices = nullptr;
   if (!Find(u"Vertices", node, &vertices)) return false;
   if (indexes->data->integers && vertices->data->doubles)
   {
     XVECTOR<double>* list = vertices->data->doubles;
+    shape->positions.SetGrowStep(list->GetSize() / 3 + 1);
     for (uint32_t i = 0; i + 2 < list->GetSize(); i += 3)
     {
       GRPVERTEX* vertex = new (std::nothrow) GRPVERTEX();
@@ -796,16 +800,19 @@ bool GRPFILE3DFBX::LoadAnimationCurve(uint64_t id, FBXNode* node)
   if (Child(u"KeyAttrFlags", node, &p) && p->data->integers)
   {
     XVECTOR<int64_t>* list = p->data->integers;
+    curve->GetAttributeFlags()->SetGrowStep(list->GetSize() + 1);
     for (uint32_t c = 0; c < list->GetSize(); c++) curve->GetAttributeFlags()->Add((uint64_t)list->GetUnchecked(c));
   }
   if (Child(u"KeyAttrDataFloat", node, &p) && p->data->integers)
   {
     XVECTOR<int64_t>* list = p->data->integers;
+    curve->GetAttributeData()->SetGrowStep(list->GetSize() + 1);
     for (uint32_t c = 0; c < list->GetSize(); c++) curve->GetAttributeData()->Add(list->GetUnchecked(c));
   }
   if (Child(u"KeyAttrRefCount", node, &p) && p->data->integers)
   {
     XVECTOR<int64_t>* list = p->data->integers;
+    curve->GetAttributeRefCount()->SetGrowStep(list->GetSize() + 1);
     for (uint32_t c = 0; c < list->GetSize(); c++)
       curve->GetAttributeRefCount()->Add((unsigned int)(uint64_t)list->GetUnchecked(c));
   }
@@ -880,14 +887,21 @@ bool GRPFILE3DFBX::LoadSkinCluster(uint64_t id, FBXNode* node)
   node->cursor = 0;
   FBXNode* p = nullptr;
   if (Find(u"Indexes", node, &p) && p->data->integers)
+  {
+    cluster->indices.SetGrowStep(p->data->integers->GetSize() + 1);
     for (uint32_t c = 0; c < p->data->integers->GetSize(); c++)
       cluster->indices.Add((unsigned int)(uint64_t)p->data->integers->GetUnchecked(c));
+  }
   if (Find(u"Weights", node, &p) && p->data->doubles)
+  {
+    // At most one weight a value (zero weights are left out).
+    cluster->weights.SetGrowStep(p->data->doubles->GetSize() + 1);
     for (uint32_t c = 0; c < p->data->doubles->GetSize(); c++)
     {
       const double weight = p->data->doubles->GetUnchecked(c);
       if (weight != 0.0) cluster->weights.Add((double)(float)weight);
     }
+  }
   for (int m = 0; m < 2; m++)
   {
     const XCHAR* name = m ? u"TransformLink" : u"Transform";

@@ -374,9 +374,10 @@ XVECTOR<T>* GRPFILE3DFBX::ReadArray(unsigned int count, P parse)
   XVECTOR<T>* vector = new (std::nothrow) XVECTOR<T>();
   if (!vector) return nullptr;
   vector->SetAllowDuplicates(true);
-  // A count larger than the text can hold is not trusted for the
+  // A count larger than the rest of the text can hold is not trusted for the
   // reservation: every value needs at least one character and a comma.
-  const size_t remaining = text.size() / 2 + 1;
+  const size_t after = currentline >= 0 && currentline < nlines ? lines[(size_t)currentline].second : 0;
+  const size_t remaining = (after < text.size() ? text.size() - after : 0) / 2 + 1;
   vector->SetGrowStep(count ? (uint32_t)(count < remaining ? count : remaining) : 1);
 
   if (!NextLine())

@@ -1,5 +1,6 @@
 #include "GRPFile3DOBJ.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -42,6 +43,17 @@ std::vector<TOKEN> Tokens(const XSTRING& line)
     if (c < size && !text[c]) break;
   }
   return tokens;
+}
+
+// The first token of the line is "f": the cheap test of the face count
+// below, which agrees with GetSection.
+bool IsFaceLine(const XSTRING& line)
+{
+  const XCHAR* text = line.Get();
+  const uint32_t size = line.GetSize();
+  uint32_t c = 0;
+  while (c < size && IsBlank(text[c])) c++;
+  return c < size && text[c] == u'f' && (c + 1 == size || IsBlank(text[c + 1]) || !text[c + 1]);
 }
 
 // A token as ASCII; false for tokens too long to be a number or holding
@@ -188,6 +200,10 @@ GRPELEMENT* GRPFILE3DOBJ::NeedElement(const XCHAR* name)
     if (verbose & GRPFILE3D_VERBOSE_ERRORS) XTRACE_PRINTCOLOR(0x84, u"GRPFILE3DOBJ::Load : Not enough memory");
     return nullptr;
   }
+  // The mesh holds the object's faces: sized for the face lines up to the
+  // next object line (those a mesh can take) before they are added.
+  const uint32_t faces = facesahead.empty() ? 0 : std::min(facesahead[(size_t)readingline], GRPMESH_MAXFACES);
+  if (faces) mesh->GetFaces()->SetGrowStep(faces);
   element->SetMesh(mesh);
   object->AddElement(element);
   element->SetName(name);
@@ -241,10 +257,29 @@ GRPOBJECT* GRPFILE3DOBJ::LoadLines(XFILETXT& file, const XCHAR* objpath)
     xpath.GetNamefile(defaultname);
   }
 
-  const bool echo = (verbose & GRPFILE3DOBJ_VERBOSE_LINES) != 0;
+  // For every line, the face lines from there to the next object line: an
+  // element made at a line knows how many faces its mesh will be given.
+  const int nlines = file.GetNLines() > 0 ? file.GetNLines() : 0;
+  facesahead.assign((size_t)nlines, 0);
   XSTRING token;
+  for (int l = nlines - 1, count = 0; l >= 0; l--)
+  {
+    XSTRING* line = file.GetLine(l);
+    if (!line) continue;
+    if (IsFaceLine(*line)) count++;
+    facesahead[(size_t)l] = (uint32_t)count;
+    // Only a comment can open an object.
+    const XCHAR* text = line->Get();
+    uint32_t c = 0;
+    while (c < line->GetSize() && IsBlank(text[c])) c++;
+    if (c < line->GetSize() && text[c] == u'#' && GetSection(*line, token) == GRPFILE3DWAVEFRONTFILESECTION_ELEMENT_NAME)
+      count = 0;
+  }
+
+  const bool echo = (verbose & GRPFILE3DOBJ_VERBOSE_LINES) != 0;
   for (int l = 0; l < file.GetNLines(); l++)
   {
+    readingline = l;
     XSTRING* line = file.GetLine(l);
     if (!line) continue;
     const GRPFILE3DWAVEFRONTFILESECTION kind = GetSection(*line, token);
@@ -339,6 +374,8 @@ GRPOBJECT* GRPFILE3DOBJ::LoadLines(XFILETXT& file, const XCHAR* objpath)
   positions.clear();
   normals.clear();
   texturecoordinates.clear();
+  facesahead.clear();
+  readingline = 0;
 
   GRPRENDERSERVICES* services = GRPRENDERSERVICES::Get();
   GRPSHADERPROGRAM* program = services ? services->GetProgramByKey("STX") : nullptr;

@@ -88,5 +88,9 @@ class GRPFILE3DOBJ : public GRPFILE3D
   uint32_t totaltexturecoordinates = 0;
   // The current element reached the 16-bit index limit.
   bool overflow = false;
+  // The line being read, and for every line the face lines from it to the
+  // next object line.
+  int readingline = 0;
+  std::vector<uint32_t> facesahead;
   XSTRING defaultname;
 };

@@ -136,6 +136,7 @@ bool GRPFILE3DXML::LoadLayers()
       if (!stack) continue;
       stack->SetSpeed((float)layer->speed);
       stack->SetLoopMode(layer->loopmode);
+      if (layer->milestones.GetSize()) stack->GetMilestones()->SetGrowStep(layer->milestones.GetSize());
       for (uint32_t m = 0; m < layer->milestones.GetSize(); m++)
       {
         MILESTONE* record = layer->milestones.Get(m);
@@ -250,8 +251,15 @@ bool GRPFILE3DXML::BuildOverlays()
     overlay->SetStatus(record->status);
     overlay->SetInitialStatus(record->status);
     overlay->SetName(record->name.Get());
+    // The overlay's lists take the record's entries in one allocation each.
+    if (record->requirements.GetSize()) overlay->GetRequirements()->SetGrowStep(record->requirements.GetSize());
     for (uint32_t r = 0; r < record->requirements.GetSize(); r++)
       overlay->GetRequirements()->Add(record->requirements.Get(r));
+    if (record->attachments.GetSize())
+    {
+      overlay->GetAttachments()->keys.SetGrowStep(record->attachments.GetSize());
+      overlay->GetAttachments()->values.SetGrowStep(record->attachments.GetSize());
+    }
     for (uint32_t a = 0; a < record->attachments.GetSize(); a++)
       overlay->GetAttachments()->Add(record->attachments.GetKey(a), record->attachments.GetElement(a));
     if (!made) continue;

@@ -1,6 +1,8 @@
 // An object's animation: the control, its stacks, their layers (curves
 // first, then the nodes that animate targets with them) and the stacks'
 // milestones.
+#include <algorithm>
+
 #include "KXFBuilders.h"
 #include "graphic/scene/GRPAnimationControl.h"
 #include "graphic/scene/GRPAnimationCurve.h"
@@ -29,6 +31,19 @@ bool ReadChildren(GRPFILE3DKXF* file, KXF_SECTION_TYPE type, uint32_t count, con
   KXFSECTIONBUILDER* builder = file->GetBuilder(type);
   for (uint32_t c = 0; c < count; c++)
     if (!builder || !builder->ReadBlock(file, data, position, parent)) return false;
+  return true;
+}
+
+// One key array of a curve: its 16-bit count, then count values of width
+// bytes each. The vector is sized to the count once the file is known to
+// hold that many values; false when it does not.
+template <typename T, typename READ>
+bool ReadArray(KXFCURSOR& c, uint32_t width, XVECTOR<T>* vector, READ read)
+{
+  const uint32_t count = c.U16();
+  if (c.Failed() || !c.Need(uint64_t(width) * count)) return false;
+  if (count) vector->SetGrowStep(count);
+  for (uint32_t k = 0; k < count; k++) vector->Add(read());
   return true;
 }
 
@@ -249,6 +264,12 @@ bool KXFANIMATION_LAYER_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* da
   }
   file->layers.Add(layer);
   position = c.GetPosition();
+  // The layer's lists take the counts the header gives, as far as the bytes
+  // left can hold sections (a curve section takes at least 22 bytes, a node
+  // section 16).
+  const uint64_t left = file->GetFileSize() - position;
+  if (ncurves) layer->GetCurves()->SetGrowStep(static_cast<uint32_t>(std::min<uint64_t>(ncurves, left / 22 + 1)));
+  if (nnodes) layer->GetNodes()->SetGrowStep(static_cast<uint32_t>(std::min<uint64_t>(nnodes, left / 16 + 1)));
   if (!ReadChildren(file, KXF_SECTION_ANIMATION_CURVE, ncurves, data, position, layer)) return false;
   return ReadChildren(file, KXF_SECTION_ANIMATION_NODE, nnodes, data, position, layer);
 }
@@ -307,22 +328,14 @@ bool KXFANIMATION_CURVE_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* da
     file->Log(4, u"Not enought memory!");
     return false;
   }
+  // Each array is checked against the bytes left before it is sized to its
+  // count and filled: a count the file cannot hold reserves nothing.
   bool ok = !c.Failed();
-  uint32_t count = ok ? c.U16() : 0;
-  ok = ok && c.Need(8ull * count);
-  for (uint32_t k = 0; ok && k < count; k++) curve->GetKeyTimes()->Add(c.I64());
-  count = ok ? c.U16() : 0;
-  ok = ok && c.Need(8ull * count);
-  for (uint32_t k = 0; ok && k < count; k++) curve->GetKeyValues()->Add(c.F64());
-  count = ok ? c.U16() : 0;
-  ok = ok && c.Need(8ull * count);
-  for (uint32_t k = 0; ok && k < count; k++) curve->GetAttributeFlags()->Add(c.U64());
-  count = ok ? c.U16() : 0;
-  ok = ok && c.Need(8ull * count);
-  for (uint32_t k = 0; ok && k < count; k++) curve->GetAttributeData()->Add(c.I64());
-  count = ok ? c.U16() : 0;
-  ok = ok && c.Need(4ull * count);
-  for (uint32_t k = 0; ok && k < count; k++) curve->GetAttributeRefCount()->Add(c.U32());
+  ok = ok && ReadArray(c, 8, curve->GetKeyTimes(), [&c] { return c.I64(); });
+  ok = ok && ReadArray(c, 8, curve->GetKeyValues(), [&c] { return c.F64(); });
+  ok = ok && ReadArray(c, 8, curve->GetAttributeFlags(), [&c] { return c.U64(); });
+  ok = ok && ReadArray(c, 8, curve->GetAttributeData(), [&c] { return c.I64(); });
+  ok = ok && ReadArray(c, 4, curve->GetAttributeRefCount(), [&c] { return c.U32(); });
   uint64_t end;
   if (!ok || !SectionEnd(file, c, start, size, u"KXF_SECTION_ANIMATION_CURVE", end))
   {

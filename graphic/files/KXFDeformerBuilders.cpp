@@ -268,6 +268,7 @@ bool KXFSKINCLUSTER_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, 
   if (!skin) return false;
   GRPSKINCLUSTER* cluster = new (std::nothrow) GRPSKINCLUSTER();
   if (!cluster) return false;
+  if (nindices) cluster->indices.SetGrowStep(nindices);
   for (uint32_t i = 0; i < nindices; i++) cluster->indices.Add(c.U32());
   const uint32_t nweights = c.U32();
   if (!c.Need(8ull * nweights))
@@ -275,6 +276,7 @@ bool KXFSKINCLUSTER_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, 
     delete cluster;
     return CutShort(file, u"KXF_SECTION_SKINCLUSTER", start);
   }
+  if (nweights) cluster->weights.SetGrowStep(nweights);
   for (uint32_t i = 0; i < nweights; i++) cluster->weights.Add(c.F64());
   ReadMatrix(c, cluster->transform);
   ReadMatrix(c, cluster->transformlink);

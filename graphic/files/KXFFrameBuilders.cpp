@@ -273,6 +273,8 @@ bool KXFPROPERTY_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uin
   XVECTOR<KXFPROPERTY*>* links = file->GetLinks();
   links->DeleteContents();
   links->DeleteAll();
+  // Sized once the file is known to hold every link.
+  if (count) links->SetGrowStep(count);
   uint32_t read = 0;
   for (uint32_t l = 0; l < count; l++)
   {

@@ -17,6 +17,7 @@ void WriteList(KXFWRITER& w, XVECTOR<unsigned int>* list)
 bool ReadList(KXFCURSOR& c, uint32_t count, XVECTOR<unsigned int>* list)
 {
   if (!c.Need(4ull * count)) return false;
+  if (count) list->SetGrowStep(count);
   for (uint32_t k = 0; k < count; k++) list->Add(c.U32());
   return true;
 }

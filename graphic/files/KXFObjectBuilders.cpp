@@ -390,6 +390,7 @@ bool KXFMESH_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint64_
   const uint16_t nindex = c.U16();
   if (!c.Need(2ull * nindex)) return CutShort(file, u"KXF_SECTION_MESH", start);
   mesh->GetChannels()->DeleteAll();
+  if (!channels.empty()) mesh->GetChannels()->SetGrowStep(static_cast<uint32_t>(channels.size()));
   for (uint8_t channel : channels) mesh->GetChannels()->Add(static_cast<GRPVERTEX_CHANNEL>(channel));
   if (nindex)
   {
@@ -400,6 +401,8 @@ bool KXFMESH_BUILDER::ReadBlock(GRPFILE3DKXF* file, const uint8_t* data, uint64_
     mesh->SetNIndex(nindex);
   }
   if (!c.Need(6ull * nfaces)) return CutShort(file, u"KXF_SECTION_MESH", start);
+  // Sized once the file is known to hold every face.
+  if (nfaces) mesh->GetFaces()->SetGrowStep(nfaces);
   for (uint32_t f = 0; f < nfaces; f++)
   {
     GRPFACE* face = new (std::nothrow) GRPFACE();

@@ -1,5 +1,6 @@
 // The extrusion and the lathe: bands of two triangles per contour edge
 // between copies of the contour moved along z or turned about the y axis.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -187,6 +188,10 @@ GRPELEMENT* GRPOBJECTBUILDERALGORITHMLATHE::Execute(GRPSHAPE* shape)
   constexpr float RADIANS = 3.1415927f / 180.0f;
   // A slice count that is not a finite number would never end the sweep.
   const bool sweep = std::isfinite(segments) && std::isfinite(stepangle) && segments < 65536.0f;
+  // Two faces for every pair of neighbouring contour points in every slice
+  // (a step the allocator can always satisfy, however many that is).
+  if (sweep && n > 1 && segments > 0.0f)
+    faces.SetGrowStep(static_cast<uint32_t>(std::min(2.0 * std::ceil(segments) * (n - 1), double(1 << 20))));
   for (int i = 0; sweep && static_cast<float>(i) < segments; i++)
   {
     const float c0 = cosf(theta * RADIANS), s0 = sinf(theta * RADIANS);

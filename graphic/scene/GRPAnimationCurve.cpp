@@ -97,12 +97,44 @@ void GRPANIMATIONCURVE::CreateSegments()
 
   const float T = static_cast<float>(GRPANIMATION_TICKSPERSECOND);
   int pairs = static_cast<int>(keytimes.GetSize()) - 1;
+  if (pairs <= 0) return;
+
+  // One key flag and one segment slot per pair: both vectors take their
+  // final size in one allocation instead of growing ten entries at a time,
+  // which copied them over and over on long curves.
+  keyflags.SetGrowStep(static_cast<uint32_t>(pairs));
+  segments.SetGrowStep(static_cast<uint32_t>(pairs));
+
+  // The attribute group of each pair, found as GetKeyAttribute finds it but
+  // walked along with the pairs instead of from the first group each time.
+  const uint32_t groups = attributerefcount.GetSize();
+  const bool grouped = groups && attributerefcount.Get(0) != 0;
+  uint32_t group = 0;
+  int64_t groupstart = 0;
+
+  // The path of a cubic pair: four anchors of type 2, which every pair sets
+  // to its own control points before its segment is built from them.
+  GRPSPLINE spline;
+  GRPANCHORPOINT* anchors[4] = {};
 
   for (int i = 0; i < pairs; i++)
   {
     uint64_t F = 0;
     int d = 0;
-    GetKeyAttribute(i, F, d);
+    if (grouped)
+    {
+      // A key beyond the counted keys stays in the last group.
+      while (group + 1 < groups && i - groupstart >= static_cast<int64_t>(attributerefcount.GetUnchecked(group)))
+      {
+        groupstart += attributerefcount.GetUnchecked(group);
+        group++;
+      }
+      if (group < attributeflags.GetSize())
+        F = attributeflags.GetUnchecked(group);
+      else
+        F = attributeflags.GetSize() ? attributeflags.GetUnchecked(attributeflags.GetSize() - 1) : 0;
+      d = static_cast<int>(4 * group);
+    }
 
     keyflags.Add(static_cast<int>(F & GRPANIMATIONCURVE_FLAG_INTERPOLATION));
     // One slot per pair, so that a segment is found by its pair's index.
@@ -160,15 +192,25 @@ void GRPANIMATIONCURVE::CreateSegments()
     float p2x = p3x - static_cast<float>(u) * leftweight;
     float p2y = p3y - static_cast<float>(dt) * leftweight * leftslope / T;
 
-    GRPSPLINE spline;
+    if (!anchors[0])
+    {
+      for (GRPANCHORPOINT*& anchor : anchors)
+      {
+        anchor = new GRPANCHORPOINT(2);
+        if (!spline.anchorpoints.Add(anchor))
+        {
+          delete anchor;
+          anchor = nullptr;
+        }
+      }
+    }
     const float xs[4] = {p0x, p1x, p2x, p3x};
     const float ys[4] = {p0y, p1y, p2y, p3y};
     for (int p = 0; p < 4; p++)
     {
-      GRPANCHORPOINT* anchor = new GRPANCHORPOINT(2);
-      anchor->value.x = xs[p];
-      anchor->value.y = ys[p];
-      if (!spline.anchorpoints.Add(anchor)) delete anchor;
+      if (!anchors[p]) continue;
+      anchors[p]->value.x = xs[p];
+      anchors[p]->value.y = ys[p];
     }
 
     GRPBEZIERCURVE* segment = new GRPBEZIERCURVE();

@@ -1,7 +1,7 @@
 // vantrel-fbxgen: writes the FBX scenes of the test bench.
 //   vantrel-fbxgen --list
-//   vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]
-//   vantrel-fbxgen [--megabytes N] --xml SCENE FOLDER DOCUMENT
+//   vantrel-fbxgen [--megabytes N] [--keys N] SCENE FILE [FILE ...]
+//   vantrel-fbxgen [--megabytes N] [--keys N] --xml SCENE FOLDER DOCUMENT
 // Every FILE gets the same scene (only its document name differs); the
 // images its textures use are written beside it. The output depends only on
 // the scene and the options, so two runs write the same bytes.
@@ -42,8 +42,8 @@ std::string Name(const std::string& path)
 int Usage()
 {
   fprintf(stderr, "usage: vantrel-fbxgen --list\n"
-                  "       vantrel-fbxgen [--megabytes N] SCENE FILE [FILE ...]\n"
-                  "       vantrel-fbxgen [--megabytes N] --xml SCENE FOLDER DOCUMENT\n");
+                  "       vantrel-fbxgen [--megabytes N] [--keys N] SCENE FILE [FILE ...]\n"
+                  "       vantrel-fbxgen [--megabytes N] [--keys N] --xml SCENE FOLDER DOCUMENT\n");
   return 2;
 }
 
@@ -83,6 +83,11 @@ int main(int argc, char** argv)
     {
       options.megabytes = atof(argv[++i]);
       if (!(options.megabytes > 0.0) || options.megabytes > 2000.0) return Usage();
+    }
+    else if (!strcmp(argv[i], "--keys") && i + 1 < argc)
+    {
+      options.keys = atoi(argv[++i]);
+      if (options.keys < 2 || options.keys > 10000000) return Usage();
     }
     else
       words.push_back(argv[i]);

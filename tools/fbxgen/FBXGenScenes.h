@@ -16,6 +16,7 @@ namespace fbxgen
 struct OPTIONS
 {
   double megabytes = 40.0;  // size of the "large" scene
+  int keys = 1000;          // keys per curve of the "longcurves" scenes
 };
 
 struct SCENEENTRY
@@ -53,6 +54,11 @@ void AddTake(SCENE& scene, double stop, const std::string& layername, const CURV
 // Adds a camera or light aimed at a point: a null "<name>.Target" there is
 // its target. The model's index.
 int AddAimed(SCENE& scene, MODEL model, VEC3 target);
+// A scene of long or many animation curves: `models` models keyed at 120
+// frames a second, each of the first `animated` with a translation curve
+// node of three curves of `keys` keys (a wave along y), linear or cubic
+// with automatic tangents. The first model is a box, the others nulls.
+SCENE CurvesScene(int models, int animated, int keys, int interpolation);
 // Adds a mesh model of the mesh and material; its index.
 int AddMeshModel(SCENE& scene, const std::string& name, int mesh, int material, VEC3 t = {}, VEC3 r = {},
                  VEC3 s = {1, 1, 1});

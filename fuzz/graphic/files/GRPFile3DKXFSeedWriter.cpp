@@ -3,8 +3,8 @@
 // out well formed: shader programs and a font in the root; objects with
 // locators, elements, meshes and materials; textures; cameras and lights
 // (a spot light among them, which gets a shadow map as it is read); morph
-// deformers and skins; animation stacks, layers, nodes, curves and
-// milestones; behaviour logic; and two objects in one file.
+// deformers and skins; animation stacks, layers, nodes, curves (long ones
+// among them) and milestones; behaviour logic; and two objects in one file.
 //   GRPFile3DKXFSeedWriter OUTPUT-FOLDER [FONT-FILE]
 // The scenes come from the FBX scene generator, read through the FBX reader.
 #include <cstdio>
@@ -125,8 +125,9 @@ int main(int argc, char** argv)
 
   // One file per scene: "omni" has a spot light, "base" a skin, a blend
   // shape and animation, "facerig" morph deformers driven by curves,
-  // "testcube" a camera and a light, to which behaviour logic is added.
-  for (const char* name : {"omni", "base", "facerig", "testcube"})
+  // "testcube" a camera and a light, to which behaviour logic is added,
+  // "longcurves" and "longcurves-cubic" three curves of a thousand keys.
+  for (const char* name : {"omni", "base", "facerig", "testcube", "longcurves", "longcurves-cubic"})
   {
     GRPOBJECT* object = LoadGenerated(name, work);
     if (!object)

@@ -248,6 +248,14 @@ TEST_F(FBXTEST, FilesThatBreakTheRulesFailWithATraceAndLeaveTheCallersObject)
          return t;
        }(),
        "holds fewer values than its count"},
+      // A count far beyond what the file can hold: nothing is reserved for
+      // it, and the load fails as for any short array.
+      {"lying-count", [] {
+         std::string t = SmallScene();
+         t.replace(t.find("Vertices: *12"), 13, "Vertices: *2000000000");
+         return t;
+       }(),
+       "holds fewer values than its count 2000000000"},
       {"short-matrix", [] {
          std::string t = SmallScene();
          const size_t at = t.find("TransformLink: *16");

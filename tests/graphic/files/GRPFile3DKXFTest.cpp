@@ -866,6 +866,84 @@ TEST_F(KXFFILE, ASceneReadIntoARootedObjectFollowsThatRoot)
   EXPECT_NE(dump.find(" parent none\n"), std::string::npos) << dump;
 }
 
+// Long curves (4,321 keys, linear and cubic) come back from a save with
+// their keys, values and segments, every key array, the key flags, the
+// segment slots and the mesh's faces each sized once to what the file
+// holds. A key count the file cannot hold fails the load with a trace.
+TEST_F(KXFFILE, LongCurvesLoadWholeAndSizedToTheirKeys)
+{
+  const uint32_t keys = 4321;
+  for (int interpolation : {fbxgen::INTERPOLATION_LINEAR, fbxgen::INTERPOLATION_CUBIC})
+  {
+    SCOPED_TRACE(interpolation);
+    const fbxgen::SCENE scene = fbxgen::CurvesScene(1, 1, keys, interpolation);
+    const std::vector<float>& ys = scene.stacks[0].layers[0].nodes[0].curves[1].values;
+    const std::string fbx = folder / "long.fbx";
+    std::ofstream(fbx, std::ios::binary) << fbxgen::FBXGENWRITER::Write(scene, "long.fbx");
+    GRPOBJECT* object = Load(fbx);
+    ASSERT_NE(object, nullptr);
+    const std::string path = folder / "long.kxf";
+    ASSERT_TRUE(Save(object, path));
+    Release(object);
+    FreshLibrary();
+
+    GRPOBJECT* loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    GRPANIMATIONSTACK* stack = loaded->GetAnimationControl()->GetStack(0);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->GetLayers()->GetSize(), 1u);
+    XVECTOR<GRPANIMATIONCURVE*>* curves = stack->GetLayers()->Get(0)->GetCurves();
+    ASSERT_EQ(curves->GetSize(), 3u);
+    EXPECT_EQ(curves->GetCapacity(), 3u);
+    bool wave = false;
+    for (uint32_t c = 0; c < curves->GetSize(); c++)
+    {
+      GRPANIMATIONCURVE* curve = curves->Get(c);
+      ASSERT_EQ(curve->GetKeyTimes()->GetSize(), keys);
+      ASSERT_EQ(curve->GetKeyValues()->GetSize(), keys);
+      EXPECT_EQ(curve->GetKeyTimes()->GetCapacity(), keys);
+      EXPECT_EQ(curve->GetKeyValues()->GetCapacity(), keys);
+      EXPECT_EQ(curve->GetAttributeFlags()->GetCapacity(), curve->GetAttributeFlags()->GetSize());
+      EXPECT_EQ(curve->GetAttributeData()->GetCapacity(), curve->GetAttributeData()->GetSize());
+      EXPECT_EQ(curve->GetAttributeRefCount()->GetCapacity(), curve->GetAttributeRefCount()->GetSize());
+      ASSERT_EQ(curve->GetKeyFlags()->GetSize(), keys - 1);
+      EXPECT_EQ(curve->GetKeyFlags()->GetCapacity(), keys - 1);
+      EXPECT_EQ(curve->GetSegments()->GetCapacity(), keys - 1);
+      EXPECT_EQ(curve->GetSegmentCount(), interpolation == fbxgen::INTERPOLATION_CUBIC ? int(keys - 1) : 0);
+      EXPECT_EQ(curve->GetKeyTimes()->GetLast(), fbxgen::Ticks((keys - 1) / 120.0));
+      // The wave along y (x and z stay put): its values at the keys and
+      // between two keys.
+      if (curve->GetKeyValues()->Get(1) == curve->GetKeyValues()->Get(0)) continue;
+      wave = true;
+      for (uint32_t k = 0; k + 1 < keys; k += 97)
+      {
+        ASSERT_TRUE(curve->Update(curve->GetKeyTimes()->Get(k)));
+        ASSERT_NEAR(curve->GetValue(), ys[k], 1e-5) << "key " << k;
+        ASSERT_TRUE(curve->Update((curve->GetKeyTimes()->Get(k) + curve->GetKeyTimes()->Get(k + 1)) / 2));
+        ASSERT_NEAR(curve->GetValue(), (ys[k] + ys[k + 1]) / 2, 1e-4) << "between keys " << k << " and " << k + 1;
+      }
+    }
+    EXPECT_TRUE(wave) << "no curve along y";
+    ASSERT_EQ(loaded->GetElements()->GetSize(), 1u);
+    XVECTOR<GRPFACE*>* faces = loaded->GetElements()->Get(0)->GetMesh()->GetFaces();
+    EXPECT_EQ(faces->GetSize(), 12u);
+    EXPECT_EQ(faces->GetCapacity(), 12u);
+    Release(loaded);
+    FreshLibrary();
+
+    // The last curve's key count raised to 65,535 in the saved bytes.
+    std::string bytes = Bytes(path);
+    const std::string count = std::string("\xE1\x10") + std::string(8, '\0');
+    const size_t at = bytes.rfind(count);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = bytes[at + 1] = '\xFF';
+    trace->lines.clear();
+    EXPECT_EQ(LoadBytes(bytes), nullptr);
+    EXPECT_TRUE(Traced("KXF: KXF_SECTION_ANIMATION_CURVE at "));
+    EXPECT_TRUE(Traced("runs past the end of the file or out of range"));
+  }
+}
+
 // What the fields cannot hold is refused, and no file is left behind.
 TEST_F(KXFFILE, SaveRefusesWhatTheFileCannotHold)
 {

@@ -439,6 +439,30 @@ TEST_F(OBJTEST, ObjectCommentsAndGroupNames)
   EXPECT_EQ(object->GetElements()->Get(0)->GetNode()->GetMaterial(), nullptr);
 }
 
+// Each element's faces are held in one allocation, sized by the face lines
+// of its object (a face line that is skipped counted in).
+TEST_F(OBJTEST, FacesOfAnObjectAreSizedOnce)
+{
+  std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (int f = 0; f < 13; f++) text += "f 1 2 3\n";
+  text += "# object Second\nv 0 0 1\nv 1 0 1\nv 0 1 1\n";
+  for (int f = 0; f < 6; f++) text += " f 4 5 6\n";
+  text += "f 4 5 99\n# object Third\nusemtl none\n";
+  GRPOBJECT* object = Load(Write("sized.obj", text));
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetElements()->GetSize(), 3u);
+  const struct
+  {
+    uint32_t faces, capacity;
+  } expected[] = {{13, 13}, {6, 7}, {0, 0}};
+  for (uint32_t e = 0; e < 3; e++)
+  {
+    XVECTOR<GRPFACE*>* faces = object->GetElements()->Get(e)->GetMesh()->GetFaces();
+    EXPECT_EQ(faces->GetSize(), expected[e].faces) << "element " << e;
+    EXPECT_EQ(faces->GetCapacity(), expected[e].capacity) << "element " << e;
+  }
+}
+
 TEST_F(OBJTEST, FailuresAndTrace)
 {
   struct CASE

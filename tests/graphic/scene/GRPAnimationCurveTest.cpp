@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -265,6 +266,78 @@ TEST(GRPAnimationCurve, TcbTangentStopsSegmentBuilding)
   curve.CreateSegments();
   EXPECT_EQ(curve.GetSegmentCount(), 1);
   EXPECT_EQ(curve.GetKeyFlags()->GetSize(), 2u);
+}
+
+// A long curve (12,345 keys at 120 a second): one key flag and one segment
+// slot per pair, each vector sized once for the pairs, and the value right
+// at every key and a quarter of the way to the next. With one group for
+// all keys, and with a group per key alternating linear and cubic pairs.
+TEST(GRPAnimationCurve, LongCurvesBuildEveryPairOnce)
+{
+  const uint32_t keys = 12345, pairs = keys - 1;
+  const int64_t step = T / 120;
+  auto value = [](uint32_t k) { return 10.0 * std::sin(k * 0.01) + (k % 7); };
+  enum
+  {
+    ALLLINEAR,
+    ALLCUBIC,
+    ALTERNATING
+  };
+  for (int layout : {ALLLINEAR, ALLCUBIC, ALTERNATING})
+  {
+    SCOPED_TRACE(layout);
+    GRPANIMATIONCURVE curve;
+    for (uint32_t k = 0; k < keys; k++)
+    {
+      curve.GetKeyTimes()->Add(k * step);
+      curve.GetKeyValues()->Add(value(k));
+    }
+    auto cubic = [&](uint32_t pair) { return layout == ALLCUBIC || (layout == ALTERNATING && pair % 2); };
+    if (layout == ALTERNATING)
+      for (uint32_t k = 0; k < keys; k++)
+      {
+        curve.GetAttributeFlags()->Add(cubic(k) ? CUBICAUTO : LINEAR);
+        curve.GetAttributeRefCount()->Add(1);
+      }
+    else
+    {
+      curve.GetAttributeFlags()->Add(layout == ALLCUBIC ? CUBICAUTO : LINEAR);
+      curve.GetAttributeRefCount()->Add(keys);
+    }
+
+    // A second build gives the same as the first.
+    for (int build = 0; build < 2; build++)
+    {
+      curve.CreateSegments();
+      ASSERT_EQ(curve.GetKeyFlags()->GetSize(), pairs);
+      ASSERT_EQ(curve.GetSegments()->GetSize(), pairs);
+      EXPECT_EQ(curve.GetKeyFlags()->GetCapacity(), pairs);
+      EXPECT_EQ(curve.GetSegments()->GetCapacity(), pairs);
+    }
+    uint32_t segments = 0;
+    for (uint32_t i = 0; i < pairs; i++)
+    {
+      ASSERT_EQ(curve.GetKeyFlags()->Get(i), cubic(i) ? 0x8 : 0x4) << "pair " << i;
+      ASSERT_EQ(curve.GetSegments()->Get(i) != nullptr, cubic(i)) << "pair " << i;
+      if (cubic(i)) segments++;
+    }
+    EXPECT_EQ(curve.GetSegmentCount(), static_cast<int>(segments));
+    EXPECT_EQ(curve.GetLastKeyTime(), pairs * step);
+
+    for (uint32_t i = 0; i < pairs; i++)
+    {
+      const double v0 = value(i), v1 = value(i + 1);
+      ASSERT_TRUE(curve.Update(i * step));
+      ASSERT_NEAR(curve.GetValue(), v0, 1e-4) << "key " << i;
+      // A quarter of the way: a straight line, or the flat ease of the
+      // automatic tangents.
+      ASSERT_TRUE(curve.Update(i * step + step / 4));
+      const double u = 0.25, f = cubic(i) ? 3 * u * u - 2 * u * u * u : u;
+      ASSERT_NEAR(curve.GetValue(), v0 + (v1 - v0) * f, 1e-4) << "pair " << i;
+    }
+    ASSERT_TRUE(curve.Update(pairs * step));
+    EXPECT_NEAR(curve.GetValue(), value(pairs), 1e-4);
+  }
 }
 
 TEST(GRPAnimationCurve, EmptyCurveEvaluatesToItsLastValue)
