@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,18 +103,7 @@ void LoadOurs(benchmark::State& state, const std::string& path, int64_t keys)
     state.SkipWithError("the scene could not be written");
     return;
   }
-  for (auto _ : state)
-  {
-    GRPOBJECT* object = fbxbench::LoadOurs(path);
-    if (!object)
-    {
-      state.SkipWithError("the reader refused the scene");
-      break;
-    }
-    state.PauseTiming();
-    fbxbench::FreeOurs(object);
-    state.ResumeTiming();
-  }
+  fbxbench::TimeOurs(state, path, "the reader refused the scene");
   state.counters["keys"] = (double)keys;
   state.SetItemsProcessed(state.iterations() * keys);
 }
@@ -133,20 +120,7 @@ void FBXLongCurves_Ours(benchmark::State& state) { LoadOurs(state, LongLinearFBX
 void FBXLongCurves_Reference(benchmark::State& state)
 {
   const std::string& path = LongLinearFBX();
-  for (auto _ : state)
-  {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene)
-    {
-      state.SkipWithError("Assimp refused the scene");
-      break;
-    }
-    benchmark::DoNotOptimize(scene->mNumAnimations);
-    state.PauseTiming();
-    importer.FreeScene();
-    state.ResumeTiming();
-  }
+  fbxbench::TimeAssimp(state, path);
   state.counters["keys"] = 3.0 * FBXKEYS;
   state.SetItemsProcessed(state.iterations() * 3ll * FBXKEYS);
 }

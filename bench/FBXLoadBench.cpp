@@ -4,9 +4,6 @@
 // from the same file, without post-processing on Assimp's side.
 #include <benchmark/benchmark.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
 #include "FBXLoadBench.h"
 
 namespace
@@ -14,39 +11,13 @@ namespace
 
 void BM_FBXLoad_Ours(benchmark::State& state)
 {
-  const std::string& path = fbxbench::LargeScene();
-  for (auto _ : state)
-  {
-    GRPOBJECT* object = fbxbench::LoadOurs(path);
-    if (!object)
-    {
-      state.SkipWithError("the FBX reader refused the scene");
-      break;
-    }
-    state.PauseTiming();
-    fbxbench::FreeOurs(object);
-    state.ResumeTiming();
-  }
+  fbxbench::TimeOurs(state, fbxbench::LargeScene(), "the FBX reader refused the scene");
   state.SetBytesProcessed(state.iterations() * (int64_t)fbxbench::LargeSceneSize());
 }
 
 void BM_FBXLoad_Reference(benchmark::State& state)
 {
-  const std::string& path = fbxbench::LargeScene();
-  for (auto _ : state)
-  {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene)
-    {
-      state.SkipWithError("Assimp refused the scene");
-      break;
-    }
-    benchmark::DoNotOptimize(scene->mNumMeshes);
-    state.PauseTiming();
-    importer.FreeScene();
-    state.ResumeTiming();
-  }
+  fbxbench::TimeAssimp(state, fbxbench::LargeScene());
   state.SetBytesProcessed(state.iterations() * (int64_t)fbxbench::LargeSceneSize());
 }
 

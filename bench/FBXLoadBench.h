@@ -7,6 +7,10 @@
 #include <string>
 
 class GRPOBJECT;
+namespace benchmark
+{
+class State;
+}
 
 namespace fbxbench
 {
@@ -18,5 +22,11 @@ size_t LargeSceneSize();
 GRPOBJECT* LoadOurs(const std::string& path);
 // Deletes a loaded object with its nodes and empties the material library.
 void FreeOurs(GRPOBJECT* object);
+
+// The timed loops of a load benchmark: each iteration loads the file (ours
+// through the front end, or Assimp's importer without post-processing) and
+// frees it untimed. A refused file stops the benchmark with `refused`.
+void TimeOurs(benchmark::State& state, const std::string& path, const char* refused);
+void TimeAssimp(benchmark::State& state, const std::string& path);
 
 }  // namespace fbxbench

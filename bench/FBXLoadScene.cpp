@@ -6,6 +6,10 @@
 #include <set>
 #include <vector>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
 #include "FBXLoadBench.h"
@@ -69,6 +73,40 @@ void FreeOurs(GRPOBJECT* object)
     DeleteLoadedObject(object);
   }
   GRPMATERIALLIBRARY::DelInstance();
+}
+
+void TimeOurs(benchmark::State& state, const std::string& path, const char* refused)
+{
+  for (auto _ : state)
+  {
+    GRPOBJECT* object = LoadOurs(path);
+    if (!object)
+    {
+      state.SkipWithError(refused);
+      break;
+    }
+    state.PauseTiming();
+    FreeOurs(object);
+    state.ResumeTiming();
+  }
+}
+
+void TimeAssimp(benchmark::State& state, const std::string& path)
+{
+  for (auto _ : state)
+  {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene)
+    {
+      state.SkipWithError("Assimp refused the scene");
+      break;
+    }
+    benchmark::DoNotOptimize(scene->mNumMeshes);
+    state.PauseTiming();
+    importer.FreeScene();
+    state.ResumeTiming();
+  }
 }
 
 }  // namespace fbxbench

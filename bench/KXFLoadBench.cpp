@@ -57,18 +57,7 @@ void BM_KXFLoad(benchmark::State& state)
     state.SkipWithError("the large scene could not be saved as a binary file");
     return;
   }
-  for (auto _ : state)
-  {
-    GRPOBJECT* object = fbxbench::LoadOurs(path);
-    if (!object)
-    {
-      state.SkipWithError("the binary reader refused the scene");
-      break;
-    }
-    state.PauseTiming();
-    fbxbench::FreeOurs(object);
-    state.ResumeTiming();
-  }
+  fbxbench::TimeOurs(state, path, "the binary reader refused the scene");
   state.SetBytesProcessed(state.iterations() * (int64_t)std::filesystem::file_size(path));
 }
 
