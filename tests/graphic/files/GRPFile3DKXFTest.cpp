@@ -342,6 +342,18 @@ class KXFFILE : public FBXTEST
     return Load(path, 0x1FD, nullptr, 1);
   }
 
+  // The generated cube with a spot light "Lamp" (it gets its shadow map as
+  // it is read); null when either cannot be made.
+  GRPLIGHT* CubeWithLamp(GRPOBJECT*& object)
+  {
+    object = LoadGenerated("testcube");
+    GRPLIGHT* light = object ? object->CreateLight() : nullptr;
+    if (!light) return nullptr;
+    light->SetName(u"Lamp");
+    light->SetType(2);
+    return light;
+  }
+
   // Empties the material library, as a new process would start.
   void FreshLibrary()
   {
@@ -503,12 +515,9 @@ TEST_F(KXFFILE, LightWithAnUnusableShadowMapFactorFails)
 
   // A spot light (it gets its shadow map as it is read) saved, then its
   // factor changed in the bytes.
-  GRPOBJECT* object = LoadGenerated("testcube");
-  ASSERT_NE(object, nullptr);
-  GRPLIGHT* light = object->CreateLight();
+  GRPOBJECT* object = nullptr;
+  GRPLIGHT* light = CubeWithLamp(object);
   ASSERT_NE(light, nullptr);
-  light->SetName(u"Lamp");
-  light->SetType(2);
   const std::string path = folder / "lamp.kxf";
   ASSERT_TRUE(Save(object, path));
   const std::string saved = Bytes(path);
@@ -568,12 +577,9 @@ TEST_F(KXFFILE, ALightSavesAndReadsBackEveryFactorItHolds)
   for (const auto& row : rows)
   {
     SCOPED_TRACE(row.factor);
-    GRPOBJECT* object = LoadGenerated("testcube");
-    ASSERT_NE(object, nullptr);
-    GRPLIGHT* light = object->CreateLight();
+    GRPOBJECT* object = nullptr;
+    GRPLIGHT* light = CubeWithLamp(object);
     ASSERT_NE(light, nullptr);
-    light->SetName(u"Lamp");
-    light->SetType(2);
     ASSERT_TRUE(light->SetShadowMapFactor(0.5f));
     EXPECT_EQ(light->SetShadowMapFactor(row.factor), row.taken);
     const float held = row.taken ? row.factor : 0.5f;
