@@ -25,7 +25,6 @@
 #include "FBXGenScenes.h"
 #include "FBXGenWriter.h"
 #include "FBXLoadBench.h"
-#include "graphic/files/GRPFile3DKXF.h"
 
 namespace
 {
@@ -70,19 +69,7 @@ struct CURVEFILES
     if (found != paths.end()) return found->second;
     const std::string fbx = FBX(name, models, animated, keys, interpolation);
     std::string path = Path(name) + ".kxf";
-    GRPOBJECT* object = fbxbench::LoadOurs(fbx);
-    bool saved = false;
-    if (object)
-    {
-      GRPFILE3DKXF saver;
-      saver.Ini();
-      saver.SetVerbose(0);
-      saver.SetObject(object);
-      XSTRING text;
-      text.Set(path.c_str());
-      saved = saver.Save(text.Get());
-    }
-    fbxbench::FreeOurs(object);
+    const bool saved = fbxbench::SaveAsKXF(fbx, path);
     std::remove(fbx.c_str());
     paths.erase(name + ".fbx");
     return paths[name + ".kxf"] = saved ? path : std::string();

@@ -22,6 +22,9 @@ size_t LargeSceneSize();
 GRPOBJECT* LoadOurs(const std::string& path);
 // Deletes a loaded object with its nodes and empties the material library.
 void FreeOurs(GRPOBJECT* object);
+// Reads the scene file at `from` through the front end and saves it as a
+// binary scene file at `to`; false when either step fails.
+bool SaveAsKXF(const std::string& from, const std::string& to);
 
 // The timed loops of a load benchmark: each iteration loads the file (ours
 // through the front end, or Assimp's importer without post-processing) and

@@ -15,6 +15,7 @@
 #include "FBXLoadBench.h"
 #include "../tests/graphic/files/LoadedObject.h"
 #include "graphic/files/GRPFile3D.h"
+#include "graphic/files/GRPFile3DKXF.h"
 #include "graphic/scene/GRPCamera.h"
 #include "graphic/scene/GRPLight.h"
 #include "graphic/scene/GRPMaterialLibrary.h"
@@ -73,6 +74,24 @@ void FreeOurs(GRPOBJECT* object)
     DeleteLoadedObject(object);
   }
   GRPMATERIALLIBRARY::DelInstance();
+}
+
+bool SaveAsKXF(const std::string& from, const std::string& to)
+{
+  GRPOBJECT* object = LoadOurs(from);
+  bool saved = false;
+  if (object)
+  {
+    GRPFILE3DKXF saver;
+    saver.Ini();
+    saver.SetVerbose(0);
+    saver.SetObject(object);
+    XSTRING text;
+    text.Set(to.c_str());
+    saved = saver.Save(text.Get());
+  }
+  FreeOurs(object);
+  return saved;
 }
 
 void TimeOurs(benchmark::State& state, const std::string& path, const char* refused)

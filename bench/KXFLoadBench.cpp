@@ -11,7 +11,6 @@
 #include <string>
 
 #include "FBXLoadBench.h"
-#include "graphic/files/GRPFile3DKXF.h"
 
 namespace
 {
@@ -22,20 +21,7 @@ const std::string& BinaryScene()
 {
   static const std::string path = [] {
     std::string out = (std::filesystem::temp_directory_path() / ("qor_bench_large_" + std::to_string(getpid()) + ".kxf")).string();
-    GRPOBJECT* object = fbxbench::LoadOurs(fbxbench::LargeScene());
-    bool saved = false;
-    if (object)
-    {
-      GRPFILE3DKXF saver;
-      saver.Ini();
-      saver.SetVerbose(0);
-      saver.SetObject(object);
-      XSTRING text;
-      text.Set(out.c_str());
-      saved = saver.Save(text.Get());
-    }
-    fbxbench::FreeOurs(object);
-    return saved ? out : std::string();
+    return fbxbench::SaveAsKXF(fbxbench::LargeScene(), out) ? out : std::string();
   }();
   return path;
 }
